@@ -1,0 +1,20 @@
+# Installation: the header, the library with its SONAME links, a pkg-config file and a CMake
+# package, so that hosts can use either `pkg-config --cflags --libs zev` or `find_package(zev)`.
+include(CMakePackageConfigHelpers)
+
+install(FILES ${PROJECT_SOURCE_DIR}/include/zev.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS zev EXPORT zevTargets
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(EXPORT zevTargets NAMESPACE zev:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zev)
+
+configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/zevConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/zevConfig.cmake INSTALL_DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zev)
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/zevConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/zevConfig.cmake ${PROJECT_BINARY_DIR}/zevConfigVersion.cmake
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/zev)
+
+configure_file(${PROJECT_SOURCE_DIR}/cmake/zev.pc.in ${PROJECT_BINARY_DIR}/zev.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/zev.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -1,0 +1,24 @@
+// Units and thresholds shared by every subsystem.
+//
+// Conduit dimensions and depths are in inches and flow areas in square inches, as the records hold
+// them; lengths and elevations are in feet. Inside the formulas a dimension becomes feet by
+// dividing by 12 and an area becomes square feet by dividing by 144.
+#pragma once
+
+namespace zev {
+
+// A real below this counts as absent or zero; it is also the tolerance of every iterative search.
+inline constexpr double presenceThreshold = 1e-8;
+
+inline constexpr double inchesPerFoot = 12.0;
+inline constexpr double squareInchesPerSquareFoot = 144.0;
+
+inline constexpr double pi = 3.141592653589793;
+
+inline constexpr double inchesToFeet(double inches) { return inches / inchesPerFoot; }
+inline constexpr double squareInchesToSquareFeet(double sqIn)
+{
+    return sqIn / squareInchesPerSquareFoot;
+}
+
+}  // namespace zev

@@ -1,0 +1,138 @@
+// Trench geometry and excavation volume of every sewer.
+//
+// Glossary (feet unless marked):
+//   t   wall thickness of the conduit, the same on every side
+//   W   outside width of the conduit
+//   b   bedding under the conduit's outside bottom
+//   B   trench bottom width
+//   c   cover: ground above the conduit's outside top
+//   d   trench depth: ground down to the trench bottom (the underside of the bedding)
+//   T   trench top width
+//   A   end cross-section area (sq ft)
+//   V   excavation volume between the two ends by the average-end-area rule (cu ft)
+//
+// The trench has vertical walls up to 1 ft above the conduit's outside top; above that its sides
+// slope outwards by trenchSideSlope horizontal per unit of height.
+#include <cstdint>
+
+#include "core/units.hpp"
+#include "core/walk.hpp"
+#include "network/analyses.hpp"
+
+namespace zev::network {
+
+namespace {
+
+// Wall: one inch per foot of span plus one inch, so the span in feet counts inches of wall.
+constexpr double wallBaseInches = 1.0;
+// Bedding: 4 in under conduits narrower than 2.75 ft outside, 6 in under those narrower than 5 ft,
+// 8 in under wider ones.
+constexpr double narrowConduitWidthFt = 33.0 / 12.0;
+constexpr double mediumConduitWidthFt = 60.0 / 12.0;
+constexpr double narrowBeddingFt = 4.0 / 12.0;
+constexpr double mediumBeddingFt = 6.0 / 12.0;
+constexpr double wideBeddingFt = 8.0 / 12.0;
+// Working room beside the conduit, both sides together.
+constexpr double trenchClearanceFt = 36.0 / 12.0;
+// Height of the vertical trench walls above the conduit's outside top.
+constexpr double verticalWallAboveConduitFt = 1.0;
+
+double wallThickness(double spanIn)
+{
+    return (inchesToFeet(spanIn) + wallBaseInches) / inchesPerFoot;
+}
+
+double beddingDepth(double outsideWidthFt)
+{
+    if (outsideWidthFt < narrowConduitWidthFt)
+        return narrowBeddingFt;
+    if (outsideWidthFt < mediumConduitWidthFt)
+        return mediumBeddingFt;
+    return wideBeddingFt;
+}
+
+struct TrenchEnd {
+    double cover;
+    double depth;
+    double topWidth;
+    double area;  // sq ft
+};
+
+// Applies the end rule to one end of the trench with its cover c and trench depth d.
+TrenchEnd trenchEnd(double c, double d, double bottomWidth, double sideSlope)
+{
+    if (d < 0)
+        return {0, 0, 0, 0};
+    if (c > verticalWallAboveConduitFt) {
+        const double sloped = c - verticalWallAboveConduitFt;
+        const double top = bottomWidth + 2 * sloped * sideSlope;
+        const double area = bottomWidth * (d - c + verticalWallAboveConduitFt)
+                            + sloped * (bottomWidth + top) / 2;
+        return {c, d, top, area};
+    }
+    // Vertical walls from the trench bottom to the ground.
+    return {c < 0 ? 0 : c, d, bottomWidth, bottomWidth * d};
+}
+
+double coverOver(double groundFt, double invertFt, double riseIn, double wallFt)
+{
+    return groundFt - (invertFt + inchesToFeet(riseIn) + wallFt);
+}
+
+double trenchDepth(double groundFt, double invertFt, double wallFt, double beddingFt)
+{
+    return groundFt - invertFt + wallFt + beddingFt;
+}
+
+void excavateSewer(ManholeSewer &r, double downstreamGroundFt, const SystemParam &p)
+{
+    const double t = wallThickness(r.span);
+    const double outsideWidth = inchesToFeet(r.span) + 2 * t;
+    const double b = beddingDepth(outsideWidth);
+    double bottomWidth = outsideWidth + trenchClearanceFt;
+    if (p.minTrenchWidth > bottomWidth)
+        bottomWidth = p.minTrenchWidth;
+    r.wallThickness = t;
+    r.beddingDepth = b;
+    r.trenchBottomWidth = bottomWidth;
+
+    const double upInvert = r.upInvert;
+    const TrenchEnd up = trenchEnd(coverOver(r.groundElev, upInvert, r.rise, t),
+                                   trenchDepth(r.groundElev, upInvert, t, b), bottomWidth,
+                                   p.trenchSideSlope);
+    r.upCover = up.cover;
+    r.upTrenchDepth = up.depth;
+    r.upTopWidth = up.topWidth;
+
+    const double downInvert = upInvert - r.length * r.slope;
+    const TrenchEnd down = trenchEnd(coverOver(downstreamGroundFt, downInvert, r.rise, t),
+                                     trenchDepth(downstreamGroundFt, downInvert, t, b),
+                                     bottomWidth, p.trenchSideSlope);
+    r.downCover = down.cover;
+    r.downTrenchDepth = down.depth;
+    r.downTopWidth = down.topWidth;
+
+    r.excavationVolume = (up.area + down.area) / 2 * r.length;
+}
+
+}  // namespace
+
+std::int32_t calcExcavation(core::CalculationState &state) noexcept
+{
+    if (state.network.empty())
+        return emptyNetwork;
+    SystemParam &p = state.param;
+    return core::walkParentFirst(state.network.root(), [&p](core::ElementNode &node) {
+        if (node.isRoot()) {
+            // The root comes first in the walk, so every run starts the total afresh.
+            p.totalExcavation = 0;
+            node.record.excavationVolume = 0;
+            return 0;
+        }
+        excavateSewer(node.record, node.parent->record.groundElev, p);
+        p.totalExcavation += node.record.excavationVolume;
+        return 0;
+    });
+}
+
+}  // namespace zev::network

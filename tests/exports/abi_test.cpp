@@ -1,0 +1,96 @@
+// The library as a host loads it: dlopen by path, every export resolved by name with dlsym, and a
+// small network driven only through those pointers.
+#include <dlfcn.h>
+
+#include <cstring>
+#include <string>
+
+#include "zev_test_support.hpp"
+
+namespace {
+
+const char *const exportNames[] = {
+    "zev_initialize",       "zev_finialize",          "zev_setSystemParam",
+    "zev_getSystemParam",   "zev_addManholeSewer",    "zev_getManholeSewer",
+    "zev_calcLocalContrib", "zev_sizeSewers",         "zev_calcBackwater",
+    "zev_calcExcavaton",    "zev_flowArea",           "zev_wettedPeriteter",
+    "zev_flowTopWidth",     "zev_manningVelocity",    "zev_frictionSlope",
+    "zev_froudeNumber",     "zev_manningDiameter",    "zev_pressurizedDiameter",
+    "zev_pressurizedFlow",  "zev_manningFullFlow",    "zev_normalDepth",
+    "zev_criticalDepth",    "zev_calcIntensity",      "zev_calcIntensityTable",
+    "zev_linterp",          "zev_runoffCoeff",        "zev_runoffCoeffCorr",
+    "zev_calcRationalFlow", "zev_calcConvCoeff",      "zev_calcTp",
+    "zev_calcTc",           "zev_calcRegionalTc",     "zev_calcMinTc",
+    "zev_flowTravelTime",   "zev_initialFlowTime",    "zev_calcChannelLen",
+    "zev_calcOverlandLen",
+};
+
+class Library {
+public:
+    Library() : handle_(dlopen(ZEV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
+    ~Library()
+    {
+        if (handle_ != nullptr)
+            dlclose(handle_);
+    }
+    bool loaded() const { return handle_ != nullptr; }
+    template <class F> F *fn(const char *name) const
+    {
+        return reinterpret_cast<F *>(dlsym(handle_, name));
+    }
+
+private:
+    void *handle_;
+};
+
+TEST(AbiTest, EveryExportResolvesByName)
+{
+    const Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    EXPECT_EQ(std::size(exportNames), 37u);
+    for (const char *name : exportNames)
+        EXPECT_NE(lib.fn<void()>(name), nullptr) << name;
+}
+
+TEST(AbiTest, SmallNetworkThroughResolvedPointers)
+{
+    const Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    auto initialize = lib.fn<int32_t()>("zev_initialize");
+    auto finalize = lib.fn<int32_t()>("zev_finialize");
+    auto setParam = lib.fn<int32_t(const SystemParam *)>("zev_setSystemParam");
+    auto getParam = lib.fn<int32_t(SystemParam *)>("zev_getSystemParam");
+    auto add = lib.fn<int32_t(int32_t, const ManholeSewer *)>("zev_addManholeSewer");
+    auto get = lib.fn<int32_t(int32_t, ManholeSewer *)>("zev_getManholeSewer");
+    auto excavate = lib.fn<int32_t()>("zev_calcExcavaton");
+    ASSERT_TRUE(initialize && finalize && setParam && getParam && add && get && excavate);
+
+    ASSERT_EQ(initialize(), 0);
+    SystemParam p = zev::test::zeroParam();
+    p.minTrenchWidth = 4;
+    p.trenchSideSlope = 1;
+    ASSERT_EQ(setParam(&p), 0);
+
+    ManholeSewer outfall = zev::test::zeroRecord(1);
+    outfall.groundElev = 97;
+    ManholeSewer sewer = zev::test::zeroRecord(2);
+    sewer.groundElev = 100;
+    sewer.rise = sewer.span = 24;
+    sewer.upInvert = 90;
+    sewer.length = 200;
+    sewer.slope = 0.01;
+    ASSERT_EQ(add(0, &outfall), 0);
+    ASSERT_EQ(add(1, &sewer), 0);
+    ASSERT_EQ(add(1, &sewer), 3);
+    ASSERT_EQ(excavate(), 0);
+
+    ManholeSewer out = zev::test::zeroRecord(0);
+    ASSERT_EQ(get(2, &out), 0);
+    EXPECT_NEAR(out.excavationVolume, 1.90e4, 0.01e4);
+    ASSERT_EQ(getParam(&p), 0);
+    EXPECT_EQ(p.totalExcavation, out.excavationVolume);
+    EXPECT_EQ(finalize(), 0);
+    EXPECT_EQ(get(2, &out), 1);
+}
+
+}  // namespace
