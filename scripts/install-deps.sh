@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the tools and the tests need, only those missing.
+set -euo pipefail
+
+packages=(
+  # build and test
+  cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+  libclang-rt-14-dev
+  # the command-line host
+  libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libcsv-dev
+  # Python binding
+  python3 python3-pytest
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "ok installed" || missing+=("$p")
+done
+
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_cmd[@]}" apt-get update -qq
+  "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
