@@ -11,6 +11,13 @@ namespace zev::network {
 // Result of every analysis on an empty network.
 inline constexpr std::int32_t emptyNetwork = 1;
 
+// Local peak flows (walk codes 1000 + k).
+std::int32_t calcLocalContributions(core::CalculationState &state) noexcept;
+// Routing and sizing of every sewer (2000 + k).
+std::int32_t sizeSewers(core::CalculationState &state) noexcept;
+// Hydraulic and energy grade lines from the outfall upstream (3000 + k, and 3005).
+std::int32_t calcBackwater(core::CalculationState &state) noexcept;
+// Trenches and excavation volumes; never fails.
 std::int32_t calcExcavation(core::CalculationState &state) noexcept;
 
 }  // namespace zev::network
