@@ -99,6 +99,14 @@ TEST(RunoffCoefficient, ConstantsAreTheSinglePrecisionValues)
     EXPECT_NE(zev_runoffCoeff("C", 2, 0), 0.04);
     EXPECT_EQ(zev_runoffCoeffCorr("A", 5, 0), static_cast<double>(0.09f));
     EXPECT_NE(zev_runoffCoeffCorr("A", 5, 0), 0.09);
+    // At 100 % the fraction is exactly 1, so each result is the sum of the stored constants, taken
+    // in double in the order the relation is written.
+    const double f13 = 1.3f, f144 = 1.44f, f1135 = 1.135f, f012 = 0.12f;
+    const double f0858 = 0.858f, f0786 = 0.786f, f0774 = 0.774f, f004 = 0.04f;
+    const double fSlopeC100 = -0.39f, fInterceptC100 = 0.46f;
+    EXPECT_EQ(zev_runoffCoeff("A", 2, 100), f13 - f144 + f1135 - f012);
+    EXPECT_EQ(zev_runoffCoeff("C", 100, 100),
+              f0858 - f0786 + f0774 + f004 + (fSlopeC100 + fInterceptC100));
 }
 
 }  // namespace
