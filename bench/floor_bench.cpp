@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -24,6 +25,7 @@ namespace mc = zev::bench::math_calls;
 using zev::bench::NetworkPlan;
 using zev::bench::Stage;
 
+// The network of the floor; --elements=N takes another (the smoke run of scripts/test.sh).
 constexpr std::size_t floorElements = 100000;
 // Elements' worth of calls made by one iteration of Floor.
 constexpr double elementsPerIteration = 1000;
@@ -171,16 +173,32 @@ void callBenchmark(benchmark::State &state, mc::Function f)
         benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// Takes --elements=N out of the arguments, before Google Benchmark sees them.
+std::size_t elementsArgument(int &argc, char **argv)
+{
+    std::size_t elements = floorElements;
+    int kept = 1;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--elements=", 11) == 0)
+            elements = std::strtoul(argv[i] + 11, nullptr, 10);
+        else
+            argv[kept++] = argv[i];
+    }
+    argc = kept;
+    return elements;
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    const std::size_t elements = elementsArgument(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const NetworkPlan plan(floorElements, zev::bench::benchmarkSeed);
+    const NetworkPlan plan(elements, zev::bench::benchmarkSeed);
     const PerElement run = countDesignRun(plan);
-    const std::string size = std::to_string(floorElements);
+    const std::string size = std::to_string(elements);
     benchmark::RegisterBenchmark((std::string("Floor/") += size).c_str(), floorBenchmark, run)
         ->Unit(benchmark::kMicrosecond);
     for (int f = 0; f < mc::functionCount; ++f) {

@@ -13,3 +13,8 @@ __attribute__((weak)) std::int32_t calcLocalContributions(core::CalculationState
 __attribute__((weak)) std::int32_t sizeSewers(core::CalculationState &) noexcept { return 0; }
 __attribute__((weak)) std::int32_t calcBackwater(core::CalculationState &) noexcept { return 0; }
 }
+
+extern "C" __attribute__((weak)) double zev_flowArea(int32_t, double, double, double) noexcept { return 0; }
+namespace zev::hydraulics {
+__attribute__((weak)) double flowArea(std::int32_t, double, double, double) noexcept { return 0; }
+}
