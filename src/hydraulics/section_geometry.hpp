@@ -15,4 +15,21 @@ double flowArea(std::int32_t shape, double rise, double span, double depth) noex
 double wettedPerimeter(std::int32_t shape, double rise, double span, double depth) noexcept;
 double topWidth(std::int32_t shape, double rise, double span, double depth) noexcept;
 
+// The water at one depth, for callers that need more than one property of it: a circle's arc
+// cosine is evaluated once for all of them. Each property asked for is the same bits as the single
+// operation gives; the others may be left 0.
+struct WaterSection {
+    double area;             // sq in
+    double wettedPerimeter;  // in
+    double topWidth;         // in
+};
+
+// Properties a caller asks waterSection for; combine with |.
+inline constexpr unsigned needArea = 1u;
+inline constexpr unsigned needPerimeter = 2u;
+inline constexpr unsigned needTopWidth = 4u;
+
+WaterSection waterSection(std::int32_t shape, double rise, double span, double depth,
+                          unsigned needs) noexcept;
+
 }  // namespace zev::hydraulics
