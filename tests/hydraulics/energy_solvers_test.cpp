@@ -56,6 +56,9 @@ TEST(EnergySolvers, BothBranches)
          0.357},
         {"supercritical, a bottom below 1e-8 is raised to it", Branch::super, 0, 2, -5, yc, 9.31,
          8.88, 2.06},
+        {"a negative target reverses the sides: subcritical from the invert finds the "
+         "supercritical depth",
+         Branch::sub, -102, -100, 1e-8, 24, 9.31, 8.88, 2.06},
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.note);
@@ -93,6 +96,14 @@ TEST(EnergySolvers, NoSolution)
     for (const Row &r : rows)
         EXPECT_TRUE(zeroState(solve(r.branch, 0, r.rise, r.rise, 0, r.energyFt, q, r.lo, r.hi)))
             << r.note;
+
+    EXPECT_TRUE(zeroState(subcriticalDepthAtEnergy(0, 24, 24, -102, -100, q, yc, 24)))
+        << "a negative target, above critical depth";
+
+    // A bracket of no width is empty even when it is the very depth of the solution.
+    const double y = subcriticalDepthAtEnergy(0, 24, 24, 0, 2, q, yc, 24).depth;
+    ASSERT_GT(y, 0.0);
+    EXPECT_TRUE(zeroState(subcriticalDepthAtEnergy(0, 24, 24, 0, 2, q, y, y)));
 }
 
 // A top above the rise is cut to the rise of a box and to the diameter of a circle.

@@ -188,9 +188,18 @@ TEST(NormalAndCriticalDepth, SearchDecisions)
         {"critical, box at 0.01 cfs: the grid misses the tolerance", critical(box24x36, 0.01)},
         {"normal, circle rising past its diameter: never at the rise",
          normal(Section{0, 28, 20}, 30)},
+        {"normal, rise 12 and span 36, a 24 in circle, at 15 cfs: the 12 in trial is at the "
+         "rise and carries less (the circle itself carries 15 cfs at 14.3 in)",
+         normal(Section{0, 12, 36}, 15)},
     };
     for (const Row &r : zero)
         EXPECT_TRUE(zeroState(r.got)) << r.note;
+
+    // A box 1e-6 in high carrying the flow of a depth of 4e-9 in, below the bracket's bottom:
+    // the first trial overshoots and the search ends there.
+    const Section shallow{1, 1e-6, 36};
+    const double a = zev_flowArea(1, 1e-6, 36, 4e-9), p = zev_wettedPeriteter(1, 1e-6, 36, 4e-9);
+    EXPECT_TRUE(zeroState(normal(shallow, a * zev_manningVelocity(n, a / p, slope) / 144)));
 
     // The slope takes part in the critical depth only through the guard.
     EXPECT_TRUE(sameBits(critical(circle24, 10, 1e-8), critical(circle24, 10)));
@@ -214,9 +223,18 @@ TEST(NormalAndCriticalDepth, NegativeFlow)
     EXPECT_EQ(down.froude, up.froude);
 }
 
-// The rise test uses the rise even for a circle: every trial stays at or below the diameter.
+// The rise test uses the rise even for a circle, whose trials stay at or below its diameter.
 TEST(NormalAndCriticalDepth, CriticalAtTheTopOfTheSection)
 {
+    // Rise 12, span 36: a 24 in circle, still supercritical at its 12 in trial, which is at the
+    // rise. The state is the section at depth = rise: the half-full 24 in circle.
+    const StateCase halfCircle{"rise 12, span 36, 20 cfs", Section{0, 12, 36}, 20,
+                               {12, 0}, {40 / pi, 1e-9}, {72 * pi, 1e-9}, {12 * pi, 1e-9},
+                               {1, 0}};
+    expectState(halfCircle, critical(halfCircle.s, halfCircle.flow));
+    EXPECT_NEAR(critical(circle24, 20).depth, 19.27, 0.01) << "the circle itself";
+    EXPECT_NEAR(normal(Section{0, 12, 36}, 5).depth, 7.656, 0.001) << "below the rise";
+
     // Every trial of a 2e-8 box lies within 1e-8 of the bracket's bottom, so none narrows and the
     // second trial is within 1e-8 of the rise.
     const FlowState tiny = critical(Section{1, 2e-8, 36}, 10);

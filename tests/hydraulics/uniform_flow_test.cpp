@@ -9,7 +9,6 @@ namespace {
 using zev::test::About;
 
 const double below = -std::numeric_limits<double>::infinity();
-const double above = std::numeric_limits<double>::infinity();
 const double threshold = 1e-8;
 const double justBelowThreshold = std::nextafter(threshold, below);
 const double justBelowZero = std::nextafter(0.0, below);
