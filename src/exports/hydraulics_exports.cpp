@@ -53,7 +53,8 @@ ZEV_API(double) zev_pressurizedDiameter(int32_t shape, double flow, double veloc
     return guarded([=] { return zev::hydraulics::pressurizedSize(shape, flow, velocity); });
 }
 
-ZEV_API(FlowState) zev_pressurizedFlow(int32_t shape, double rise, double span, double flow) noexcept
+ZEV_API(FlowState)
+zev_pressurizedFlow(int32_t shape, double rise, double span, double flow) noexcept
 {
     return guarded([=] { return zev::hydraulics::pressurizedFlow(shape, rise, span, flow); });
 }

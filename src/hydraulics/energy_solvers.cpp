@@ -38,7 +38,7 @@ FlowState depthAtEnergy(Branch branch, std::int32_t shape, double rise, double s
     if (loIn < presenceThreshold)
         loIn = presenceThreshold;
     if (hiIn > rise)
-        hiIn = shape == boxShape ? rise : (rise + span) * 0.5;
+        hiIn = sectionHeight(shape, rise, span);
     if (loIn >= hiIn)
         return FlowState{};
 

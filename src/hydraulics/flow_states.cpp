@@ -10,8 +10,9 @@
 //   Fr   Froude number
 //
 // Both searches start from the bracket [1e-8, top of the section]: the rise of a box, the diameter
-// of a circle. They still test for the top against the rise, so for a circle whose rise differs
-// from its diameter the test never holds.
+// of a circle. Their test for the top compares with the rise, for a circle too: a circle whose
+// rise is below its diameter ends the search at a trial at its rise, and one whose rise is above
+// never reaches it.
 #include "hydraulics/flow_states.hpp"
 
 #include <cmath>
@@ -27,11 +28,6 @@ namespace zev::hydraulics {
 namespace {
 
 constexpr double criticalFroude = 1.0;
-
-double sectionTop(std::int32_t shape, double rise, double span) noexcept
-{
-    return shape == boxShape ? rise : (rise + span) * 0.5;
-}
 
 bool atRise(double y, double rise) noexcept
 {
@@ -80,7 +76,7 @@ FlowState normalDepth(std::int32_t shape, double rise, double span, double manni
     if (slope < presenceThreshold)
         return FlowState{};
     return searchDepth(
-        presenceThreshold, sectionTop(shape, rise, span),
+        presenceThreshold, sectionHeight(shape, rise, span),
         [&](double y, double lo, FlowState &found) {
             const WaterSection w = waterSection(shape, rise, span, y, needArea | needPerimeter);
             const double v = manningVelocity(manningN, w.area / w.wettedPerimeter, slope);
@@ -105,7 +101,7 @@ FlowState criticalDepth(std::int32_t shape, double rise, double span, double /*m
     if (slope < presenceThreshold)
         return FlowState{};
     return searchDepth(
-        presenceThreshold, sectionTop(shape, rise, span),
+        presenceThreshold, sectionHeight(shape, rise, span),
         [&](double y, double lo, FlowState &found) {
             const WaterSection w = waterSection(shape, rise, span, y, needArea | needTopWidth);
             const double fr = froudeNumber(flow, w.topWidth, w.area);

@@ -43,7 +43,7 @@ WaterSection circleSection(double rise, double span, double depth, unsigned need
     if (depth < 0.0)
         return w;
 
-    const double d = (rise + span) * 0.5;
+    const double d = circleDiameter(rise, span);
     const bool full = !(d - depth > presenceThreshold);
     const bool hasSurface = !(depth > rise) && !(depth > d) && d != 0.0;
     const bool fillNeedsAngle = !full && (needs & (needArea | needPerimeter)) != 0;

@@ -32,7 +32,8 @@ TEST(DepthSearch, APassTriesElevenDepthsFromTheBottomInTenths)
 {
     FlowState out;
     const double lo = 1e-8, hi = 24;
-    const auto trials = run(lo, hi, [](std::size_t, double, double) { return TrialVerdict::goOn; }, out);
+    const auto undecided = [](std::size_t, double, double) { return TrialVerdict::goOn; };
+    const auto trials = run(lo, hi, undecided, out);
     ASSERT_EQ(trials.size(), 11u) << "an undecided pass ends the search";
     EXPECT_TRUE(zeroState(out));
     for (std::size_t j = 0; j < trials.size(); ++j) {
