@@ -71,7 +71,7 @@ TEST_F(ExcavationTest, WorkedExample)
     const double aDown = 5.5 * (3.5 + 1.0 / 3) + 5.75 * 22.5 / 2;
     EXPECT_NEAR(r.excavationVolume, (aUp + aDown) / 2 * 200, 1e-7);
     EXPECT_NEAR(r.excavationVolume, 1.90e4, 0.01e4);
-    EXPECT_EQ(total(), r.excavationVolume);
+    EXPECT_EQ(total(), double{r.excavationVolume});
 }
 
 TEST_F(ExcavationTest, ShallowCoverAtOneEnd)
@@ -158,9 +158,9 @@ TEST_F(ExcavationTest, NegativeTrenchDepthAtOneEndHalvesTheOtherEndsArea)
     build({100, 85});  // downstream ground below the trench bottom
     ASSERT_EQ(zev_calcExcavaton(), 0);
     const ManholeSewer r = get(2);
-    EXPECT_EQ(r.downTrenchDepth, 0);
-    EXPECT_EQ(r.downCover, 0);
-    EXPECT_EQ(r.downTopWidth, 0);
+    EXPECT_EQ(double{r.downTrenchDepth}, 0);
+    EXPECT_EQ(double{r.downCover}, 0);
+    EXPECT_EQ(double{r.downTopWidth}, 0);
     const double aUp = 5.5 * (3.5 + 1.0 / 3) + 6.75 * 24.5 / 2;
     EXPECT_NEAR(r.excavationVolume, aUp / 2 * 200, 1e-7);
 }
@@ -200,7 +200,7 @@ TEST_F(ExcavationTest, RootAloneAndEmptyNetwork)
     EXPECT_EQ(zev_calcExcavaton(), 0);
     EXPECT_EQ(total(), 0);
     const ManholeSewer out = get(1);
-    EXPECT_EQ(out.excavationVolume, 0);
+    EXPECT_EQ(double{out.excavationVolume}, 0);
     // Nothing else of the root's record is touched.
     root.excavationVolume = 0;
     EXPECT_TRUE(zev::test::sameBytes(&root, &out, sizeof root));
