@@ -29,6 +29,11 @@ ZEV_API(int32_t) zev_sizeSewers(void) noexcept
     return guarded([] { return zev::network::sizeSewers(state()); });
 }
 
+ZEV_API(int32_t) zev_calcBackwater(void) noexcept
+{
+    return guarded([] { return zev::network::calcBackwater(state()); });
+}
+
 ZEV_API(int32_t) zev_calcExcavaton(void) noexcept
 {
     return guarded([] { return zev::network::calcExcavation(state()); });
