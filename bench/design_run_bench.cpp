@@ -1,10 +1,10 @@
 // Time per element of every stage of a design run on generated networks of 1e3 to 1e6 elements,
 // the heap a network costs per element, and the allocations made inside the analyses.
 //
-// Each stage is timed on its own, on a network that has been through the stages before it (every
-// analysis can be run again on its own results: the generated records give inverts, not crowns,
-// so sizing does not lower them a second time). DesignRun times the whole sequence a host runs,
-// from zev_initialize to zev_finialize; DesignRunInternal the same sequence on the library's
+// Each stage is timed on its own, on a network that has been through the stages before it. Every
+// analysis but sizing can be run again on its own results; sizing turns the crowns the records
+// give into inverts, so it gets a fresh network for each run. DesignRun times the whole sequence
+// a host runs, from zev_initialize to zev_finialize; DesignRunInternal the same sequence on the library's
 // internal routines, without the exports' floating-point guard.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/state.hpp"
+#include "design_check.hpp"
 #include "design_run.hpp"
 #include "heap_tracker.hpp"
 #include "network_generator.hpp"
@@ -21,14 +22,17 @@
 namespace zev::bench {
 namespace {
 
-// The plan of the network being benchmarked; one at a time, since a plan of a million elements
-// holds 40 MB.
+// The plan of the network being benchmarked, design-checked; one at a time, since a plan of a
+// million elements holds 40 MB.
+std::unique_ptr<NetworkPlan> plan;
+DesignCheck planCheck;
+
 const NetworkPlan &planOf(std::size_t elements)
 {
-    static std::unique_ptr<NetworkPlan> plan;
     if (!plan || plan->size() != elements) {
         plan.reset();
         plan = std::make_unique<NetworkPlan>(elements, benchmarkSeed);
+        planCheck = checkDesign(*plan);
     }
     return *plan;
 }
@@ -78,8 +82,9 @@ Loaded loaded;
 
 bool load(benchmark::State &state, const NetworkPlan &plan, int analysesBefore)
 {
-    // Every analysis reads only what the stages before it write, so running one again after a
-    // later one changes nothing; only another network needs a new build.
+    // Every analysis reads only what the stages before it write, and only sizing changes an input
+    // (the inverts, once), so running an analysis again after a later one changes nothing; only
+    // another network needs a new build.
     if (loaded.elements != plan.size()) {
         zev_initialize();
         loaded = {};
@@ -115,12 +120,11 @@ void reportPerElement(benchmark::State &state, std::size_t elements)
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
-void reportAllocations(benchmark::State &state, const heap::Snapshot &before)
+void reportAllocations(benchmark::State &state, std::int64_t allocations)
 {
     if (heap::available())
-        state.counters["allocations"] = benchmark::Counter(
-            static_cast<double>(heap::now().allocations - before.allocations),
-            benchmark::Counter::kAvgIterations);
+        state.counters["allocations"] =
+            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
 }
 
 void buildStage(benchmark::State &state, std::size_t elements)
@@ -159,25 +163,40 @@ void analysisStage(benchmark::State &state, std::size_t elements, int index)
     if (!load(state, plan, index))
         return;
     const Stage stage = analysisStages[index];
-    const std::uint64_t digest = resultDigest(plan);
-    const heap::Snapshot before = heap::now();
+    // Sizing turns the crowns the records give into inverts, once; each run needs a fresh network.
+    const bool freshNetworkEachRun = stage == Stage::sizing;
+    std::int64_t allocations = 0;  // made inside the analysis
     for (auto _ : state) {
+        if (freshNetworkEachRun) {
+            state.PauseTiming();
+            unload();
+            if (!load(state, plan, index))
+                return;
+            state.ResumeTiming();
+        }
+        const std::int64_t before = heap::now().allocations;
         const std::int32_t code = runAnalysis(stage);
+        allocations += heap::now().allocations - before;
         if (code != 0) {
             state.SkipWithError(failure(stageName(stage), code).c_str());
-            break;
+            return;
         }
     }
-    reportAllocations(state, before);
+    reportAllocations(state, allocations);
     reportPerElement(state, elements);
     loaded.stagesRun = std::max(loaded.stagesRun, index + 1);
-    // Running an analysis again must reproduce its results exactly, or the loop timed something
-    // other than the design run.
-    const std::uint64_t again = resultDigest(plan);
+    // One more run must reproduce the results exactly, or the loop timed something other than
+    // the design.
+    const std::uint64_t timed = resultDigest(plan);
+    if (freshNetworkEachRun) {
+        unload();
+        if (!load(state, plan, index))
+            return;
+    }
     runAnalysis(stage);
-    if (resultDigest(plan) != again)
-        state.SkipWithError("an analysis run again changed its results");
-    benchmark::DoNotOptimize(digest);
+    loaded.stagesRun = std::max(loaded.stagesRun, index + 1);
+    if (resultDigest(plan) != timed)
+        state.SkipWithError("the analysis run again gave other results");
 }
 
 void readBackStage(benchmark::State &state, std::size_t elements)
@@ -242,6 +261,11 @@ template <bool exported> void designRun(benchmark::State &state, std::size_t ele
     label += std::to_string(plan.depth());
     label += ", most inflows ";
     label += std::to_string(plan.maxChildren());
+    label += "; design check: ";
+    label += std::to_string(planCheck.drops);
+    label += " drops, ";
+    label += std::to_string(planCheck.flattened + planCheck.steepened);
+    label += " slopes changed";
     state.SetLabel(label);
     // The low 32 bits of the digest of the results, to compare builds (floor counting, guards).
     state.counters["digest"] = static_cast<double>(digest & 0xffffffffu);

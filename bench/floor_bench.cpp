@@ -9,15 +9,21 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "design_check.hpp"
 #include "design_run.hpp"
 #include "math_calls.hpp"
 #include "network_generator.hpp"
 #include "zev.h"
+
+#if defined(__x86_64__) && defined(__SSE2__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -96,14 +102,43 @@ PerElement countDesignRun(const NetworkPlan &plan)
     return run;
 }
 
-// Calls `f` `count` times on the sampled arguments, in their order, cycling.
-template <class F> double callOnSamples(F f, const std::vector<double> &x, std::size_t width,
-                                        std::size_t count)
+// How the calls of a floor follow one another: independent, so that the processor may overlap
+// them, or each waiting for the result of the one before, as the calls within a trial depth do.
+enum class Order { independent, chained };
+
+// `x` made to wait for `result` without changing a bit of it: or-ed with the result's bits and-ed
+// with a zero the compiler cannot see through, two one-cycle instructions.
+inline double waitingFor(double x, double result, std::uint64_t zero)
 {
+#if defined(__x86_64__) && defined(__SSE2__)
+    const __m128d mask = _mm_castsi128_pd(_mm_cvtsi64_si128(static_cast<long long>(zero)));
+    return _mm_cvtsd_f64(_mm_or_pd(_mm_set_sd(x), _mm_and_pd(_mm_set_sd(result), mask)));
+#else
+    std::uint64_t a, b;
+    std::memcpy(&a, &x, sizeof a);
+    std::memcpy(&b, &result, sizeof b);
+    a |= b & zero;
+    std::memcpy(&x, &a, sizeof x);
+    return x;
+#endif
+}
+
+// Calls `f` `count` times on the sampled arguments, in their order, cycling.
+template <Order order, class F>
+double callOnSamples(F f, const std::vector<double> &x, std::size_t width, std::size_t count)
+{
+    std::uint64_t zero = 0;
+    benchmark::DoNotOptimize(zero);
     double sum = 0;
+    double last = 0;
     const std::size_t n = x.size() / width;
-    for (std::size_t k = 0, i = 0; k < count; ++k, i = i + 1 == n ? 0 : i + 1)
-        sum += f(&x[i * width]);
+    for (std::size_t k = 0, i = 0; k < count; ++k, i = i + 1 == n ? 0 : i + 1) {
+        double a[2] = {x[i * width], width == 2 ? x[i * width + 1] : 0};
+        if (order == Order::chained)
+            a[0] = waitingFor(a[0], last, zero);
+        last = f(a);
+        sum += last;
+    }
     return sum;
 }
 
@@ -112,7 +147,7 @@ std::size_t callsPerIteration(double perElementCount)
     return static_cast<std::size_t>(std::llround(perElementCount * elementsPerIteration));
 }
 
-void floorBenchmark(benchmark::State &state, PerElement run)
+template <Order order> void floorBenchmark(benchmark::State &state, PerElement run)
 {
     const std::size_t acosCalls = callsPerIteration(run.needed[mc::acosFunction]);
     const std::size_t sinCalls = callsPerIteration(run.needed[mc::sinFunction]);
@@ -125,17 +160,17 @@ void floorBenchmark(benchmark::State &state, PerElement run)
     for (auto _ : state) {
         double sum = 0;
         if (!acosArgs.empty())
-            sum += callOnSamples([](const double *a) { return __real_acos(a[0]); }, acosArgs, 1,
-                                 acosCalls);
+            sum += callOnSamples<order>([](const double *a) { return __real_acos(a[0]); },
+                                        acosArgs, 1, acosCalls);
         if (!sinArgs.empty())
-            sum += callOnSamples([](const double *a) { return __real_sin(a[0]); }, sinArgs, 1,
-                                 sinCalls);
+            sum += callOnSamples<order>([](const double *a) { return __real_sin(a[0]); },
+                                        sinArgs, 1, sinCalls);
         if (!powArgs.empty())
-            sum += callOnSamples([](const double *a) { return __real_pow(a[0], a[1]); }, powArgs,
-                                 2, powCalls);
+            sum += callOnSamples<order>([](const double *a) { return __real_pow(a[0], a[1]); },
+                                        powArgs, 2, powCalls);
         if (!sqrtArgs.empty())
-            sum += callOnSamples([](const double *a) { return std::sqrt(a[0]); }, sqrtArgs, 1,
-                                 sqrtCalls);
+            sum += callOnSamples<order>([](const double *a) { return std::sqrt(a[0]); },
+                                        sqrtArgs, 1, sqrtCalls);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["per_element"] = benchmark::Counter(
@@ -153,17 +188,20 @@ void callBenchmark(benchmark::State &state, mc::Function f)
         double sum = 0;
         switch (f) {
         case mc::acosFunction:
-            sum = callOnSamples([](const double *a) { return __real_acos(a[0]); }, args, 1, count);
+            sum = callOnSamples<Order::independent>(
+                [](const double *a) { return __real_acos(a[0]); }, args, 1, count);
             break;
         case mc::sinFunction:
-            sum = callOnSamples([](const double *a) { return __real_sin(a[0]); }, args, 1, count);
+            sum = callOnSamples<Order::independent>(
+                [](const double *a) { return __real_sin(a[0]); }, args, 1, count);
             break;
         case mc::powFunction:
-            sum = callOnSamples([](const double *a) { return __real_pow(a[0], a[1]); }, args, 2,
-                                count);
+            sum = callOnSamples<Order::independent>(
+                [](const double *a) { return __real_pow(a[0], a[1]); }, args, 2, count);
             break;
         default:
-            sum = callOnSamples([](const double *a) { return std::sqrt(a[0]); }, args, 1, count);
+            sum = callOnSamples<Order::independent>(
+                [](const double *a) { return std::sqrt(a[0]); }, args, 1, count);
             break;
         }
         benchmark::DoNotOptimize(sum);
@@ -196,10 +234,18 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    const NetworkPlan plan(elements, zev::bench::benchmarkSeed);
+    NetworkPlan plan(elements, zev::bench::benchmarkSeed);
+    if (zev::bench::checkDesign(plan).refusedLast != 0) {
+        std::fprintf(stderr, "the design check left sewers refused\n");
+        return 1;
+    }
     const PerElement run = countDesignRun(plan);
     const std::string size = std::to_string(elements);
-    benchmark::RegisterBenchmark((std::string("Floor/") += size).c_str(), floorBenchmark, run)
+    benchmark::RegisterBenchmark((std::string("Floor/") += size).c_str(),
+                                 floorBenchmark<Order::independent>, run)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark((std::string("FloorChained/") += size).c_str(),
+                                 floorBenchmark<Order::chained>, run)
         ->Unit(benchmark::kMicrosecond);
     for (int f = 0; f < mc::functionCount; ++f) {
         const auto function = static_cast<mc::Function>(f);

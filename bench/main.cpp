@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 namespace zev::bench {
+void registerFormulaBenchmarks();
 void registerDesignRunBenchmarks();
 }
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
+    zev::bench::registerFormulaBenchmarks();
     zev::bench::registerDesignRunBenchmarks();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

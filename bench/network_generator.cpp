@@ -48,13 +48,13 @@ LineTraits traitsOf(LineKind kind)
 {
     switch (kind) {
     case LineKind::trunk:
-        return {12, 40, 200, 400, 0.002, 0.02, 0.6};
+        return {6, 20, 200, 400, 0.002, 0.02, 0.5};
     case LineKind::collector:
-        return {6, 25, 120, 400, 0.003, 0.04, 0.7};
+        return {4, 14, 120, 400, 0.003, 0.04, 0.5};
     case LineKind::lateral:
         break;
     }
-    return {2, 12, 50, 300, 0.004, 0.08, 0};
+    return {2, 8, 50, 300, 0.004, 0.08, 0};
 }
 
 struct PendingLine {
@@ -65,12 +65,14 @@ struct PendingLine {
 // Sewer slopes of the design practice the generator imitates.
 constexpr double minSlope = 0.002;
 constexpr double maxSlope = 0.08;
-// Depth of the invert below the ground that the sewers keep to.
-constexpr double minDepthFt = 6;
-constexpr double maxDepthFt = 18;
+// Cover (ground above the crown) that the sewers keep to.
+constexpr double minCoverFt = 5;
+constexpr double maxCoverFt = 12;
 
 constexpr double outfallGroundFt = 100;
-constexpr double outfallInvertFt = 88;
+// The crown the sewers into the outfall start from, and the water standing there.
+constexpr double outfallCrownFt = 94;
+constexpr double tailwaterFt = 87;
 
 }  // namespace
 
@@ -79,7 +81,7 @@ NetworkPlan::NetworkPlan(std::size_t elements, std::uint64_t seed) : seed_(seed)
     elements_.reserve(elements);
     if (elements == 0)
         return;
-    elements_.push_back({noParent, 0, 0, outfallGroundFt, outfallInvertFt});
+    elements_.push_back({noParent, 0, 0, 0, false, outfallGroundFt, outfallCrownFt});
 
     Random random(seed);
     std::vector<PendingLine> pending;
@@ -98,24 +100,50 @@ NetworkPlan::NetworkPlan(std::size_t elements, std::uint64_t seed) : seed_(seed)
             const auto length = static_cast<float>(
                 random.between(traits.minLengthFt, traits.maxLengthFt));
             const double ground = parent.groundFt + length * grade * random.between(0.6, 1.4);
-            // The sewer enters the downstream manhole at or a little above the invert of the
-            // sewer leaving it.
-            const double downInvert = parent.upInvertFt + random.between(0, 0.25);
-            const double parentDepth = parent.groundFt - parent.upInvertFt;
-            const double depth =
-                std::clamp(parentDepth + random.between(-1.5, 1.5), minDepthFt, maxDepthFt);
+            // Crowns are matched: the sewer enters the downstream manhole with its crown at or a
+            // little above the crown of the (larger) sewer leaving it.
+            const auto drop = static_cast<float>(random.between(0, 0.25));
+            const double downCrown = parent.upCrownFt + drop;
+            const double parentCover = parent.groundFt - parent.upCrownFt;
+            const double cover =
+                std::clamp(parentCover + random.between(-1.5, 1.5), minCoverFt, maxCoverFt);
             const auto slope = static_cast<float>(
-                std::clamp((ground - depth - downInvert) / length, minSlope, maxSlope));
-            const double upInvert = downInvert + static_cast<double>(length) * slope;
+                std::clamp((ground - cover - downCrown) / length, minSlope, maxSlope));
 
             const auto index = static_cast<std::uint32_t>(elements_.size());
-            elements_.push_back({downstream, length, slope, ground, upInvert});
+            elements_.push_back({downstream, length, slope, drop, k == 0, ground, 0});
+            settle(index);
             if (line.kind != LineKind::lateral && random.chance(traits.branchChance))
                 pending.push_back(
                     {index, line.kind == LineKind::trunk ? LineKind::collector : LineKind::lateral});
             downstream = index;
         }
     }
+}
+
+void NetworkPlan::settle(std::size_t i)
+{
+    Element &e = elements_[i];
+    const double downCrown = elements_[e.parent].upCrownFt + static_cast<double>(e.dropFt);
+    e.upCrownFt = downCrown + static_cast<double>(e.lengthFt) * static_cast<double>(e.slope);
+}
+
+void NetworkPlan::addDrop(std::size_t i, double ft)
+{
+    elements_[i].dropFt = static_cast<float>(elements_[i].dropFt + ft);
+}
+
+void NetworkPlan::scaleSlope(std::size_t i, double factor)
+{
+    elements_[i].slope =
+        static_cast<float>(std::clamp(elements_[i].slope * factor, minSlope, maxSlope));
+}
+
+void NetworkPlan::settleAll()
+{
+    // Parents come before their children in the plan.
+    for (std::size_t i = 1; i < elements_.size(); ++i)
+        settle(i);
 }
 
 std::int32_t NetworkPlan::parentId(std::size_t i) const
@@ -131,10 +159,14 @@ ManholeSewer NetworkPlan::record(std::size_t i) const
     const Element &e = elements_[i];
     r.id = id(i);
     r.groundElev = e.groundFt;
-    r.upInvert = e.upInvertFt;
-    r.invertGiven = 1;  // so that sizing can run again without lowering the inverts again
-    if (e.parent == noParent)
+    if (e.parent == noParent) {
+        r.upInvert = e.upCrownFt;
+        r.invertGiven = 1;
         return r;
+    }
+    // As designers give them: the crown, from which sizing takes the invert once it has the size.
+    r.upInvert = e.upCrownFt;
+    r.invertGiven = 0;
 
     // The catchment and the sewer's fittings come from the element's own stream of numbers, so
     // they need not be stored.
@@ -152,8 +184,10 @@ ManholeSewer NetworkPlan::record(std::size_t i) const
     r.manningN = box ? 0.015 : 0.013;
     r.length = e.lengthFt;
     r.slope = e.slope;
-    r.lossCoeff = random.between(0.02, 0.5);
-    r.junctionCoeff = random.chance(0.4) ? random.between(0.2, 1.0) : 0;
+    // Manhole losses of straight runs and bends, a few below the 0.05 that backwater raises them
+    // to; a branch loses the difference of the velocity heads where it joins another line.
+    r.lossCoeff = random.between(0.03, 0.2);
+    r.junctionCoeff = e.joinsLine ? 1.0 : 0;
     return r;
 }
 
@@ -175,7 +209,7 @@ SystemParam NetworkPlan::parameters() const
     p.useRegionalTc = 1;
     p.minPipeSize = 12;
     p.pressureVelocity = 3;
-    p.tailwaterElev = outfallInvertFt + 1;
+    p.tailwaterElev = tailwaterFt;
     p.minTrenchWidth = 3;
     p.trenchSideSlope = 0.5;
     return p;

@@ -2,13 +2,15 @@
 //
 // The outfall (the root element, standing for the receiving water) collects a number of separate
 // systems, each a trunk sewer with collectors joining it and subdivision laterals joining the
-// collectors, a few hundred to a few thousand elements each, so design flows stay within the range
-// of real city sewers however large the network. Along every line the ground rises away from the
+// collectors, a couple of hundred elements (some 500 acres) each on average, so design flows and
+// sizes stay those of real city sewers however large the network. Along every line the ground rises away from the
 // outfall at a street grade of 0.2 to 8 percent, and the sewer follows it at a slope of 0.002 to
-// 0.08 ft/ft, keeping 6 to 18 ft of depth, so mild (subcritical) and steep (supercritical) sewers
-// both occur. Sewers are 50 to 400 ft long; every manhole drains a local catchment of 0.2 to 5 acres.
+// 0.08 ft/ft under 5 to 12 ft of cover, so mild (subcritical) and steep (supercritical) sewers
+// both occur. Crowns are matched at the manholes and given as such (invertGiven 0), so sizing
+// sets the inverts. Sewers are 50 to 400 ft long; every manhole drains a local catchment of 0.2
+// to 5 acres.
 //
-// The plan of an element (parent, ground, invert, length, slope) is kept compactly; the full
+// The plan of an element (parent, ground, crown, length, slope, drop) is kept compactly; the full
 // 556-byte record is made on demand, so a network of a million elements costs the generator about
 // 40 bytes an element besides what the library holds.
 #pragma once
@@ -33,6 +35,14 @@ public:
     // The parameter block of the design run: intensity formula, caps, sizing and trench settings.
     SystemParam parameters() const;
 
+    // Changes a designer makes where the analyses refuse a sewer (design_check.hpp): a deeper
+    // drop into the downstream manhole, or another slope. settleAll then moves the crowns of
+    // every element upstream accordingly.
+    void addDrop(std::size_t i, double ft);
+    void scaleSlope(std::size_t i, double factor);
+    void settleAll();
+    std::size_t indexOf(std::int32_t id) const { return static_cast<std::size_t>(id - firstId); }
+
     // Shape of the tree: the most elements draining into one manhole, and the most sewers between
     // a manhole and the outfall.
     std::size_t maxChildren() const;
@@ -44,11 +54,15 @@ private:
 
     struct Element {
         std::uint32_t parent;  // index, noParent for the outfall
-        float lengthFt;        // stored as generated: a float, widened exactly
+        float lengthFt;        // floats, widened exactly into the records
         float slope;
+        float dropFt;          // crown above that of the sewer leaving the downstream manhole
+        bool joinsLine;        // the first sewer of a branch, entering the manhole of another line
         double groundFt;
-        double upInvertFt;
+        double upCrownFt;      // crown at the upstream end, from the parent's, the drop and the slope
     };
+
+    void settle(std::size_t i);
 
     std::vector<Element> elements_;
     std::uint64_t seed_;
