@@ -30,7 +30,7 @@ inline constexpr std::chrono::milliseconds slowestCall{100};
 // pattern at all.
 inline double fuzzedDouble(FuzzedDataProvider &data, double typicalLo, double typicalHi)
 {
-    static constexpr double specials[] = {
+    static const double specials[] = {
         0.0,
         -0.0,
         1e-8,

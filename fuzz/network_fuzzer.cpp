@@ -32,7 +32,8 @@ ManholeSewer fuzzedRecord(FuzzedDataProvider &data, std::int32_t id)
         // Any bytes at all.
         std::memset(&r, 0, sizeof r);
         const std::vector<std::uint8_t> raw = data.ConsumeBytes<std::uint8_t>(sizeof r);
-        std::memcpy(&r, raw.data(), raw.size());
+        if (!raw.empty())
+            std::memcpy(&r, raw.data(), raw.size());
         r.id = id;
         return r;
     }
@@ -77,7 +78,8 @@ SystemParam fuzzedParameters(FuzzedDataProvider &data)
     std::memset(&p, 0, sizeof p);
     if (data.ConsumeIntegral<std::uint8_t>() < 16) {
         const std::vector<std::uint8_t> raw = data.ConsumeBytes<std::uint8_t>(sizeof p);
-        std::memcpy(&p, raw.data(), raw.size());
+        if (!raw.empty())
+            std::memcpy(&p, raw.data(), raw.size());
         return p;
     }
     p.useIdfTable = data.ConsumeBool() ? 1 : data.ConsumeIntegral<std::int32_t>() & 1;
