@@ -29,11 +29,12 @@ import dataclasses
 import threading
 
 from . import project as _project
+from . import stopping_element as _stopping
 from .errors import NetworkBusyError, ZevError
 from .library import Library, default_library, load_library
 from .records import (
-    ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, ManholeSewer, SystemParam, as_int32,
-    record_from_mapping, record_to_dict,
+    ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, SYSTEM_INPUT_FIELDS, ManholeSewer, SystemParam,
+    as_int32, record_from_mapping, record_to_dict,
 )
 
 __all__ = ["Network"]
@@ -80,6 +81,18 @@ def _resolve_library(library):
     return load_library(library)
 
 
+def _figures(code, record):
+    """The figures of the stopping element that show what its code is about."""
+    if code == 1105:
+        return (f"givenLocalFlow {record.givenLocalFlow:g} cfs over caFactor1 x caFactor2 ="
+                f" {record.caFactor1 * record.caFactor2:g}")
+    if code == 2205:
+        return f"givenDesignFlow {record.givenDesignFlow:g} cfs"
+    if code == 2255:
+        return f"design flow {record.designFlow:g} cfs"
+    return None
+
+
 class Network:
     """A storm sewer network, designed by the library.
 
@@ -99,7 +112,9 @@ class Network:
         self._children = {}  # parent id -> ids of its upstream elements, in order of addition
         self._held = set()   # ids of the elements in the library's tree
         self._stale = True   # the library's tree does not reflect the inputs
+        self._ran = set()    # analyses run on the tree since it was built
         self._open = False
+        self.title = None    # the project's title, when it came from a project file
         if system:
             self.set_system(system)
         for element in elements:
@@ -235,7 +250,9 @@ class Network:
             current = queue.popleft()
             entry = self._inputs[current]
             parent_id = 0 if entry.parent is None else entry.parent
-            code = self._library.zev_addManholeSewer(parent_id, ctypes.byref(entry.record))
+            record = ManholeSewer.from_buffer_copy(entry.record)
+            _stopping.mark_unwritten(record)
+            code = self._library.zev_addManholeSewer(parent_id, ctypes.byref(record))
             if code != 0:
                 self._stale = True
                 raise ZevError(code, _ADD, element=current)
@@ -250,6 +267,7 @@ class Network:
         library.zev_initialize()
         library.zev_setSystemParam(ctypes.byref(self._system))
         self._held.clear()
+        self._ran.clear()
         self._stale = False
         outfall = self._outfall()
         if outfall is not None:
@@ -278,8 +296,22 @@ class Network:
     def _run(self, export):
         self._sync()
         code = getattr(self._library, export)()
-        if code != 0:
-            raise ZevError(code, export)
+        located = export in _stopping.WATCHED and export not in self._ran
+        self._ran.add(export)
+        if code == 0:
+            return
+        element = detail = None
+        if located and code != 1:
+            records = {i: self._record(i) for i in self._held}
+            element = _stopping.stopping_element(export, records, self._walk_order())
+            if element is not None:
+                detail = _figures(code, records[element])
+        raise ZevError(code, export, element=element, detail=detail)
+
+    def _walk_order(self):
+        def upstream(element):
+            return [c for c in self._children.get(element, ()) if c in self._held]
+        return _stopping.parent_first(self._outfall(), upstream)
 
     def calc_local_contributions(self):
         """Local peak flows of every catchment (zev_calcLocalContrib)."""
@@ -310,9 +342,7 @@ class Network:
 
     # ---- results --------------------------------------------------------------------------
 
-    def element(self, element_id):
-        """The library's record of an element as a dict of every field, results included."""
-        self._require_open()
+    def _record(self, element_id):
         record = ManholeSewer()
         code = self._library.zev_getManholeSewer(element_id, ctypes.byref(record))
         if code != 0:
@@ -320,7 +350,21 @@ class Network:
             if element_id in self._inputs:
                 detail = "it is not in the library's tree (its parent is missing)"
             raise ZevError(code, _GET, element=element_id, detail=detail)
-        return record_to_dict(record)
+        return record
+
+    def element(self, element_id):
+        """The library's record of an element as a dict of every field, results included.
+
+        A field that no analysis has written yet holds the value the element was added with.
+        """
+        self._require_open()
+        record = self._record(element_id)
+        values = record_to_dict(record)
+        given = self._inputs[element_id].record
+        for field, _ in _stopping.WATCHED.values():
+            if _stopping.unwritten(record, field):
+                values[field] = getattr(given, field)
+        return values
 
     def elements(self):
         """The records of all elements, in the order they were added."""
@@ -347,32 +391,48 @@ class Network:
             values["parent"] = entry.parent
         return values
 
-    def system_inputs(self):
-        """The parameters as set on this Network (not as read back from the library)."""
-        return record_to_dict(self._system, SYSTEM_FIELDS)
-
     # ---- project files --------------------------------------------------------------------
 
     @classmethod
     def from_project(cls, project, library=None):
-        """A Network holding the parameters and elements of a project file (path or dict)."""
-        if not hasattr(project, "items"):
+        """A Network holding the title, parameters and elements of a project (path or dict).
+
+        The project holds inputs only, as the command-line tool reads it (zev.project).
+        """
+        if hasattr(project, "items"):
+            _project.check_project(project)
+        else:
             project = _project.load_project(project)
-        return cls(system=project.get("system"), elements=project.get("elements", ()),
-                   library=library)
+        network = cls(system=project["system"], elements=project["elements"], library=library)
+        network.title = project.get("title", "")
+        return network
 
     def to_project(self):
-        """The inputs as a project dict, in the command-line tool's project format."""
-        return {"system": self.system_inputs(),
-                "elements": [self.inputs(element_id) for element_id in self._inputs]}
+        """The inputs, changes included, as a project dict the command-line tool can run."""
+        project = {} if self.title is None else {"title": self.title}
+        project["system"] = record_to_dict(self._system, SYSTEM_INPUT_FIELDS)
+        project["elements"] = [self.inputs(element_id) for element_id in self._inputs]
+        return project
 
     def save_project(self, path):
-        """Writes the inputs, changes included, as a project file the tool can run."""
+        """Writes to_project() to `path`."""
         _project.save_project(path, self.to_project())
 
     def results(self):
-        """Every field of the parameter block and of every element's record, as a dict."""
-        return {"system": self.system(), "elements": self.elements()}
+        """Every parameter and every field of every element, as the tool's --json writes them.
+
+        {"title": ..., "system": {...}, "elements": [{"parent": id, <every field>}, ...]}, the
+        elements in the order they were added and the outfall without "parent"; "title" only
+        for a Network made from a project.
+        """
+        elements = []
+        for element_id, entry in self._inputs.items():
+            values = {} if entry.parent is None else {"parent": entry.parent}
+            values.update(self.element(element_id))
+            elements.append(values)
+        results = {} if self.title is None else {"title": self.title}
+        results.update(system=self.system(), elements=elements)
+        return results
 
     def write_results(self, path):
         """Writes results() as JSON to `path`."""

@@ -29,6 +29,7 @@ __all__ = [
     "ManholeSewer",
     "ELEMENT_INPUT_FIELDS",
     "SYSTEM_FIELDS",
+    "SYSTEM_INPUT_FIELDS",
     "record_to_dict",
     "record_from_mapping",
 ]
@@ -149,8 +150,9 @@ ELEMENT_INPUT_FIELDS = (
     "lossCoeff", "junctionCoeff", "manningN",
 )
 
-# The parameter fields with a meaning; the reserved words stay zero.
+# The parameter fields with a meaning (the reserved words stay zero), and those a host supplies.
 SYSTEM_FIELDS = tuple(name for name, _ in SystemParam._fields_ if not name.startswith("reserved"))
+SYSTEM_INPUT_FIELDS = tuple(name for name in SYSTEM_FIELDS if name != "totalExcavation")
 
 _INT32_RANGE = (-(2**31), 2**31 - 1)
 
