@@ -6,7 +6,13 @@ A project file is a JSON object:
               seven intensities (in/hr) at 5, 10, 20, 30, 40, 60 and 120 minutes; of the two
               intensity relations, the fields of the one not in use may be left out;
   "elements": a list of elements, each an object of ManholeSewer input names plus "parent", the
-              id of the downstream element; the outfall has no "parent".
+              id of the downstream element; the outfall has no "parent";
+  or "elementsCsv": the name of a CSV file, in the project's folder or below it, whose header
+              row names the same fields and whose empty cells are fields not given.
+
+Every element needs "id" and "groundElev" (ft); every sewer (an element with a parent) also
+needs "length" (ft), "slope" (ft/ft), "upInvert" (ft), "invertGiven" and "manningN": left out,
+they would be zeros, and a zero slope or roughness designs a plausible-looking nonsense.
 
 A project holds inputs only: a result name such as "rise" (the size in use, which sizing writes)
 where "givenRise" was meant would be overwritten without a word, so it is refused, as the tool
@@ -17,8 +23,11 @@ The results file has the tool's --json layout: "title", "system" with every para
 and "elements" with "parent" and every ManholeSewer field of each element, in project order.
 """
 
+import csv
 import json
 import os
+import re
+from pathlib import PurePath
 
 from .records import ELEMENT_INPUT_FIELDS, SYSTEM_INPUT_FIELDS
 
@@ -26,6 +35,11 @@ __all__ = ["load_project", "save_project", "read_json", "write_json"]
 
 _PROJECT_KEYS = ("title", "system", "elements")
 _FORMULA_FIELDS = ("idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent")
+_REQUIRED_FOR_ELEMENT = ("id", "groundElev")
+_REQUIRED_FOR_SEWER = ("length", "slope", "upInvert", "invertGiven", "manningN")
+_INTEGER_FIELDS = ("id", "parent", "shape", "invertGiven")
+_INTEGER_TEXT = re.compile(r"-?[0-9]+")
+_REAL_TEXT = re.compile(r"-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?")
 
 
 def _refuse_constant(name):
@@ -99,13 +113,63 @@ def check_project(project, where="project"):
         if not isinstance(element, dict):
             raise ValueError(f"{label} must be an object")
         _check_names(label, element, ELEMENT_INPUT_FIELDS + ("parent",))
-        if "id" not in element:
-            raise ValueError(f"{label} has no \"id\"")
+        required = _REQUIRED_FOR_ELEMENT + (_REQUIRED_FOR_SEWER if "parent" in element else ())
+        missing = [name for name in required if name not in element]
+        if missing:
+            raise ValueError(f"{label} lacks {', '.join(missing)}")
+
+
+def _csv_path(name, project_path):
+    """The CSV file a project names, which must lie in the project's folder or below it, so
+    that a project received from elsewhere cannot make a script read files outside it."""
+    relative = PurePath(name) if isinstance(name, str) else None
+    if relative is None or not name or relative.is_absolute() or relative.anchor:
+        raise ValueError(f"{project_path}: \"elementsCsv\" must be a path relative to the"
+                         f" project's folder, not {name!r}")
+    if ".." in relative.parts:
+        raise ValueError(f"{project_path}: \"elementsCsv\" may not leave the project's folder")
+    return os.path.join(os.path.dirname(os.fspath(project_path)), relative)
+
+
+def _csv_value(text, field, where):
+    pattern = _INTEGER_TEXT if field in _INTEGER_FIELDS else _REAL_TEXT
+    if not pattern.fullmatch(text):
+        kind = "a whole number" if field in _INTEGER_FIELDS else "a number"
+        raise ValueError(f"{where}: \"{field}\" must be {kind}, not {text!r}")
+    return int(text) if field in _INTEGER_FIELDS else float(text)
+
+
+def read_elements_csv(path):
+    """The elements of a CSV file: a header row of field names, one element per row."""
+    with open(path, encoding="utf-8-sig", newline="") as stream:
+        rows = [(number, row) for number, row in enumerate(csv.reader(stream, strict=True), 1)
+                if any(cell.strip() for cell in row)]
+    if not rows:
+        raise ValueError(f"{path}: no header row")
+    header = [cell.strip() for cell in rows[0][1]]
+    duplicates = sorted({name for name in header if header.count(name) > 1})
+    if duplicates:
+        raise ValueError(f"{path}: the header names {', '.join(duplicates)} twice")
+    _check_names(f"{path}: header", header, ELEMENT_INPUT_FIELDS + ("parent",))
+    elements = []
+    for number, row in rows[1:]:
+        where = f"{path}: line {number}"
+        if len(row) != len(header):
+            raise ValueError(f"{where}: {len(row)} cells where the header has {len(header)}")
+        elements.append({field: _csv_value(cell.strip(), field, where)
+                         for field, cell in zip(header, row) if cell.strip()})
+    return elements
 
 
 def load_project(path):
     """The project at `path` as a dict with "title", "system" and "elements"."""
     project = read_json(path)
+    if isinstance(project, dict) and "elementsCsv" in project:
+        if "elements" in project:
+            raise ValueError(f"{os.fspath(path)}: the elements are given twice (\"elements\""
+                             " and \"elementsCsv\"): give them in one place")
+        project = dict(project)
+        project["elements"] = read_elements_csv(_csv_path(project.pop("elementsCsv"), path))
     check_project(project, os.fspath(path))
     return {"title": project.get("title", ""), "system": project["system"],
             "elements": project["elements"]}
