@@ -24,12 +24,6 @@
 
 namespace zev::network::backwater {
 
-// 2 g (ft/s^2): a velocity head is v^2 / 64.4.
-inline constexpr double twiceGravity = 64.4;
-
-// Velocity head (ft) of a velocity v (ft/s).
-inline double velocityHead(double velocity) { return (velocity * velocity) / twiceGravity; }
-
 // Element codes of the two profiles; the walk adds the backwater band.
 inline constexpr std::int32_t subcriticalProfileFailed = 455;
 inline constexpr std::int32_t supercriticalStepFailed = 505;
