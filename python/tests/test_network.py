@@ -228,3 +228,24 @@ def test_design_again_after_a_change_equals_a_fresh_design(lib):
     assert changed != first
     fresh = design([OUTFALL, dict(crowns[1], givenRise=30.0, givenSpan=30.0)] + crowns[2:])
     assert changed == fresh
+
+
+# The element changed, its change, the code and the figures the message gives. In the tree
+# 1 <- 2 <- 4, 1 <- 3 the parent-first walk is 1, 2, 3, 4 and the upstream-first walk 4, 3, 2, 1,
+# so each failing element has elements after it in its walk that the analysis did not reach.
+@pytest.mark.parametrize("element, change, code, figures", [
+    (2, dict(givenLocalFlow=1e-8, caFactor1=2.0, caFactor2=1.0), 1105,
+     "givenLocalFlow 1e-08 cfs over caFactor1 x caFactor2 = 2"),  # 5e-9 in/hr
+    (2, dict(givenDesignFlow=1e-8), 2205, "givenDesignFlow 1e-08 cfs"),
+    (3, dict(caFactor1=0.0), 2255, "design flow 0 cfs"),  # nothing drains to it
+])
+def test_a_failed_analysis_names_the_element_it_stopped_at(lib, element, change, code, figures):
+    elements = [OUTFALL] + [dict(s, **change) if s["id"] == element else s for s in SEWERS]
+    with zev.Network(system=SYSTEM, elements=elements, library=lib) as net:
+        with pytest.raises(zev.ZevError) as raised:
+            net.design()
+        # Fields the walk never reached read as given, not as the binding's marker.
+        assert not any(math.isnan(v) for e in net.elements() for v in e.values()
+                       if isinstance(v, float))
+    assert (raised.value.code, raised.value.element) == (code, element)
+    assert figures in str(raised.value)
