@@ -1,0 +1,395 @@
+#include "profile_plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include "errors.hpp"
+
+namespace zev::cli {
+
+namespace {
+
+struct Color {
+    double r, g, b;
+};
+
+// A palette that survives printing in grey: the lines differ in weight and dash as well.
+constexpr Color groundColor{0.45, 0.30, 0.15};
+constexpr Color soilColor{0.96, 0.93, 0.86};
+constexpr Color pipeFill{0.80, 0.80, 0.80};
+constexpr Color invertColor{0.0, 0.0, 0.0};
+constexpr Color crownColor{0.35, 0.35, 0.35};
+constexpr Color hglColor{0.10, 0.35, 0.80};
+constexpr Color eglColor{0.80, 0.15, 0.15};
+constexpr Color gridColor{0.87, 0.87, 0.87};
+constexpr Color textColor{0.10, 0.10, 0.10};
+constexpr const char *fontFamily = "DejaVu Sans";
+
+struct Range {
+    double lo, hi;
+};
+
+// A tick spacing of 1, 2 or 5 times a power of ten giving about `wanted` intervals.
+double niceStep(double span, int wanted)
+{
+    const double raw = span / wanted;
+    const double magnitude = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double m : {1.0, 2.0, 5.0})
+        if (m * magnitude >= raw)
+            return m * magnitude;
+    return 10.0 * magnitude;
+}
+
+Range expandToSteps(Range r, double step) { return {std::floor(r.lo / step) * step, std::ceil(r.hi / step) * step}; }
+
+// Maps feet to device units inside the plot frame.
+struct Frame {
+    double left, top, right, bottom;  // device units
+    Range x, y;                       // ft
+    double px(double station) const { return left + (station - x.lo) / (x.hi - x.lo) * (right - left); }
+    double py(double elev) const { return bottom - (elev - y.lo) / (y.hi - y.lo) * (bottom - top); }
+};
+
+void setColor(cairo_t *cr, Color c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+
+enum class Align { left, center, right };
+
+void text(cairo_t *cr, const std::string &s, double x, double y, Align align, double size, bool bold = false)
+{
+    cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    const double dx = align == Align::left ? 0.0 : align == Align::center ? e.x_advance / 2 : e.x_advance;
+    cairo_move_to(cr, x - dx, y);
+    cairo_show_text(cr, s.c_str());
+}
+
+double textWidth(cairo_t *cr, const std::string &s, double size)
+{
+    cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, s.c_str(), &e);
+    return e.x_advance;
+}
+
+struct Point {
+    double station, elev;
+};
+
+void polyline(cairo_t *cr, const Frame &f, const std::vector<Point> &pts)
+{
+    for (std::size_t i = 0; i < pts.size(); ++i) {
+        if (i == 0)
+            cairo_move_to(cr, f.px(pts[i].station), f.py(pts[i].elev));
+        else
+            cairo_line_to(cr, f.px(pts[i].station), f.py(pts[i].elev));
+    }
+}
+
+void stroke(cairo_t *cr, Color c, double width, bool dashed = false)
+{
+    setColor(cr, c);
+    cairo_set_line_width(cr, width);
+    const double dash[] = {8.0, 5.0};
+    cairo_set_dash(cr, dash, dashed ? 2 : 0, 0);
+    cairo_stroke(cr);
+    cairo_set_dash(cr, nullptr, 0, 0);
+}
+
+std::vector<Point> groundLine(const Profile &p)
+{
+    std::vector<Point> pts;
+    for (const ProfileManhole &m : p.manholes)
+        pts.push_back({m.station, m.groundElev});
+    return pts;
+}
+
+// The grade lines along the path, from the outfall upstream; a step at each manhole shows its losses.
+std::vector<Point> hglLine(const Profile &p)
+{
+    std::vector<Point> pts{{0.0, p.tailwaterElev}};
+    for (const ProfileSewer &s : p.sewers) {
+        pts.push_back({s.downStation, s.downHgl});
+        if (s.hasTransition) {
+            const double crownThere =
+                s.downInvert + s.riseFt + (s.transitionStation - s.downStation) * s.slope;
+            pts.push_back({s.transitionStation, crownThere});
+        }
+        pts.push_back({s.upStation, s.upHgl});
+    }
+    return pts;
+}
+
+std::vector<Point> eglLine(const Profile &p)
+{
+    std::vector<Point> pts{{0.0, p.tailwaterElev}};
+    for (const ProfileSewer &s : p.sewers) {
+        pts.push_back({s.downStation, s.downEgl});
+        pts.push_back({s.upStation, s.upEgl});
+    }
+    return pts;
+}
+
+Range elevationRange(const Profile &p)
+{
+    Range r{p.tailwaterElev, p.tailwaterElev};
+    const auto take = [&](double v) {
+        if (std::isfinite(v)) {
+            r.lo = std::min(r.lo, v);
+            r.hi = std::max(r.hi, v);
+        }
+    };
+    for (const ProfileManhole &m : p.manholes) {
+        take(m.groundElev);
+        take(m.lowestInvert);
+    }
+    for (const ProfileSewer &s : p.sewers)
+        for (double v : {s.downInvert, s.upInvert, s.downHgl, s.upHgl, s.downEgl, s.upEgl})
+            take(v);
+    return r;
+}
+
+void drawGrid(cairo_t *cr, const Frame &f, double xStep, double yStep, double fontSize)
+{
+    cairo_set_line_width(cr, 1.0);
+    setColor(cr, gridColor);
+    for (double x = f.x.lo; x <= f.x.hi + xStep / 2; x += xStep) {
+        cairo_move_to(cr, f.px(x), f.top);
+        cairo_line_to(cr, f.px(x), f.bottom);
+    }
+    for (double y = f.y.lo; y <= f.y.hi + yStep / 2; y += yStep) {
+        cairo_move_to(cr, f.left, f.py(y));
+        cairo_line_to(cr, f.right, f.py(y));
+    }
+    cairo_stroke(cr);
+
+    setColor(cr, textColor);
+    const int xDecimals = xStep < 1 ? 1 : 0;
+    const int yDecimals = yStep < 1 ? 1 : 0;
+    for (double x = f.x.lo; x <= f.x.hi + xStep / 2; x += xStep)
+        text(cr, fmt::format("{:.{}f}", x, xDecimals), f.px(x), f.bottom + fontSize * 1.4, Align::center, fontSize);
+    for (double y = f.y.lo; y <= f.y.hi + yStep / 2; y += yStep)
+        text(cr, fmt::format("{:.{}f}", y, yDecimals), f.left - fontSize * 0.5, f.py(y) + fontSize * 0.35,
+             Align::right, fontSize);
+}
+
+void drawSoil(cairo_t *cr, const Frame &f, const Profile &p)
+{
+    const std::vector<Point> ground = groundLine(p);
+    polyline(cr, f, ground);
+    cairo_line_to(cr, f.px(ground.back().station), f.bottom);
+    cairo_line_to(cr, f.px(ground.front().station), f.bottom);
+    cairo_close_path(cr);
+    setColor(cr, soilColor);
+    cairo_fill(cr);
+}
+
+void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
+{
+    for (const ProfileSewer &s : p.sewers) {
+        const std::vector<Point> body{{s.downStation, s.downInvert},
+                                      {s.upStation, s.upInvert},
+                                      {s.upStation, s.upInvert + s.riseFt},
+                                      {s.downStation, s.downInvert + s.riseFt}};
+        polyline(cr, f, body);
+        cairo_close_path(cr);
+        setColor(cr, pipeFill);
+        cairo_fill(cr);
+        polyline(cr, f, {{s.downStation, s.downInvert}, {s.upStation, s.upInvert}});
+        stroke(cr, invertColor, 2.0);
+        polyline(cr, f, {{s.downStation, s.downInvert + s.riseFt}, {s.upStation, s.upInvert + s.riseFt}});
+        stroke(cr, crownColor, 1.2);
+    }
+    // Size, slope and flow under each sewer, where there is room for them.
+    setColor(cr, textColor);
+    for (const ProfileSewer &s : p.sewers) {
+        constexpr std::int32_t box = 1;
+        const std::string size = s.shape == box ? fmt::format("{:g}x{:g} in box", s.riseIn, s.spanIn)
+                                                : fmt::format("{:g} in", s.riseIn);
+        const std::string line1 = fmt::format("{} @ {:.2f}%", size, s.slope * 100.0);
+        const std::string line2 = fmt::format("Q {:.1f} cfs", s.designFlow);
+        const double room = f.px(s.upStation) - f.px(s.downStation);
+        const double small = fontSize * 0.85;
+        if (std::max(textWidth(cr, line1, small), textWidth(cr, line2, small)) > room * 0.92)
+            continue;
+        const double mid = (s.downStation + s.upStation) / 2;
+        const double invertMid = (s.downInvert + s.upInvert) / 2;
+        text(cr, line1, f.px(mid), f.py(invertMid) + small * 1.5, Align::center, small);
+        text(cr, line2, f.px(mid), f.py(invertMid) + small * 2.7, Align::center, small);
+    }
+}
+
+void drawManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
+{
+    const double halfWidth = 3.5;  // device units: a manhole is a few feet wide, invisible to scale
+    for (std::size_t k = 0; k < p.manholes.size(); ++k) {
+        const ProfileManhole &m = p.manholes[k];
+        const double x = f.px(m.station);
+        const double top = f.py(m.groundElev);
+        const double bottom = f.py(m.lowestInvert);
+        cairo_rectangle(cr, x - halfWidth, top, 2 * halfWidth, bottom - top);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        stroke(cr, invertColor, 1.2);
+        const std::string label = k == 0 ? fmt::format("Outfall {}", m.id) : fmt::format("MH {}", m.id);
+        setColor(cr, textColor);
+        text(cr, label, x, top - fontSize * 1.6, Align::center, fontSize, true);
+        text(cr, fmt::format("{:.2f}", m.groundElev), x, top - fontSize * 0.5, Align::center, fontSize * 0.75);
+    }
+}
+
+void drawTailwater(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
+{
+    const double x = f.px(0.0) + 10;
+    const double y = f.py(p.tailwaterElev);
+    const double s = fontSize * 0.5;
+    cairo_move_to(cr, x - s, y - s * 1.6);
+    cairo_line_to(cr, x + s, y - s * 1.6);
+    cairo_line_to(cr, x, y);
+    cairo_close_path(cr);
+    setColor(cr, hglColor);
+    cairo_fill(cr);
+    text(cr, fmt::format("TW {:.2f}", p.tailwaterElev), x + s * 1.8, y - s * 0.3, Align::left, fontSize * 0.85);
+}
+
+void drawLegend(cairo_t *cr, const Frame &f, double fontSize)
+{
+    struct Entry {
+        const char *name;
+        Color color;
+        double width;
+        bool dashed;
+    };
+    const Entry entries[] = {{"Ground", groundColor, 2.5, false},   {"Crown", crownColor, 1.2, false},
+                             {"Invert", invertColor, 2.0, false},   {"HGL", hglColor, 2.2, false},
+                             {"EGL", eglColor, 1.8, true}};
+    const double lineLength = fontSize * 3;
+    const double rowHeight = fontSize * 1.5;
+    const double boxWidth = lineLength + fontSize * 6;
+    const double boxHeight = rowHeight * (std::size(entries) + 1);
+    const double left = f.right - boxWidth - fontSize;
+    const double top = f.bottom - boxHeight - fontSize;
+    cairo_rectangle(cr, left, top, boxWidth, boxHeight);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    stroke(cr, crownColor, 1.0);
+    double y = top + rowHeight;
+    for (const Entry &e : entries) {
+        cairo_move_to(cr, left + fontSize * 0.7, y - fontSize * 0.35);
+        cairo_line_to(cr, left + fontSize * 0.7 + lineLength, y - fontSize * 0.35);
+        stroke(cr, e.color, e.width, e.dashed);
+        setColor(cr, textColor);
+        text(cr, e.name, left + fontSize * 1.4 + lineLength, y, Align::left, fontSize);
+        y += rowHeight;
+    }
+    // A manhole sample closes the legend.
+    cairo_rectangle(cr, left + fontSize * 0.7 + lineLength / 2 - 3.5, y - fontSize * 1.0, 7, fontSize * 0.9);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    stroke(cr, invertColor, 1.2);
+    setColor(cr, textColor);
+    text(cr, "Manhole", left + fontSize * 1.4 + lineLength, y, Align::left, fontSize);
+}
+
+void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
+{
+    const double fontSize = std::clamp(size.height / 55.0, 9.0, 18.0);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+
+    const double stationHi = p.manholes.back().station;
+    const double xStep = niceStep(std::max(stationHi, 1.0), 10);
+    const Range elevations = elevationRange(p);
+    // Room above the highest line for the manhole labels, below the lowest for the sewer labels.
+    const double span = std::max(elevations.hi - elevations.lo, 1.0);
+    const double yStep = niceStep(span * 1.3, 8);
+    Frame f{fontSize * 5.5, fontSize * 4.5, size.width - fontSize * 2.0, size.height - fontSize * 4.5,
+            expandToSteps({0.0, stationHi}, xStep),
+            expandToSteps({elevations.lo - span * 0.12, elevations.hi + span * 0.15}, yStep)};
+
+    drawGrid(cr, f, xStep, yStep, fontSize);
+    cairo_save(cr);
+    cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
+    cairo_clip(cr);
+    drawSoil(cr, f, p);
+    drawSewers(cr, f, p, fontSize);
+    polyline(cr, f, groundLine(p));
+    stroke(cr, groundColor, 2.5);
+    polyline(cr, f, eglLine(p));
+    stroke(cr, eglColor, 1.8, true);
+    polyline(cr, f, hglLine(p));
+    stroke(cr, hglColor, 2.2);
+    drawManholes(cr, f, p, fontSize);
+    drawTailwater(cr, f, p, fontSize);
+    cairo_restore(cr);
+
+    cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
+    stroke(cr, crownColor, 1.0);
+    drawLegend(cr, f, fontSize);
+
+    setColor(cr, textColor);
+    const ProfileManhole &top = p.manholes.back();
+    const std::string title = fmt::format("Hydraulic profile, MH {} to outfall {}", top.id, p.manholes.front().id);
+    text(cr, p.projectTitle.empty() ? title : fmt::format("{}: {}", p.projectTitle, title), size.width / 2.0,
+         fontSize * 2.0, Align::center, fontSize * 1.35, true);
+    text(cr, "Distance from outfall (ft)", (f.left + f.right) / 2, size.height - fontSize * 1.2, Align::center,
+         fontSize);
+    cairo_save(cr);
+    cairo_translate(cr, fontSize * 1.4, (f.top + f.bottom) / 2);
+    cairo_rotate(cr, -std::numbers::pi / 2);
+    text(cr, "Elevation (ft)", 0, 0, Align::center, fontSize);
+    cairo_restore(cr);
+}
+
+using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
+using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
+
+void draw(cairo_surface_t *surface, const Profile &p, PlotSize size)
+{
+    ContextPtr cr(cairo_create(surface), cairo_destroy);
+    drawProfile(cr.get(), p, size);
+}
+
+void checkDrawable(const Profile &p, PlotSize size)
+{
+    if (size.width < 1 || size.height < 1)
+        throw OutputError(fmt::format("a plot of {} x {} cannot be drawn", size.width, size.height));
+    if (p.manholes.empty())
+        throw OutputError("the profile has no manholes");
+}
+
+}  // namespace
+
+void writeProfileSvg(const Profile &profile, const std::filesystem::path &file, PlotSize size)
+{
+    checkDrawable(profile, size);
+    SurfacePtr surface(cairo_svg_surface_create(file.c_str(), size.width, size.height), cairo_surface_destroy);
+    draw(surface.get(), profile, size);
+    cairo_surface_finish(surface.get());
+    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
+        throw OutputError(fmt::format("{}: cannot be written ({})", file.string(),
+                                      cairo_status_to_string(cairo_surface_status(surface.get()))));
+}
+
+void writeProfilePng(const Profile &profile, const std::filesystem::path &file, PlotSize size)
+{
+    checkDrawable(profile, size);
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height), cairo_surface_destroy);
+    draw(surface.get(), profile, size);
+    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), file.c_str());
+        status != CAIRO_STATUS_SUCCESS)
+        throw OutputError(fmt::format("{}: cannot be written ({})", file.string(), cairo_status_to_string(status)));
+}
+
+}  // namespace zev::cli
