@@ -1,18 +1,7 @@
-// Trench geometry and excavation volume of every sewer.
-//
-// Glossary (feet unless marked):
-//   t   wall thickness of the conduit, the same on every side
-//   W   outside width of the conduit
-//   b   bedding under the conduit's outside bottom
-//   B   trench bottom width
-//   c   cover: ground above the conduit's outside top
-//   d   trench depth: ground down to the trench bottom (the underside of the bedding)
-//   T   trench top width
-//   A   end cross-section area (sq ft)
-//   V   excavation volume between the two ends by the average-end-area rule (cu ft)
-//
-// The trench has vertical walls up to 1 ft above the conduit's outside top; above that its sides
-// slope outwards by trenchSideSlope horizontal per unit of height.
+// Trench geometry and excavation volume of every sewer; the volume between the two ends follows
+// the average-end-area rule. Symbols as in excavation.hpp.
+#include "network/excavation.hpp"
+
 #include <cstdint>
 
 #include "core/units.hpp"
@@ -21,28 +10,27 @@
 
 namespace zev::network {
 
-namespace {
+namespace trench {
 
+namespace {
 // Wall: one inch per foot of span plus one inch, so the span in feet counts inches of wall.
 constexpr double wallBaseInches = 1.0;
-// Bedding: 4 in under conduits narrower than 2.75 ft outside, 6 in under those narrower than 5 ft,
-// 8 in under wider ones.
+// Bedding under conduits narrower than 2.75 ft outside, narrower than 5 ft, and wider.
 constexpr double narrowConduitWidthFt = 33.0 / 12.0;
 constexpr double mediumConduitWidthFt = 60.0 / 12.0;
 constexpr double narrowBeddingFt = 4.0 / 12.0;
 constexpr double mediumBeddingFt = 6.0 / 12.0;
 constexpr double wideBeddingFt = 8.0 / 12.0;
-// Working room beside the conduit, both sides together.
-constexpr double trenchClearanceFt = 36.0 / 12.0;
 // Height of the vertical trench walls above the conduit's outside top.
 constexpr double verticalWallAboveConduitFt = 1.0;
+}  // namespace
 
-double wallThickness(double spanIn)
+double wallThickness(double spanIn) noexcept
 {
     return (inchesToFeet(spanIn) + wallBaseInches) / inchesPerFoot;
 }
 
-double beddingDepth(double outsideWidthFt)
+double beddingDepth(double outsideWidthFt) noexcept
 {
     if (outsideWidthFt < narrowConduitWidthFt)
         return narrowBeddingFt;
@@ -51,28 +39,28 @@ double beddingDepth(double outsideWidthFt)
     return wideBeddingFt;
 }
 
-struct TrenchEnd {
-    double cover;
-    double depth;
-    double topWidth;
-    double area;  // sq ft
-};
-
-// Applies the end rule to one end of the trench with its cover c and trench depth d.
-TrenchEnd trenchEnd(double c, double d, double bottomWidth, double sideSlope)
+TrenchEnd trenchEnd(double c, double d, double bottomWidth, double sideSlope) noexcept
 {
+    // Ground below the trench bottom: no trench at this end.
     if (d < 0)
         return {0, 0, 0, 0};
     if (c > verticalWallAboveConduitFt) {
-        const double sloped = c - verticalWallAboveConduitFt;
+        const double sloped = c - verticalWallAboveConduitFt;  // height of the sloped sides
         const double top = bottomWidth + 2 * sloped * sideSlope;
         const double area = bottomWidth * (d - c + verticalWallAboveConduitFt)
                             + sloped * (bottomWidth + top) / 2;
         return {c, d, top, area};
     }
-    // Vertical walls from the trench bottom to the ground.
+    // Shallow cover: vertical walls from the trench bottom up to the ground.
     return {c < 0 ? 0 : c, d, bottomWidth, bottomWidth * d};
 }
+
+}  // namespace trench
+
+namespace {
+
+// Working room beside the conduit, both sides together.
+constexpr double trenchClearanceFt = 36.0 / 12.0;
 
 double coverOver(double groundFt, double invertFt, double riseIn, double wallFt)
 {
@@ -86,6 +74,7 @@ double trenchDepth(double groundFt, double invertFt, double wallFt, double beddi
 
 void excavateSewer(ManholeSewer &r, double downstreamGroundFt, const SystemParam &p)
 {
+    using namespace trench;
     const double t = wallThickness(r.span);
     const double outsideWidth = inchesToFeet(r.span) + 2 * t;
     const double b = beddingDepth(outsideWidth);

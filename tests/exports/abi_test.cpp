@@ -88,7 +88,7 @@ TEST(AbiTest, SmallNetworkThroughResolvedPointers)
     ASSERT_EQ(get(2, &out), 0);
     EXPECT_NEAR(out.excavationVolume, 1.90e4, 0.01e4);
     ASSERT_EQ(getParam(&p), 0);
-    EXPECT_EQ(p.totalExcavation, out.excavationVolume);
+    EXPECT_EQ(double{p.totalExcavation}, double{out.excavationVolume});
     EXPECT_EQ(finalize(), 0);
     EXPECT_EQ(get(2, &out), 1);
 }
