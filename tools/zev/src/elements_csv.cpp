@@ -63,6 +63,13 @@ private:
     csv_parser parser_;
 };
 
+std::string csvErrorText(int error)
+{
+    if (error == CSV_EPARSE)
+        return "a quote inside an unquoted cell, or text after the closing quote of a cell";
+    return csv_strerror(error);
+}
+
 // Every row of the file, fed to libcsv one line at a time so that rows and errors can be placed.
 std::vector<CsvRow> csvRows(std::string_view text, const std::string &file)
 {
@@ -80,7 +87,7 @@ std::vector<CsvRow> csvRows(std::string_view text, const std::string &file)
         const std::size_t parsed = csv_parse(parser.get(), line.data(), line.size(), onCell, onRowEnd, &collector);
         if (parsed < line.size())
             throw InputError(fmt::format("{}: malformed CSV at line {}, column {}: {}", file, collector.line,
-                                         parsed + 1, csv_strerror(csv_error(parser.get()))));
+                                         parsed + 1, csvErrorText(csv_error(parser.get()))));
     }
     if (csv_fini(parser.get(), onCell, onRowEnd, &collector) != 0) {
         const std::size_t rowStart =

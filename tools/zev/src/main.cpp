@@ -37,7 +37,7 @@ constexpr const char *defaultProjectName = "subdivision.json";
 // The shipped example: the installed copy, else the one in the source tree this was built from.
 fs::path defaultProject()
 {
-    for (const fs::path dir : {fs::path(ZEV_INSTALLED_EXAMPLES), fs::path(ZEV_SOURCE_EXAMPLES)})
+    for (const fs::path &dir : {fs::path(ZEV_INSTALLED_EXAMPLES), fs::path(ZEV_SOURCE_EXAMPLES)})
         if (std::error_code ec; fs::is_regular_file(dir / defaultProjectName, ec))
             return dir / defaultProjectName;
     throw InputError(fmt::format("no project named, and the shipped example {} is not installed",

@@ -56,12 +56,18 @@ std::string unknownFieldMessage(std::string_view name, std::span<const FieldInfo
     for (const FieldInfo &f : fields)
         if (isInput(f))
             inputs.push_back(f.name);
-    const std::string hint = nearestName(name, inputs);
-    const std::string suggestion = hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint);
-
-    if (const FieldInfo *f = findField(fields, name); f != nullptr && !isInput(*f))
-        return fmt::format("\"{}\" is a result of the design, not an input{}", name, suggestion);
-    return fmt::format("unknown field \"{}\"{}", name, suggestion);
+    const auto suggestion = [](const std::string &hint) {
+        return hint.empty() ? std::string() : fmt::format("; did you mean \"{}\"?", hint);
+    };
+    if (const FieldInfo *f = findField(fields, name); f != nullptr && !isInput(*f)) {
+        // Several results have an input that fixes them: designFlow and givenDesignFlow.
+        std::string given = fmt::format("given{}", name);
+        given[5] = static_cast<char>(std::toupper(static_cast<unsigned char>(given[5])));
+        const FieldInfo *g = findField(fields, given);
+        return fmt::format("\"{}\" is a result of the design, not an input{}", name,
+                           suggestion(g != nullptr && isInput(*g) ? given : ""));
+    }
+    return fmt::format("unknown field \"{}\"{}", name, suggestion(nearestName(name, inputs)));
 }
 
 }  // namespace zev::cli

@@ -19,8 +19,8 @@ IdIndex indexById(const std::vector<ElementInput> &elements)
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const auto [it, added] = index.emplace(elements[i].record.id, i);
         if (!added)
-            throw InputError(fmt::format("{}: duplicate id; {} has it too", elements[i].label,
-                                         elements[it->second].label));
+            throw InputError(fmt::format("{}: duplicate id, also used by {}", elements[i].label,
+                                         elements[it->second].where));
     }
     return index;
 }

@@ -80,6 +80,12 @@ json parseRefusingDuplicateKeys(const std::string &text, const std::string &file
     };
     try {
         return json::parse(text, check);
+    } catch (const json::out_of_range &e) {
+        // Raised while parsing only for a number beyond the range of a double, such as 1e999.
+        std::string what = e.what();
+        if (const auto end = what.find("] "); end != std::string::npos)
+            what.erase(0, end + 2);
+        throw InputError(fmt::format("{}: {}: numbers must be finite", file, what));
     } catch (const json::parse_error &e) {
         // e.what() reads "[json.exception.parse_error.101] parse error at line L, column C: ..."
         std::string what = e.what();
