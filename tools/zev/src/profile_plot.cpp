@@ -164,7 +164,9 @@ void drawGrid(cairo_t *cr, const Frame &f, double xStep, double yStep, double fo
 {
     cairo_set_line_width(cr, 1.0);
     setColor(cr, gridColor);
-    for (double x = f.x.lo; x <= f.x.hi + xStep / 2; x += xStep) {
+    // The first tick at or after the frame's edge; adding 0.0 turns a -0 into 0 for its label.
+    const double xFirst = std::ceil(f.x.lo / xStep) * xStep;
+    for (double x = xFirst; x <= f.x.hi; x += xStep) {
         cairo_move_to(cr, f.px(x), f.top);
         cairo_line_to(cr, f.px(x), f.bottom);
     }
@@ -177,10 +179,10 @@ void drawGrid(cairo_t *cr, const Frame &f, double xStep, double yStep, double fo
     setColor(cr, textColor);
     const int xDecimals = xStep < 1 ? 1 : 0;
     const int yDecimals = yStep < 1 ? 1 : 0;
-    for (double x = f.x.lo; x <= f.x.hi + xStep / 2; x += xStep)
-        text(cr, fmt::format("{:.{}f}", x, xDecimals), f.px(x), f.bottom + fontSize * 1.4, Align::center, fontSize);
+    for (double x = xFirst; x <= f.x.hi; x += xStep)
+        text(cr, fmt::format("{:.{}f}", x + 0.0, xDecimals), f.px(x), f.bottom + fontSize * 1.4, Align::center, fontSize);
     for (double y = f.y.lo; y <= f.y.hi + yStep / 2; y += yStep)
-        text(cr, fmt::format("{:.{}f}", y, yDecimals), f.left - fontSize * 0.5, f.py(y) + fontSize * 0.35,
+        text(cr, fmt::format("{:.{}f}", y + 0.0, yDecimals), f.left - fontSize * 0.5, f.py(y) + fontSize * 0.35,
              Align::right, fontSize);
 }
 
@@ -224,13 +226,21 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
         if (std::max(textWidth(cr, line1, small), textWidth(cr, line2, small)) > room * 0.92)
             continue;
         const double mid = (s.downStation + s.upStation) / 2;
-        const double invertMid = (s.downInvert + s.upInvert) / 2;
-        text(cr, line1, f.px(mid), f.py(invertMid) + small * 1.5, Align::center, small);
-        text(cr, line2, f.px(mid), f.py(invertMid) + small * 2.7, Align::center, small);
+        // Below the invert wherever the text lies over the sewer: on a steep sewer the invert
+        // under the text's low end is well below the one at mid-span.
+        const double halfText = std::max(textWidth(cr, line1, small), textWidth(cr, line2, small)) / 2;
+        const double feetPerUnit = (f.x.hi - f.x.lo) / (f.right - f.left);
+        const auto invertAt = [&](double station) {
+            const double t = std::clamp((station - s.downStation) / (s.upStation - s.downStation), 0.0, 1.0);
+            return s.downInvert + t * (s.upInvert - s.downInvert);
+        };
+        const double lowest = std::min(invertAt(mid - halfText * feetPerUnit), invertAt(mid + halfText * feetPerUnit));
+        text(cr, line1, f.px(mid), f.py(lowest) + small * 1.5, Align::center, small);
+        text(cr, line2, f.px(mid), f.py(lowest) + small * 2.7, Align::center, small);
     }
 }
 
-void drawManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
+void drawManholes(cairo_t *cr, const Frame &f, const Profile &p)
 {
     const double halfWidth = 3.5;  // device units: a manhole is a few feet wide, invisible to scale
     for (std::size_t k = 0; k < p.manholes.size(); ++k) {
@@ -242,6 +252,16 @@ void drawManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSize
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill_preserve(cr);
         stroke(cr, invertColor, 1.2);
+    }
+}
+
+// Id and rim elevation above each manhole; drawn unclipped, so that a label near the frame shows.
+void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
+{
+    for (std::size_t k = 0; k < p.manholes.size(); ++k) {
+        const ProfileManhole &m = p.manholes[k];
+        const double x = f.px(m.station);
+        const double top = f.py(m.groundElev);
         const std::string label = k == 0 ? fmt::format("Outfall {}", m.id) : fmt::format("MH {}", m.id);
         setColor(cr, textColor);
         text(cr, label, x, top - fontSize * 1.6, Align::center, fontSize, true);
@@ -260,10 +280,53 @@ void drawTailwater(cairo_t *cr, const Frame &f, const Profile &p, double fontSiz
     cairo_close_path(cr);
     setColor(cr, hglColor);
     cairo_fill(cr);
-    text(cr, fmt::format("TW {:.2f}", p.tailwaterElev), x + s * 1.8, y - s * 0.3, Align::left, fontSize * 0.85);
+    const std::string label = fmt::format("TW {:.2f}", p.tailwaterElev);
+    const double size = fontSize * 0.85;
+    const double left = x + s * 1.5;
+    const double baseline = y - s * 2.2;
+    cairo_rectangle(cr, left - 2, baseline - size, textWidth(cr, label, size) + 4, size * 1.3);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+    setColor(cr, hglColor);
+    text(cr, label, left, baseline, Align::left, size);
 }
 
-void drawLegend(cairo_t *cr, const Frame &f, double fontSize)
+struct Box {
+    double left, top, width, height;  // device units
+};
+
+// The highest point, in device units (the smallest y), of the lines and the manhole labels over
+// the stations from `left` to `right` (device units).
+double highestDrawnPoint(const Frame &f, const Profile &p, double left, double right, double labelHeight)
+{
+    double highest = f.bottom;
+    for (const std::vector<Point> &line : {groundLine(p), hglLine(p), eglLine(p)})
+        for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+            const double x0 = f.px(line[i].station), x1 = f.px(line[i + 1].station);
+            if (std::max(x0, x1) < left || std::min(x0, x1) > right)
+                continue;
+            highest = std::min({highest, f.py(line[i].elev), f.py(line[i + 1].elev)});
+        }
+    for (const ProfileManhole &m : p.manholes)
+        if (f.px(m.station) >= left - labelHeight * 3 && f.px(m.station) <= right + labelHeight * 3)
+            highest = std::min(highest, f.py(m.groundElev) - labelHeight);
+    return highest;
+}
+
+// The upper corner where the legend covers nothing, the left one first (profiles usually rise
+// away from the outfall); the upper left when neither is clear.
+Box legendBox(const Frame &f, const Profile &p, double width, double height, double fontSize)
+{
+    const double margin = fontSize;
+    const Box left{f.left + margin, f.top + margin, width, height};
+    const Box right{f.right - margin - width, f.top + margin, width, height};
+    for (const Box &b : {left, right})
+        if (highestDrawnPoint(f, p, b.left, b.left + b.width, fontSize * 2.2) > b.top + b.height + margin / 2)
+            return b;
+    return left;
+}
+
+void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
     struct Entry {
         const char *name;
@@ -276,30 +339,30 @@ void drawLegend(cairo_t *cr, const Frame &f, double fontSize)
                              {"EGL", eglColor, 1.8, true}};
     const double lineLength = fontSize * 3;
     const double rowHeight = fontSize * 1.5;
-    const double boxWidth = lineLength + fontSize * 6;
-    const double boxHeight = rowHeight * (std::size(entries) + 1);
-    const double left = f.right - boxWidth - fontSize;
-    const double top = f.bottom - boxHeight - fontSize;
-    cairo_rectangle(cr, left, top, boxWidth, boxHeight);
+    const Box box = legendBox(f, p, lineLength + fontSize * 7, rowHeight * (std::size(entries) + 1) + fontSize * 0.5,
+                              fontSize);
+    cairo_rectangle(cr, box.left, box.top, box.width, box.height);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     stroke(cr, crownColor, 1.0);
-    double y = top + rowHeight;
+    const double sampleLeft = box.left + fontSize * 0.8;
+    const double textLeft = sampleLeft + lineLength + fontSize * 0.7;
+    double baseline = box.top + rowHeight;
     for (const Entry &e : entries) {
-        cairo_move_to(cr, left + fontSize * 0.7, y - fontSize * 0.35);
-        cairo_line_to(cr, left + fontSize * 0.7 + lineLength, y - fontSize * 0.35);
+        cairo_move_to(cr, sampleLeft, baseline - fontSize * 0.35);
+        cairo_line_to(cr, sampleLeft + lineLength, baseline - fontSize * 0.35);
         stroke(cr, e.color, e.width, e.dashed);
         setColor(cr, textColor);
-        text(cr, e.name, left + fontSize * 1.4 + lineLength, y, Align::left, fontSize);
-        y += rowHeight;
+        text(cr, e.name, textLeft, baseline, Align::left, fontSize);
+        baseline += rowHeight;
     }
-    // A manhole sample closes the legend.
-    cairo_rectangle(cr, left + fontSize * 0.7 + lineLength / 2 - 3.5, y - fontSize * 1.0, 7, fontSize * 0.9);
+    // A manhole sample closes the legend, as tall as a capital letter.
+    cairo_rectangle(cr, sampleLeft + lineLength / 2 - 3.5, baseline - fontSize * 0.95, 7, fontSize * 1.1);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     stroke(cr, invertColor, 1.2);
     setColor(cr, textColor);
-    text(cr, "Manhole", left + fontSize * 1.4 + lineLength, y, Align::left, fontSize);
+    text(cr, "Manhole", textLeft, baseline, Align::left, fontSize);
 }
 
 void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
@@ -309,13 +372,15 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     cairo_paint(cr);
 
     const double stationHi = p.manholes.back().station;
-    const double xStep = niceStep(std::max(stationHi, 1.0), 10);
+    const double xStep = niceStep(std::max(stationHi, 1.0), 12);
     const Range elevations = elevationRange(p);
     // Room above the highest line for the manhole labels, below the lowest for the sewer labels.
     const double span = std::max(elevations.hi - elevations.lo, 1.0);
     const double yStep = niceStep(span * 1.3, 8);
+    // A little room beyond both end manholes for their labels.
+    const double xPad = std::max(stationHi, 1.0) * 0.03;
     Frame f{fontSize * 5.5, fontSize * 4.5, size.width - fontSize * 2.0, size.height - fontSize * 4.5,
-            expandToSteps({0.0, stationHi}, xStep),
+            {-xPad, stationHi + xPad},
             expandToSteps({elevations.lo - span * 0.12, elevations.hi + span * 0.15}, yStep)};
 
     drawGrid(cr, f, xStep, yStep, fontSize);
@@ -330,13 +395,14 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     stroke(cr, eglColor, 1.8, true);
     polyline(cr, f, hglLine(p));
     stroke(cr, hglColor, 2.2);
-    drawManholes(cr, f, p, fontSize);
+    drawManholes(cr, f, p);
     drawTailwater(cr, f, p, fontSize);
     cairo_restore(cr);
 
     cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
     stroke(cr, crownColor, 1.0);
-    drawLegend(cr, f, fontSize);
+    labelManholes(cr, f, p, fontSize);
+    drawLegend(cr, f, p, fontSize);
 
     setColor(cr, textColor);
     const ProfileManhole &top = p.manholes.back();

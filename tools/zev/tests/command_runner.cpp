@@ -17,9 +17,14 @@ namespace {
 std::string quoted(const std::string &s)
 {
     std::string q = "'";
-    for (char c : s)
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
+    for (char c : s) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q.push_back(c);
+    }
+    q.push_back('\'');
+    return q;
 }
 
 }  // namespace
