@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <fmt/format.h>
+
 namespace zev::test {
 
 namespace {
@@ -41,10 +43,10 @@ CommandRun runZev(const std::vector<std::string> &args, const std::filesystem::p
 {
     const std::filesystem::path out = folder / "stdout.txt";
     const std::filesystem::path err = folder / "stderr.txt";
-    std::string command = "cd " + quoted(folder.string()) + " && " + quoted(ZEV_COMMAND);
+    std::string command = fmt::format("cd {} && {}", quoted(folder.string()), quoted(ZEV_COMMAND));
     for (const std::string &a : args)
-        command += " " + quoted(a);
-    command += " >" + quoted(out.string()) + " 2>" + quoted(err.string()) + " </dev/null";
+        command += fmt::format(" {}", quoted(a));
+    command += fmt::format(" >{} 2>{} </dev/null", quoted(out.string()), quoted(err.string()));
     const int status = std::system(command.c_str());
     const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return {code, readText(out), readText(err)};

@@ -171,6 +171,8 @@ struct BadInput {
     std::string message;
 };
 
+void PrintTo(const BadInput &c, std::ostream *os) { *os << c.what; }
+
 class BadInputTest : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(BadInputTest, IsRefusedWithItsMessage)
@@ -195,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, BadInputTest,
     ::testing::Values(
         BadInput{"malformed JSON", "{\n  \"title\": \"x\",\n  \"system\": {\"useIdfTable\" 0}\n}\n", "", design, 1,
-                 "p.json: malformed JSON: parse error at line 3, column 29"},
+                 "p.json: malformed JSON: parse error at line 3, column 28"},
         BadInput{"duplicate key", project({outfall, "{\"length\": 250, " + s2.substr(1)}), "", design, 1,
                  "the key \"length\" appears twice in one object"},
         BadInput{"unknown element field", project({outfall, sewer(2, 1, {{"slop", "0.004"}})}), "", design, 1,
@@ -254,10 +256,11 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"CSV duplicate id", csvProject("e.csv"),
                  csvHeader + csvOutfall + "1,1,96,300,0.005,90,1,0.013,0.5,2\n", design, 1,
                  "e.csv: element 1 (line 3): duplicate id, also used by line 2"},
-        // Results the library refuses: its code in words and the element where it stopped.
-        BadInput{"given local flow too small", project({outfall, s2, sewer(3, 2, {{"givenLocalFlow", "1e-8"}})}), "", design, 2,
+        // Results the library refuses: its code in words and the element where it stopped. The
+        // effective runoff area caFactor1 x caFactor2 of element 3 is 2, so 1e-8 cfs is 5e-9 in/hr.
+        BadInput{"given local flow too small", project({outfall, s2, sewer(3, 2, {{"givenLocalFlow", "1e-8"}, {"caFactor2", "4"}})}), "", design, 2,
                  "element 3 (entry 3 of \"elements\"): the local contributions stopped here with result code 1105"},
-        BadInput{"given design flow too small", project({outfall, s2, sewer(3, 2, {{"givenDesignFlow", "1e-8"}})}), "", design,
+        BadInput{"given design flow too small", project({outfall, s2, sewer(3, 2, {{"givenDesignFlow", "1e-8"}, {"caFactor2", "4"}})}), "", design,
                  2, "element 3 (entry 3 of \"elements\"): sewer sizing stopped here with result code 2205"},
         // Sizing walks 4 first, then 3, which has no flow at all.
         BadInput{"no flow to size for",
