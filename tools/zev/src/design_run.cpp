@@ -87,15 +87,16 @@ std::optional<std::size_t> stoppedAt(const Watch &w, const std::vector<ManholeSe
     return last;
 }
 
-// Figures of the stopped element that show the engineer what the code is about.
+// Figures of the stopped element that show the engineer what the code is about. Fields of the
+// packed record go to fmt by value: it would bind references to them.
 std::string detail(std::int32_t code, const ManholeSewer &r)
 {
     switch (code) {
     case 1105:
-        return fmt::format(" (givenLocalFlow {:g} cfs, caFactor1 x caFactor2 = {:g})", r.givenLocalFlow,
+        return fmt::format(" (givenLocalFlow {:g} cfs, caFactor1 x caFactor2 = {:g})", double{r.givenLocalFlow},
                            r.caFactor1 * r.caFactor2);
-    case 2205: return fmt::format(" (givenDesignFlow {:g} cfs)", r.givenDesignFlow);
-    case 2255: return fmt::format(" (design flow {:g} cfs)", r.designFlow);
+    case 2205: return fmt::format(" (givenDesignFlow {:g} cfs)", double{r.givenDesignFlow});
+    case 2255: return fmt::format(" (design flow {:g} cfs)", double{r.designFlow});
     default: return "";
     }
 }

@@ -44,7 +44,7 @@ const std::array<Column, 16> &tableColumns()
     static const std::array<Column, 16> columns{{
         {"size", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.rise, r.span); }},
         {"calc", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
-        {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fmt::format("{:.4f}", r.slope); }},
+        {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fixed(r.slope, 4); }},
         {"design", "cfs", 8, [](const ManholeSewer &r) { return fixed(r.designFlow, 2); }},
         {"capacity", "cfs", 9, [](const ManholeSewer &r) { return fixed(capacity(r), 2); }},
         {"V full", "ft/s", 7, [](const ManholeSewer &r) { return fixed(r.fullState.velocity, 2); }},
@@ -103,8 +103,9 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
     const ManholeSewer &outfall = result.records[order.outfall];
     const std::size_t sewers = result.records.size() - 1;
     fmt::print(out, "{}\n", project.title.empty() ? "Storm sewer design" : project.title);
-    fmt::print(out, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n", outfall.id,
-               result.system.tailwaterElev, outfall.designFlow, sewers);
+    // Fields of the packed records go to fmt by value: it would bind references to them.
+    fmt::print(out, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n", std::int32_t{outfall.id},
+               double{result.system.tailwaterElev}, double{outfall.designFlow}, sewers);
 
     std::string heading = fmt::format("{:>{}}{:>{}}", "id", idWidth, "to", idWidth);
     std::string units = fmt::format("{:>{}}", "", 2 * idWidth);
@@ -117,14 +118,15 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        std::string row = fmt::format("{:>{}}{:>{}}", r.id, idWidth, result.records[order.parent[i]].id, idWidth);
+        std::string row = fmt::format("{:>{}}{:>{}}", std::int32_t{r.id}, idWidth,
+                                      std::int32_t{result.records[order.parent[i]].id}, idWidth);
         for (const Column &c : tableColumns())
             row += fmt::format("{:>{}}", c.text(r), c.width);
         fmt::print(out, "{}\n", row);
     }
     constexpr double cubicFeetPerCubicYard = 27.0;
-    fmt::print(out, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", result.system.totalExcavation,
-               result.system.totalExcavation / cubicFeetPerCubicYard);
+    const double total = result.system.totalExcavation;  // cu ft
+    fmt::print(out, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total, total / cubicFeetPerCubicYard);
 }
 
 void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &order, const DesignResult &result)
@@ -140,7 +142,7 @@ void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &orde
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        text += fmt::format("{},{}", r.id, result.records[order.parent[i]].id);
+        text += fmt::format("{},{}", std::int32_t{r.id}, std::int32_t{result.records[order.parent[i]].id});
         for (const CsvColumn &c : csvColumns())
             text += fmt::format(",{}", c.value(r));
         text += "\r\n";

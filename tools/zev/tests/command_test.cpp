@@ -75,7 +75,7 @@ TEST_P(ExampleTest, DesignsLikeADirectHostOfTheLibrary)
         EXPECT_EQ(code, 0) << "the example must design cleanly";
 
     const json records = json::parse(readText(dir.path() / "records.json"));
-    EXPECT_EQ(records.at("system").at("totalExcavation").get<double>(), direct.system.totalExcavation);
+    EXPECT_EQ(records.at("system").at("totalExcavation").get<double>(), double{direct.system.totalExcavation});
     ASSERT_EQ(records.at("elements").size(), direct.records.size());
     std::size_t sewers = 0;
     for (const json &e : records.at("elements")) {
