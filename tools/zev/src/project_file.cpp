@@ -2,14 +2,12 @@
 //
 //   { "title": "...", "system": { SystemParam fields }, "elements": [ { ManholeSewer inputs,
 //     "parent": id }, ... ] }      or "elementsCsv": "file.csv" in place of "elements".
+#include <algorithm>
 #include <array>
-#include <fstream>
 #include <limits>
-#include <sstream>
 #include <vector>
 
 #include <fmt/format.h>
-#include <fmt/std.h>
 #include <nlohmann/json.hpp>
 
 #include "elements_csv.hpp"
@@ -24,19 +22,6 @@ namespace zev::cli {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-std::string readFileText(const fs::path &file)
-{
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec))
-        throw InputError(fmt::format("{}: no such file", file.string()));
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in)
-        throw InputError(fmt::format("{}: cannot be read", file.string()));
-    return text.str();
-}
 
 namespace {
 
