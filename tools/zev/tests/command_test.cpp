@@ -104,6 +104,22 @@ TEST(CommandTest, DesignsTheShippedSubdivisionWhenNoProjectIsNamed)
     EXPECT_THAT(run.out, HasSubstr("Cedar Hollow subdivision"));
 }
 
+TEST(CommandTest, TakesTheElementsFromACsvNamedOnTheCommandLine)
+{
+    // Harbor Point's parameters without its elements, which come from --elements instead: the
+    // records must be those of the project that names the CSV itself.
+    ScratchFolder dir;
+    json harbor = json::parse(readText(examples / "harbor-point.json"));
+    harbor.erase("elementsCsv");
+    dir.write("system-only.json", harbor.dump());
+    const std::string csv = (examples / "harbor-point-elements.csv").string();
+    const auto fromCommandLine = runZev({"design", "system-only.json", "--elements", csv, "--json", "a.json"}, dir.path());
+    ASSERT_EQ(fromCommandLine.exitCode, 0) << fromCommandLine.err;
+    const auto fromProject = runZev({"design", (examples / "harbor-point.json").string(), "--json", "b.json"}, dir.path());
+    ASSERT_EQ(fromProject.exitCode, 0) << fromProject.err;
+    EXPECT_EQ(json::parse(readText(dir.path() / "a.json")), json::parse(readText(dir.path() / "b.json")));
+}
+
 TEST(CommandTest, WritesTheProfileAsSvgAndPngOfTheSizeAsked)
 {
     ScratchFolder dir;
