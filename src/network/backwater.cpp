@@ -199,7 +199,7 @@ std::int32_t calcBackwater(core::CalculationState &state) noexcept
             return 0;
         }
         const std::int32_t code = backwater::sewerGrades(node);
-        return code == 0 ? code : backwater::band + code;
+        return banded(backwaterBand, code);
     });
 }
 
