@@ -10,7 +10,7 @@ from conftest import SOURCE_ROOT
 
 def readme_python_blocks():
     text = (SOURCE_ROOT / "README.md").read_text()
-    section = re.search(r"^## Python\n(.*?)(?=^## )", text, re.S | re.M).group(1)
+    section = re.search(r"^## Python\n(.*?)(?=^## |\Z)", text, re.S | re.M).group(1)
     return re.findall(r"^```python\n(.*?)^```", section, re.S | re.M)
 
 
