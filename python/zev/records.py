@@ -209,7 +209,7 @@ def _as_mapping(value, where):
 def _assign(record, name, ctype, value, where):
     """Sets one field from a Python value, checked against the field's C type."""
     if isinstance(ctype, type) and issubclass(ctype, ctypes.Structure):
-        setattr(record, name, record_from_mapping(ctype, value, where))
+        setattr(record, name, record_from_mapping(ctype, value, where, base=getattr(record, name)))
     elif isinstance(ctype, type) and issubclass(ctype, ctypes.Array):
         items = list(value) if not isinstance(value, (str, bytes)) else None
         if items is None or len(items) != ctype._length_:
