@@ -93,4 +93,69 @@ TEST(AbiTest, SmallNetworkThroughResolvedPointers)
     EXPECT_EQ(get(2, &out), 1);
 }
 
+TEST(AbiTest, DesignRunAndFormulasThroughResolvedPointers)
+{
+    const Library lib;
+    ASSERT_TRUE(lib.loaded()) << dlerror();
+    auto initialize = lib.fn<int32_t()>("zev_initialize");
+    auto finalize = lib.fn<int32_t()>("zev_finialize");
+    auto setParam = lib.fn<int32_t(const SystemParam *)>("zev_setSystemParam");
+    auto add = lib.fn<int32_t(int32_t, const ManholeSewer *)>("zev_addManholeSewer");
+    auto get = lib.fn<int32_t(int32_t, ManholeSewer *)>("zev_getManholeSewer");
+    auto local = lib.fn<int32_t()>("zev_calcLocalContrib");
+    auto size = lib.fn<int32_t()>("zev_sizeSewers");
+    auto backwater = lib.fn<int32_t()>("zev_calcBackwater");
+    using DepthFn = FlowState(int32_t, double, double, double, double, double);
+    auto normalDepth = lib.fn<DepthFn>("zev_normalDepth");
+    auto intensity = lib.fn<double(double, double, double, double, double)>("zev_calcIntensity");
+    ASSERT_TRUE(initialize && finalize && setParam && add && get && local && size && backwater &&
+                normalDepth && intensity);
+
+    // A FlowState returned by value and an argument order with the duration second.
+    const FlowState nd = normalDepth(0, 24, 24, 0.013, 10, 0.01);
+    EXPECT_NEAR(nd.depth, 11.2, 0.05);
+    EXPECT_DOUBLE_EQ(intensity(2, 5, 3, 10, 1), 0.4);
+
+    ASSERT_EQ(initialize(), 0);
+    SystemParam p = zev::test::zeroParam();
+    p.idfCoeff1 = 60;
+    p.idfCoeff2 = 1;
+    p.idfTimeOffset = 10;
+    p.idfExponent = 1;
+    p.urbanCoeffLimit = 0.3;
+    p.maxOverlandUrban = 300;
+    p.maxOverlandRural = 200;
+    p.minPipeSize = 12;
+    p.tailwaterElev = 90.5;
+    ASSERT_EQ(setParam(&p), 0);
+
+    ManholeSewer outfall = zev::test::zeroRecord(1);
+    outfall.groundElev = 95;
+    ManholeSewer sewer = zev::test::zeroRecord(2);
+    sewer.overlandCoeff = 0.5;
+    sewer.overlandLength = 100;
+    sewer.overlandSlope = 0.02;
+    sewer.caFactor1 = 0.5;
+    sewer.caFactor2 = 4;  // 2 acres at C = 0.5
+    sewer.groundElev = 100;
+    sewer.length = 300;
+    sewer.slope = 0.01;
+    sewer.upInvert = 94;
+    sewer.invertGiven = 1;
+    sewer.manningN = 0.013;
+    ASSERT_EQ(add(0, &outfall), 0);
+    ASSERT_EQ(add(1, &sewer), 0);
+    ASSERT_EQ(local(), 0);
+    ASSERT_EQ(size(), 0);
+    ASSERT_EQ(backwater(), 0);
+
+    ManholeSewer out = zev::test::zeroRecord(0);
+    ASSERT_EQ(get(2, &out), 0);
+    EXPECT_GT(out.designFlow, 0);
+    EXPECT_GE(out.capacityState.velocity * out.capacityState.area / 144, out.designFlow);
+    EXPECT_GE(out.upEgl, out.upHgl);
+    EXPECT_GE(out.upHgl, out.upInvert);
+    EXPECT_EQ(finalize(), 0);
+}
+
 }  // namespace
