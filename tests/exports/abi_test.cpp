@@ -1,6 +1,11 @@
-// The library as a host loads it: dlopen by path, every export resolved by name with dlsym, and a
-// small network driven only through those pointers.
-#include <dlfcn.h>
+// The library as a host loads it: loaded by path (dlopen, or LoadLibrary on Windows), every export
+// resolved by name, and a small network driven only through those pointers.
+#if defined(_WIN32)
+#  define WIN32_LEAN_AND_MEAN
+#  include <windows.h>
+#else
+#  include <dlfcn.h>
+#endif
 
 #include <cstring>
 #include <string>
@@ -25,6 +30,28 @@ const char *const exportNames[] = {
     "zev_calcOverlandLen",
 };
 
+#if defined(_WIN32)
+class Library {
+public:
+    Library() : handle_(LoadLibraryA(ZEV_LIBRARY_PATH)) {}
+    ~Library()
+    {
+        if (handle_ != nullptr)
+            FreeLibrary(handle_);
+    }
+    bool loaded() const { return handle_ != nullptr; }
+    // GetProcAddress returns a generic function pointer; void (*)() is the type that converts to
+    // any other function pointer without a warning.
+    template <class F> F *fn(const char *name) const
+    {
+        return reinterpret_cast<F *>(reinterpret_cast<void (*)()>(GetProcAddress(handle_, name)));
+    }
+    static std::string error() { return "LoadLibrary error " + std::to_string(GetLastError()); }
+
+private:
+    HMODULE handle_;
+};
+#else
 class Library {
 public:
     Library() : handle_(dlopen(ZEV_LIBRARY_PATH, RTLD_NOW | RTLD_LOCAL)) {}
@@ -38,15 +65,17 @@ public:
     {
         return reinterpret_cast<F *>(dlsym(handle_, name));
     }
+    static std::string error() { return dlerror(); }
 
 private:
     void *handle_;
 };
+#endif
 
 TEST(AbiTest, EveryExportResolvesByName)
 {
     const Library lib;
-    ASSERT_TRUE(lib.loaded()) << dlerror();
+    ASSERT_TRUE(lib.loaded()) << Library::error();
     EXPECT_EQ(std::size(exportNames), 37u);
     for (const char *name : exportNames)
         EXPECT_NE(lib.fn<void()>(name), nullptr) << name;
@@ -55,7 +84,7 @@ TEST(AbiTest, EveryExportResolvesByName)
 TEST(AbiTest, SmallNetworkThroughResolvedPointers)
 {
     const Library lib;
-    ASSERT_TRUE(lib.loaded()) << dlerror();
+    ASSERT_TRUE(lib.loaded()) << Library::error();
     auto initialize = lib.fn<int32_t()>("zev_initialize");
     auto finalize = lib.fn<int32_t()>("zev_finialize");
     auto setParam = lib.fn<int32_t(const SystemParam *)>("zev_setSystemParam");
