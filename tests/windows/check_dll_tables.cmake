@@ -1,9 +1,9 @@
 # Checks a DLL's tables with objdump -p: the file is of the expected format; it exports exactly the
-# names of the module-definition file, by name and undecorated; and it imports from system DLLs
-# only, every Windows having them.
+# names of the module-definition file, which are the functions the header declares, by name and
+# undecorated; and it imports from system DLLs only, every Windows having them.
 #
-# cmake -DOBJDUMP=... -DLIBRARY=<zev.dll> -DDEF=<zev.def> -DFORMAT=<pei-x86-64|pei-i386>
-#       -P check_dll_tables.cmake
+# cmake -DOBJDUMP=... -DLIBRARY=<zev.dll> -DDEF=<zev.def> -DHEADER=<zev.h>
+#       -DFORMAT=<pei-x86-64|pei-i386> -P check_dll_tables.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -25,6 +25,15 @@ list(SORT exported)
 file(READ ${DEF} def_text)
 string(REGEX MATCHALL "zev_[A-Za-z]+" expected "${def_text}")
 list(SORT expected)
+
+# The module-definition file lists the functions the header declares.
+file(READ ${HEADER} header_text)
+string(REGEX MATCHALL "ZEV_API\\([A-Za-z0-9_]+\\) zev_[A-Za-z]+" declared "${header_text}")
+list(TRANSFORM declared REPLACE "^.* " "")
+list(SORT declared)
+if(NOT declared STREQUAL expected)
+  string(APPEND failures "${DEF} does not list the functions of ${HEADER}\n")
+endif()
 set(unexpected ${exported})
 set(missing ${expected})
 list(REMOVE_ITEM unexpected ${expected})
