@@ -72,7 +72,7 @@ Section drawSection(Sequence &seq)
     return {shape, rise, span};
 }
 
-using Geometry = double (*)(std::int32_t, double, double, double);
+using Geometry = double(ZEV_CALL *)(std::int32_t, double, double, double);
 Draw geometry(Geometry f)
 {
     return [f](Sequence &seq) {
@@ -82,7 +82,7 @@ Draw geometry(Geometry f)
     };
 }
 
-using StateSolver = FlowState (*)(std::int32_t, double, double, double, double, double);
+using StateSolver = FlowState(ZEV_CALL *)(std::int32_t, double, double, double, double, double);
 Draw stateSolver(StateSolver f)
 {
     return [f](Sequence &seq) {
@@ -98,7 +98,7 @@ Draw stateSolver(StateSolver f)
 const char *const soilGroups[] = {"A", "B", "C", "D"};
 const std::int32_t returnPeriods[] = {2, 5, 10, 25, 50, 100};
 
-using Runoff = double (*)(const char *, std::int32_t, double);
+using Runoff = double(ZEV_CALL *)(const char *, std::int32_t, double);
 Draw runoff(Runoff f)
 {
     return [f](Sequence &seq) {
