@@ -122,4 +122,30 @@ TEST(AbiTest, SmallNetworkThroughResolvedPointers)
     EXPECT_EQ(get(2, &out), 1);
 }
 
+// A 40-byte record returned by value travels through a hidden pointer that the caller passes as
+// the first argument, on every target the library is built for. Hosts that cannot receive a
+// record as a result (VBA) and the Pascal declarations call the FlowState functions that way, with
+// the pointer as an explicit first parameter; the call must fill the same state.
+TEST(AbiTest, FlowStateResultThroughAnExplicitFirstPointer)
+{
+    const Library lib;
+    ASSERT_TRUE(lib.loaded()) << Library::error();
+    using Returning = FlowState ZEV_CALL(int32_t, double, double, double, double, double);
+    using Filling = void ZEV_CALL(FlowState *, int32_t, double, double, double, double, double);
+    for (const char *name : {"zev_manningFullFlow", "zev_normalDepth", "zev_criticalDepth"}) {
+        const FlowState returned = lib.fn<Returning>(name)(1, 24, 36, 0.013, 12, 0.004);
+        FlowState filled{};
+        lib.fn<Filling>(name)(&filled, 1, 24, 36, 0.013, 12, 0.004);
+        EXPECT_GT(returned.depth, 0) << name;
+        EXPECT_TRUE(zev::test::sameBytes(&returned, &filled, sizeof filled)) << name;
+    }
+    const FlowState returned =
+        lib.fn<FlowState ZEV_CALL(int32_t, double, double, double)>("zev_pressurizedFlow")(0, 24, 24, 12);
+    FlowState filled{};
+    lib.fn<void ZEV_CALL(FlowState *, int32_t, double, double, double)>("zev_pressurizedFlow")(
+        &filled, 0, 24, 24, 12);
+    EXPECT_GT(returned.velocity, 0);
+    EXPECT_TRUE(zev::test::sameBytes(&returned, &filled, sizeof filled));
+}
+
 }  // namespace
