@@ -19,6 +19,21 @@ ZEV_API(int32_t) zev_getManholeSewer(int32_t id, ManholeSewer *record) noexcept
     return guarded([=] { return state().network.get(id, record); });
 }
 
+ZEV_API(int32_t) zev_calcLocalContrib(void) noexcept
+{
+    return guarded([] { return zev::network::calcLocalContributions(state()); });
+}
+
+ZEV_API(int32_t) zev_sizeSewers(void) noexcept
+{
+    return guarded([] { return zev::network::sizeSewers(state()); });
+}
+
+ZEV_API(int32_t) zev_calcBackwater(void) noexcept
+{
+    return guarded([] { return zev::network::calcBackwater(state()); });
+}
+
 ZEV_API(int32_t) zev_calcExcavaton(void) noexcept
 {
     return guarded([] { return zev::network::calcExcavation(state()); });

@@ -98,7 +98,7 @@ std::vector<Call> hostileFormulaCalls()
         {"calcConvCoeff", [=] { zev_calcConvCoeff(nan); }},
         {"calcTp", [=] { zev_calcTp(inf, inf); }},
         {"calcTc", [=] { zev_calcTc(inf, -inf, 5, nan, 0, 1); }},
-        {"calcRegionalTc", [=] { zev_calcRegionalTc(1e308 * 10); }},
+        {"calcRegionalTc", [=] { zev_calcRegionalTc(inf); }},
         {"calcMinTc", [=] { zev_calcMinTc(nan, 0.3); }},
         {"flowTravelTime", [=] { zev_flowTravelTime(600, 1e-320); }},
         {"initialFlowTime", [=] { zev_initialFlowTime(0.1, -100, 0.02); }},

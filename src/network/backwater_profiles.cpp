@@ -1,0 +1,278 @@
+// The surcharged part of a sewer and the open-channel profile upstream of it. Symbols as in
+// backwater_profiles.hpp.
+#include "network/backwater_profiles.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/units.hpp"
+#include "hydraulics/energy_solvers.hpp"
+#include "hydraulics/section_geometry.hpp"
+#include "hydraulics/uniform_flow.hpp"
+
+namespace zev::network::backwater {
+
+namespace {
+
+using hydraulics::flowArea;
+using hydraulics::wettedPerimeter;
+
+// Upstream depth search of the subcritical profile: trials per pass, the divisions of the bracket
+// between them, and passes.
+constexpr int profileTrialsPerPass = 11;
+constexpr double profileBracketDivisions = 10.0;
+constexpr int profilePasses = 11;
+
+// The supercritical profile marches down the whole sewer in this many equal steps.
+constexpr int supercriticalStepCount = 100;
+constexpr double supercriticalStepDivisor = 100.0;
+
+double downstreamInvert(const ManholeSewer &r) { return r.upInvert - r.length * r.slope; }
+
+// Mean velocity (ft/s) of a flow (cfs) through an area (sq in).
+double meanVelocity(double flow, double areaSqIn)
+{
+    return squareInchesPerSquareFoot * flow / areaSqIn;
+}
+
+// Depth (in) of a water level above an invert, both in ft.
+double depthBelow(double levelFt, double invertFt) { return (levelFt - invertFt) * inchesPerFoot; }
+
+// Manning friction slope of the sewer at a velocity, flow area and wetted perimeter.
+double frictionSlopeAt(double manningN, double velocity, double areaSqIn, double perimeterIn)
+{
+    return hydraulics::frictionSlope(manningN, velocity, areaSqIn / perimeterIn);
+}
+
+// Friction slope of the design flow in the full section.
+double fullFlowFrictionSlope(const ManholeSewer &r)
+{
+    return frictionSlopeAt(r.manningN, r.fullState.velocity, r.fullState.area,
+                           r.fullState.wettedPerimeter);
+}
+
+// Where the water at the downstream end stands above the upstream grades found by a profile, it
+// backs up into this manhole: the upstream HGL is the downstream one and the EGL adds the velocity
+// of the flow at that depth (the flow area caps at the full area above the crown).
+void keepDownstreamWaterLevel(ManholeSewer &r)
+{
+    const double downHgl = r.downHgl;
+    if (downHgl > r.upHgl) {
+        r.upHgl = downHgl;
+        const double a = flowArea(r.shape, r.rise, r.span, depthBelow(downHgl, r.upInvert));
+        r.upEgl = r.upHgl + velocityHead(meanVelocity(r.designFlow, a));
+        r.frictionLoss = r.upEgl - r.downEgl;
+    }
+}
+
+struct UpstreamDepth {
+    double depth;           // in; 0 when the search found nothing
+    double velocity;        // ft/s
+    double transitionDist;  // ft, as the search leaves it
+};
+
+// Depth search at the upstream end of a mild sewer: the depth y between critical depth and the
+// rise whose EGL equals the EGL at the transition point plus the friction over the open part,
+// taken from the mean of the friction slopes at the transition point (s0f) and at y.
+//
+// Differs from the energy solvers of the hydraulics: the tolerance is absolute (ft); a first trial
+// of a pass that already has too much energy fails the search instead of narrowing below the
+// bracket; a trial that reaches the crown with too little energy ends the search with the upstream
+// end flowing full; every pass counts towards the 11, narrowing or not.
+UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double transitionInvert,
+                            double s0f)
+{
+    const std::int32_t shape = r.shape;
+    const double rise = r.rise;
+    const double span = r.span;
+    const double n = r.manningN;
+    const double q = r.designFlow;
+    const double zu = r.upInvert;
+    const double transitionEgl = r.upEgl;
+    const double vf = r.fullState.velocity;
+
+    UpstreamDepth found{0, 0, r.transitionDistance};
+    double lo = r.criticalState.depth;
+    double hi = rise;
+    for (int pass = 0; pass < profilePasses; ++pass) {
+        const double diff = hi - lo;
+        for (int i = 0; i < profileTrialsPerPass; ++i) {
+            const double y = lo + diff * i / profileBracketDivisions;
+            const double a = flowArea(shape, rise, span, y);
+            const double p = wettedPerimeter(shape, rise, span, y);
+            const double v = meanVelocity(q, a);
+            const double s = frictionSlopeAt(n, v, a, p);
+            const double ey = zu + inchesToFeet(y) + velocityHead(v);
+            const double hf = (s + s0f) * 0.5 * openLength;
+            if (std::fabs(ey - hf - transitionEgl) < presenceThreshold) {
+                found.depth = y;
+                found.velocity = v;
+                break;
+            }
+            if (ey > transitionEgl + hf) {
+                if (y == lo)
+                    return {0, 0, r.transitionDistance};
+                lo = y - diff / profileBracketDivisions;
+                hi = y;
+                break;
+            }
+            if (rise - y < presenceThreshold) {
+                // At the crown with too little energy: the upstream end flows full, on the
+                // full-flow friction slope.
+                const double sff = fullFlowFrictionSlope(r);
+                double upHgl = transitionEgl + (sff + s0f) * 0.5 * openLength - velocityHead(vf);
+                double d;
+                if (rise > depthBelow(upHgl, zu)) {
+                    upHgl = zu + inchesToFeet(rise);
+                    d = rise;
+                } else {
+                    d = depthBelow(upHgl, zu);
+                }
+                if (found.transitionDist > presenceThreshold) {
+                    found.transitionDist = r.length;  // full from end to end
+                } else {
+                    // Open at the downstream end, full upstream: the straight grade line from
+                    // downHgl to upHgl meets the crown this far from the downstream end.
+                    const double downHgl = r.downHgl;
+                    found.transitionDist = (transitionInvert + inchesToFeet(rise) - downHgl)
+                                           * openLength
+                                           / ((upHgl - downHgl) - (zu - transitionInvert));
+                }
+                found.depth = d;
+                found.velocity = vf;
+                break;
+            }
+        }
+        if (found.depth > presenceThreshold)
+            return found;
+    }
+    return {0, 0, r.transitionDistance};
+}
+
+}  // namespace
+
+std::int32_t surchargedPart(ManholeSewer &r) noexcept
+{
+    const double zd = downstreamInvert(r);
+    const double slope = r.slope;
+    const double length = r.length;
+    const double downHgl = r.downHgl;
+    const double downEgl = r.downEgl;
+
+    // A falling sewer whose downstream crown is above the water there starts open.
+    if (slope > 0 && zd + inchesToFeet(r.rise) > downHgl) {
+        r.transitionDistance = 0;
+        r.frictionLoss = 0;
+        r.upHgl = downHgl;
+        r.upEgl = downEgl;
+        return 0;
+    }
+
+    // Full from the downstream end until the rising crown meets the full-flow grade line; the
+    // whole sewer when that grade rises at least as fast as the sewer, or the sewer is flat.
+    const double sf = fullFlowFrictionSlope(r);
+    double ls;
+    if (sf > slope || slope < presenceThreshold) {
+        ls = length;
+    } else {
+        ls = (downHgl - zd - inchesToFeet(r.rise)) / (slope - sf);
+        if (ls < presenceThreshold)
+            ls = presenceThreshold;
+    }
+    if (length - ls <= presenceThreshold)
+        ls = length;
+    r.transitionDistance = ls;
+
+    const double hv = velocityHead(r.fullState.velocity);
+    r.frictionLoss = sf * ls;
+    r.upEgl = downEgl + r.frictionLoss;
+    r.upHgl = r.upEgl - hv;
+    // The pressure grade never falls below the water standing at the downstream end.
+    if (downHgl > r.upHgl) {
+        r.upHgl = downHgl;
+        r.upEgl = downHgl + hv;
+        r.frictionLoss = r.upEgl - downEgl;
+    }
+    return 0;
+}
+
+std::int32_t subcriticalProfile(ManholeSewer &r) noexcept
+{
+    const double openLength = r.length - r.transitionDistance;
+    const double zt = r.upInvert - openLength * r.slope;
+
+    // Without flow the water in the manhole stands at the invert.
+    UpstreamDepth up{0, 0, r.transitionDistance};
+    if (!(r.designFlow < presenceThreshold)) {
+        // Friction slope at the transition point, at the depth the surcharged part left there.
+        const double y0 = depthBelow(r.upHgl, zt);
+        const double a0 = flowArea(r.shape, r.rise, r.span, y0);
+        const double p0 = wettedPerimeter(r.shape, r.rise, r.span, y0);
+        const double s0f = frictionSlopeAt(r.manningN, meanVelocity(r.designFlow, a0), a0, p0);
+        up = upstreamDepth(r, openLength, zt, s0f);
+        if (!(up.depth > presenceThreshold)) {
+            r.upHgl = 0;
+            r.upEgl = 0;
+            r.frictionLoss = 0;
+            return subcriticalProfileFailed;
+        }
+    }
+    r.transitionDistance = up.transitionDist;
+    r.upHgl = r.upInvert + inchesToFeet(up.depth);
+    r.upEgl = r.upHgl + velocityHead(up.velocity);
+    r.frictionLoss = r.upEgl - r.downEgl;
+    keepDownstreamWaterLevel(r);
+    return 0;
+}
+
+std::int32_t supercriticalProfile(ManholeSewer &r) noexcept
+{
+    const FlowState critical = r.criticalState;
+    const double zu = r.upInvert;
+    const double zd = downstreamInvert(r);
+    const double ec = zu + inchesToFeet(critical.depth) + velocityHead(critical.velocity);
+
+    double et = r.upEgl;
+    // Nothing flows full, the energy at the outlet exceeds that of critical flow at the inlet and
+    // the outlet is no deeper than normal depth: the inlet controls, and the profile is marched
+    // down the sewer from critical depth there.
+    if (r.transitionDistance < presenceThreshold && r.downEgl > ec
+        && inchesToFeet(r.normalState.depth) >= r.downHgl - zd) {
+        const std::int32_t shape = r.shape;
+        const double rise = r.rise;
+        const double span = r.span;
+        const double slope = r.slope;
+        const double manningN = r.manningN;
+        const double dx = r.length / supercriticalStepDivisor;
+        FlowState s = critical;
+        for (int step = 0; step < supercriticalStepCount; ++step) {
+            s = hydraulics::supercriticalStep(shape, rise, span, s, slope, dx, manningN);
+            if (s.froude == 0)
+                return supercriticalStepFailed;
+        }
+        const double hd = zd + inchesToFeet(s.depth);
+        const double ed = hd + velocityHead(s.velocity);
+        r.downEgl = ed;
+        r.downHgl = hd;
+        r.upEgl = ed;
+        r.upHgl = hd;
+        et = ed;
+    }
+
+    if (ec > et) {
+        // The energy carried up falls short of critical flow: the inlet runs at critical depth.
+        r.upEgl = ec;
+        r.upHgl = zu + inchesToFeet(critical.depth);
+    } else {
+        // Enough energy for subcritical flow at the inlet, at the same EGL (no friction added).
+        const FlowState s = hydraulics::subcriticalDepthAtEnergy(
+            r.shape, r.rise, r.span, zu, et, r.designFlow, critical.depth, r.rise);
+        const double v = s.froude >= presenceThreshold ? s.velocity : r.fullState.velocity;
+        r.upHgl = et - velocityHead(v);
+    }
+    r.frictionLoss = r.upEgl - r.downEgl;
+    keepDownstreamWaterLevel(r);
+    return 0;
+}
+
+}  // namespace zev::network::backwater
