@@ -1,6 +1,7 @@
 # Programs of a Windows cross build run under Wine: headless, quiet, and in a Wine prefix of their
 # own inside the build tree. Wine creates a prefix on first use, which takes seconds and must not
-# race between test programs started in parallel, so configuring creates it once, here.
+# race between test programs started in parallel, so configuring creates it once, here. Wine's
+# .NET and HTML engines are left out: creating the prefix would otherwise offer to install them.
 set(ZEV_WINE_PREFIX ${PROJECT_BINARY_DIR}/wine-prefix)
 set(ZEV_WINE_ENV WINEPREFIX=${ZEV_WINE_PREFIX} WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=)
 
