@@ -130,7 +130,7 @@ WIDTH = 100
 
 def pascal_param(ctype, name):
     name = RENAMES.get(name, name)
-    return {
+    declarations = {
         "int32_t": f"{name}: Int32",
         "double": f"{name}: Double",
         "const char *": f"{name}: PAnsiChar",
@@ -138,7 +138,10 @@ def pascal_param(ctype, name):
         "const ManholeSewer *": f"{name}: PManholeSewer",
         "SystemParam *": f"var {name}: TSystemParam",
         "ManholeSewer *": f"var {name}: TManholeSewer",
-    }[ctype]
+    }
+    if ctype not in declarations:
+        fail(f"parameter type {ctype} has no declaration here")
+    return declarations[ctype]
 
 
 def pascal_field_type(f):
@@ -215,7 +218,7 @@ def render_pascal(records, sizes, functions):
 
 def vba_param(ctype, name):
     name = RENAMES.get(name, name)
-    return {
+    declarations = {
         "int32_t": f"ByVal {name} As Long",
         "double": f"ByVal {name} As Double",
         "const char *": f"ByVal {name} As String",
@@ -223,7 +226,10 @@ def vba_param(ctype, name):
         "const ManholeSewer *": f"ByRef {name} As ManholeSewer",
         "SystemParam *": f"ByRef {name} As SystemParam",
         "ManholeSewer *": f"ByRef {name} As ManholeSewer",
-    }[ctype]
+    }
+    if ctype not in declarations:
+        fail(f"parameter type {ctype} has no declaration here")
+    return declarations[ctype]
 
 
 def render_vba(records, sizes, functions):
