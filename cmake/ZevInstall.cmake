@@ -18,5 +18,10 @@ install(FILES ${PROJECT_BINARY_DIR}/zevConfig.cmake ${PROJECT_BINARY_DIR}/zevCon
 
 # The pkg-config file finds its prefix from its own place, so the install may be moved.
 file(RELATIVE_PATH ZEV_PC_TO_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+# A stdcall build's hosts must declare the functions stdcall too.
+set(ZEV_PC_CFLAGS "")
+if(ZEV_STDCALL)
+  set(ZEV_PC_CFLAGS " -DZEV_STDCALL")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/zev.pc.in ${PROJECT_BINARY_DIR}/zev.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/zev.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -7,9 +7,12 @@ packages=(
   cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev
   # the command-line host
-  libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libcsv-dev
+  libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libcsv-dev fonts-dejavu-core
   # Python binding
   python3 python3-pytest
+  # Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to run the
+  # 64-bit test programs; Free Pascal for the Pascal unit's test
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 fp-compiler
 )
 
 missing=()

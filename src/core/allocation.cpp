@@ -7,6 +7,7 @@ namespace zev::core {
 namespace {
 long allocationsBeforeFailure = -1;  // -1: no failure arranged
 long liveBlocks = 0;
+long blocksAllocated = 0;
 }  // namespace
 
 void *allocateBytes(std::size_t bytes) noexcept
@@ -18,8 +19,10 @@ void *allocateBytes(std::size_t bytes) noexcept
     if (allocationsBeforeFailure > 0)
         --allocationsBeforeFailure;
     void *block = std::malloc(bytes);
-    if (block != nullptr)
+    if (block != nullptr) {
         ++liveBlocks;
+        ++blocksAllocated;
+    }
     return block;
 }
 
@@ -34,6 +37,7 @@ void releaseBytes(void *block) noexcept
 namespace testing {
 void failAllocationAfter(long successes) noexcept { allocationsBeforeFailure = successes; }
 long blocksInUse() noexcept { return liveBlocks; }
+long allocationsMade() noexcept { return blocksAllocated; }
 }  // namespace testing
 
 }  // namespace zev::core

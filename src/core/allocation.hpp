@@ -14,6 +14,8 @@ namespace testing {
 void failAllocationAfter(long successes) noexcept;
 // Number of blocks currently held by the library.
 long blocksInUse() noexcept;
+// Number of successful allocations since the library was loaded.
+long allocationsMade() noexcept;
 }  // namespace testing
 
 }  // namespace zev::core

@@ -5,11 +5,10 @@
 #include <cstdint>
 
 #include "core/state.hpp"
+#include "network/result_codes.hpp"
 
 namespace zev::network {
 
-// Result of every analysis on an empty network.
-inline constexpr std::int32_t emptyNetwork = 1;
 
 // Local peak flows (walk codes 1000 + k).
 std::int32_t calcLocalContributions(core::CalculationState &state) noexcept;

@@ -13,6 +13,7 @@
 #include "core/walk.hpp"
 #include "hydraulics/energy_solvers.hpp"
 #include "hydraulics/section_geometry.hpp"
+#include "hydraulics/velocity_head.hpp"
 #include "network/analyses.hpp"
 #include "network/backwater_profiles.hpp"
 
@@ -21,6 +22,10 @@ namespace zev::network {
 namespace backwater {
 
 namespace {
+
+using hydraulics::meanVelocity;
+using hydraulics::twiceGravity;
+using hydraulics::velocityHead;
 
 // Smallest manhole loss coefficient used at a manhole between two sewers.
 constexpr double minimumLossCoeff = 0.05;
@@ -151,8 +156,7 @@ std::int32_t manholeStep(ManholeSewer &n, ManholeSewer &p, bool pIsOutfall) noex
             n.downHgl = arriving.hgl;
             const double a = hydraulics::flowArea(n.shape, n.rise, n.span,
                                                   (arriving.hgl - zd) * inchesPerFoot);
-            const double v = squareInchesPerSquareFoot * n.designFlow / a;
-            n.downEgl = arriving.hgl + velocityHead(v);
+            n.downEgl = arriving.hgl + velocityHead(meanVelocity(n.designFlow, a));
         }
     }
 
@@ -195,7 +199,7 @@ std::int32_t calcBackwater(core::CalculationState &state) noexcept
             return 0;
         }
         const std::int32_t code = backwater::sewerGrades(node);
-        return code == 0 ? code : backwater::band + code;
+        return banded(backwaterBand, code);
     });
 }
 

@@ -16,15 +16,10 @@
 
 #include <cstdint>
 
+#include "network/result_codes.hpp"
 #include "zev.h"
 
 namespace zev::network::backwater {
-
-// Codes returned by the backwater walk: the band plus an element code.
-inline constexpr std::int32_t band = 3000;
-inline constexpr std::int32_t openChannelWithoutFroude = 5;       // 3005
-inline constexpr std::int32_t inconsistentOutletGrades = 355;     // 3355
-// 455 and 505 (3455, 3505): the profiles, in backwater_profiles.hpp.
 
 // The outfall element: every grade at the tailwater, no losses.
 void outfallStep(ManholeSewer &outfall, double tailwaterElevFt) noexcept;

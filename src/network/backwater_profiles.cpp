@@ -9,13 +9,16 @@
 #include "hydraulics/energy_solvers.hpp"
 #include "hydraulics/section_geometry.hpp"
 #include "hydraulics/uniform_flow.hpp"
+#include "hydraulics/velocity_head.hpp"
 
 namespace zev::network::backwater {
 
 namespace {
 
 using hydraulics::flowArea;
-using hydraulics::wettedPerimeter;
+using hydraulics::WaterSection;
+using hydraulics::meanVelocity;
+using hydraulics::velocityHead;
 
 // Upstream depth search of the subcritical profile: trials per pass, the divisions of the bracket
 // between them, and passes.
@@ -29,10 +32,11 @@ constexpr double supercriticalStepDivisor = 100.0;
 
 double downstreamInvert(const ManholeSewer &r) { return r.upInvert - r.length * r.slope; }
 
-// Mean velocity (ft/s) of a flow (cfs) through an area (sq in).
-double meanVelocity(double flow, double areaSqIn)
+// Flow area and wetted perimeter at a depth, from one evaluation of the section.
+WaterSection areaAndPerimeter(const ManholeSewer &r, double depthIn)
 {
-    return squareInchesPerSquareFoot * flow / areaSqIn;
+    return hydraulics::waterSection(r.shape, r.rise, r.span, depthIn,
+                                    hydraulics::needArea | hydraulics::needPerimeter);
 }
 
 // Depth (in) of a water level above an invert, both in ft.
@@ -82,9 +86,7 @@ struct UpstreamDepth {
 UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double transitionInvert,
                             double s0f)
 {
-    const std::int32_t shape = r.shape;
     const double rise = r.rise;
-    const double span = r.span;
     const double n = r.manningN;
     const double q = r.designFlow;
     const double zu = r.upInvert;
@@ -98,10 +100,9 @@ UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double tra
         const double diff = hi - lo;
         for (int i = 0; i < profileTrialsPerPass; ++i) {
             const double y = lo + diff * i / profileBracketDivisions;
-            const double a = flowArea(shape, rise, span, y);
-            const double p = wettedPerimeter(shape, rise, span, y);
-            const double v = meanVelocity(q, a);
-            const double s = frictionSlopeAt(n, v, a, p);
+            const WaterSection w = areaAndPerimeter(r, y);
+            const double v = meanVelocity(q, w.area);
+            const double s = frictionSlopeAt(n, v, w.area, w.wettedPerimeter);
             const double ey = zu + inchesToFeet(y) + velocityHead(v);
             const double hf = (s + s0f) * 0.5 * openLength;
             if (std::fabs(ey - hf - transitionEgl) < presenceThreshold) {
@@ -206,9 +207,9 @@ std::int32_t subcriticalProfile(ManholeSewer &r) noexcept
     if (!(r.designFlow < presenceThreshold)) {
         // Friction slope at the transition point, at the depth the surcharged part left there.
         const double y0 = depthBelow(r.upHgl, zt);
-        const double a0 = flowArea(r.shape, r.rise, r.span, y0);
-        const double p0 = wettedPerimeter(r.shape, r.rise, r.span, y0);
-        const double s0f = frictionSlopeAt(r.manningN, meanVelocity(r.designFlow, a0), a0, p0);
+        const WaterSection w0 = areaAndPerimeter(r, y0);
+        const double s0f = frictionSlopeAt(r.manningN, meanVelocity(r.designFlow, w0.area),
+                                           w0.area, w0.wettedPerimeter);
         up = upstreamDepth(r, openLength, zt, s0f);
         if (!(up.depth > presenceThreshold)) {
             r.upHgl = 0;

@@ -20,19 +20,10 @@
 
 #include <cstdint>
 
+#include "network/result_codes.hpp"
 #include "zev.h"
 
 namespace zev::network::backwater {
-
-// 2 g (ft/s^2): a velocity head is v^2 / 64.4.
-inline constexpr double twiceGravity = 64.4;
-
-// Velocity head (ft) of a velocity v (ft/s).
-inline double velocityHead(double velocity) { return (velocity * velocity) / twiceGravity; }
-
-// Element codes of the two profiles; the walk adds the backwater band.
-inline constexpr std::int32_t subcriticalProfileFailed = 455;
-inline constexpr std::int32_t supercriticalStepFailed = 505;
 
 // Sets transitionDistance, frictionLoss and the grades at the transition point; always 0.
 std::int32_t surchargedPart(ManholeSewer &sewer) noexcept;

@@ -29,12 +29,6 @@ namespace zev::network {
 
 namespace {
 
-// Walk codes of this analysis are this band plus the element code.
-constexpr std::int32_t localContributionBand = 1000;
-// Element code: a given local flow so small against its runoff area that the intensity it
-// implies is absent.
-constexpr std::int32_t givenFlowWithoutIntensity = 105;
-
 // Only the value 1 switches the regional cap on.
 constexpr std::int32_t regionalTcOn = 1;
 
@@ -100,7 +94,7 @@ std::int32_t workBackFromGivenFlow(ManholeSewer &r, const SystemParam &p)
     }
     r.localIntensity = r.givenLocalFlow / ca;
     if (r.localIntensity < presenceThreshold)
-        return givenFlowWithoutIntensity;
+        return givenLocalFlowWithoutIntensity;
     r.localTc = atLeastMinimumTc(hydrology::lookupDuration(p, r.localIntensity), r, p);
     return 0;
 }
@@ -129,7 +123,7 @@ std::int32_t calcLocalContributions(core::CalculationState &state) noexcept
     const SystemParam &p = state.param;
     const std::int32_t code = core::walkParentFirst(
         state.network.root(), [&p](core::ElementNode &node) { return localContribution(node, p); });
-    return code == 0 ? 0 : localContributionBand + code;
+    return banded(localContributionBand, code);
 }
 
 }  // namespace zev::network

@@ -6,13 +6,10 @@
 #include <cstdint>
 
 #include "core/network.hpp"
+#include "network/result_codes.hpp"
 #include "zev.h"
 
 namespace zev::network {
-
-// Element code: a given design flow so small against the runoff areas behind it that the
-// intensity it implies is absent.
-inline constexpr std::int32_t givenDesignFlowWithoutIntensity = 205;
 
 // Writes designTc (min), designIntensity (in/hr) and designFlow (cfs) of `element` and nothing
 // else. Reads the element's local results and, of every upstream element, its design values,

@@ -31,13 +31,6 @@ namespace zev::network {
 
 namespace {
 
-// Walk codes of this analysis are this band plus the element code.
-constexpr std::int32_t sizingBand = 2000;
-// Element codes: no size could be chosen (the size relation refused its input); an open-channel
-// depth of the design flow could not be found.
-constexpr std::int32_t sizeAbsent = 255;
-constexpr std::int32_t openChannelDepthAbsent = 305;
-
 constexpr double smallSizeStepIn = 3.0;
 constexpr double largeSizeStepIn = 6.0;
 constexpr double largeSizesFromIn = 36.0;
@@ -140,7 +133,7 @@ std::int32_t sizeSewers(core::CalculationState &state) noexcept
     const SystemParam &p = state.param;
     const std::int32_t code = core::walkUpstreamFirst(
         state.network.root(), [&p](core::ElementNode &node) { return designElement(node, p); });
-    return code == 0 ? 0 : sizingBand + code;
+    return banded(sizingBand, code);
 }
 
 }  // namespace zev::network

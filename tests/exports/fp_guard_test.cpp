@@ -175,4 +175,28 @@ TEST(GuardedResults, AreTheSameBitsAsTheInternalRoutines)
     EXPECT_EQ(std::memcmp(&exported, &internal, sizeof(double)), 0);
 }
 
+#if defined(_WIN32) && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+// Windows processes start with 53-bit x87 precision and Pascal-family hosts set 64, while the
+// pow of mingw-w64's runtime computes on the x87 unit: its results would follow the host's
+// setting if the guard did not fix the precision.
+TEST(GuardedResults, DoNotDependOnTheHostsX87Precision)
+{
+    const auto setX87Control = [](std::uint16_t word) { __asm__ volatile("fldcw %0" ::"m"(word)); };
+    const auto powers = [] {
+        std::vector<double> r;
+        for (double length = 10; length < 500; length += 7.3) {
+            r.push_back(zev_initialFlowTime(0.45, length, 0.013));
+            r.push_back(zev_calcIntensity(120, length / 10, 1, 10, 0.77));
+        }
+        return r;
+    };
+    setX87Control(0x027f);  // 53-bit precision, as Windows starts a process
+    const std::vector<double> at53 = powers();
+    setX87Control(0x037f);  // 64-bit precision
+    const std::vector<double> at64 = powers();
+    ASSERT_EQ(at53.size(), at64.size());
+    EXPECT_EQ(std::memcmp(at53.data(), at64.data(), at53.size() * sizeof(double)), 0);
+}
+#endif
+
 }  // namespace

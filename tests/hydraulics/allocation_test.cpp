@@ -1,25 +1,8 @@
-// Conduit hydraulics allocates nothing: every routine works on the stack of its caller. This
-// program replaces the global allocation functions to count what a call asks for.
-#include <cstdlib>
-#include <new>
-
+// Conduit hydraulics allocates nothing: every routine works on the stack of its caller.
+#include "allocation_counter.hpp"
 #include "hydraulics/energy_solvers.hpp"
 #include "hydraulics/flow_states.hpp"
 #include "hydraulics_test_support.hpp"
-
-namespace {
-long allocations = 0;
-}  // namespace
-
-void *operator new(std::size_t bytes)
-{
-    ++allocations;
-    if (void *p = std::malloc(bytes == 0 ? 1 : bytes))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -27,7 +10,7 @@ using namespace zev::hydraulics;
 
 TEST(Allocation, NoneInAnyHydraulicRoutine)
 {
-    const long before = allocations;
+    const long before = zev::test::heapAllocations();
     double sink = 0;
     for (const std::int32_t shape : {0, 1}) {
         sink += zev_flowArea(shape, 24, 36, 7) + zev_wettedPeriteter(shape, 24, 36, 7) +
@@ -44,7 +27,7 @@ TEST(Allocation, NoneInAnyHydraulicRoutine)
         sink += supercriticalStep(shape, 24, 36, sc, 0.01, 1, 0.013).depth + nd.depth;
         sink += zev_criticalDepth(shape, 24, 36, 0.013, 0, 0.01).depth;  // all 11 passes
     }
-    EXPECT_EQ(allocations, before);
+    EXPECT_EQ(zev::test::heapAllocations(), before);
     EXPECT_GT(sink, 0.0);
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-using zev::network::backwater::inconsistentOutletGrades;
+using zev::network::inconsistentOutletGrades;
 using zev::network::backwater::manholeStep;
 using zev::network::backwater::outfallStep;
 using zev::test::zeroRecord;

@@ -182,7 +182,7 @@ TEST_F(BackwaterSubcriticalProfile, FirstTrialWithTooMuchEnergyFails)
     r = withOutletGrades(r, zd + yc / 12, energyAt(r, zd, yc));
     r.criticalState.depth = 16;
     const ManholeSewer before = r;
-    ASSERT_EQ(subcriticalProfile(r), zev::network::backwater::subcriticalProfileFailed);
+    ASSERT_EQ(subcriticalProfile(r), zev::network::subcriticalProfileFailed);
     EXPECT_EQ(double{r.upHgl}, 0);
     EXPECT_EQ(double{r.upEgl}, 0);
     EXPECT_EQ(double{r.frictionLoss}, 0);

@@ -82,6 +82,7 @@
 // so every sewer gets open-channel normal and critical depths.
 #include <cstdint>
 
+#include "allocation_counter.hpp"
 #include "zev_test_support.hpp"
 
 namespace {
@@ -175,8 +176,10 @@ TEST_F(DesignEndToEndTest, TwoBranchNetworkMatchesTheHandCalculation)
         ASSERT_EQ(zev_addManholeSewer(e.parent, &r), 0) << e.id;
     }
 
+    const long allocationsBefore = zev::test::heapAllocations();
     ASSERT_EQ(zev_calcLocalContrib(), 0);
     ASSERT_EQ(zev_sizeSewers(), 0);
+    EXPECT_EQ(zev::test::heapAllocations() - allocationsBefore, 0) << "the analyses allocate";
 
     constexpr double tol = 1e-6;  // the hand values are rounded to six decimals
     for (const Expected &x : expected) {

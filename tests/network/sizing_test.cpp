@@ -262,24 +262,24 @@ TEST_F(SizingTest, SewersThatFlowFull)
 struct Field {
     std::size_t offset, size;
 };
-#define ZEV_FIELD(name) Field{offsetof(ManholeSewer, name), sizeof(ManholeSewer::name)}
+#define RECORD_FIELD(name) Field{offsetof(ManholeSewer, name), sizeof(ManholeSewer::name)}
 
-const std::vector<Field> routingFields = {ZEV_FIELD(designTc), ZEV_FIELD(designIntensity),
-                                          ZEV_FIELD(designFlow)};
-const std::vector<Field> givenRoutingFields = {ZEV_FIELD(designIntensity), ZEV_FIELD(designFlow)};
+const std::vector<Field> routingFields = {
+    RECORD_FIELD(designTc), RECORD_FIELD(designIntensity), RECORD_FIELD(designFlow)};
+const std::vector<Field> givenRoutingFields = {
+    RECORD_FIELD(designIntensity), RECORD_FIELD(designFlow)};
 const std::vector<Field> sizedUpToCritical = {
-    ZEV_FIELD(designTc),      ZEV_FIELD(designIntensity), ZEV_FIELD(designFlow),
-    ZEV_FIELD(calcRise),      ZEV_FIELD(calcSpan),        ZEV_FIELD(rise),
-    ZEV_FIELD(span),          ZEV_FIELD(upInvert),        ZEV_FIELD(fullState),
-    ZEV_FIELD(capacityState), ZEV_FIELD(criticalState)};
+    RECORD_FIELD(designTc),  RECORD_FIELD(designIntensity), RECORD_FIELD(designFlow),
+    RECORD_FIELD(calcRise),  RECORD_FIELD(calcSpan),        RECORD_FIELD(rise),
+    RECORD_FIELD(span),      RECORD_FIELD(upInvert),        RECORD_FIELD(fullState),
+    RECORD_FIELD(capacityState), RECORD_FIELD(criticalState)};
 const std::vector<Field> sizedUpToNormal = [] {
     std::vector<Field> f = sizedUpToCritical;
-    f.push_back(ZEV_FIELD(normalState));
+    f.push_back(RECORD_FIELD(normalState));
     return f;
 }();
 
-// The element B under test, with inputs that size without fault: its own catchment, CA 2 at
-// 10 min and 4 in/hr, gives 8 cfs; an 18 in circle at n 0.013 and slope 0.01.
+// A change of B's inputs, the code it gives and the fields B then holds new values in.
 struct FailureCase {
     const char *note;
     double minPipeSize, pressureVelocity;
@@ -288,6 +288,8 @@ struct FailureCase {
     const std::vector<Field> *written;
 };
 
+// The element B under test, with inputs that size without fault: its own catchment, CA 2 at
+// 10 min and 4 in/hr, gives 8 cfs; an 18 in circle at n 0.013 and slope 0.01.
 void setSewerInputs(ManholeSewer &r)
 {
     r.caFactor1 = 0.5;

@@ -1,6 +1,8 @@
 // Replaces the global operator new of the test program with a counting one.
 #include "allocation_counter.hpp"
 
+#include "core/allocation.hpp"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,7 +12,10 @@ std::atomic<long> allocations{0};
 }
 
 namespace zev::test {
-long heapAllocations() noexcept { return allocations.load(); }
+long heapAllocations() noexcept
+{
+    return allocations.load() + zev::core::testing::allocationsMade();
+}
 }  // namespace zev::test
 
 void *operator new(std::size_t bytes)

@@ -1,0 +1,32 @@
+# Runs two programs and requires the same output from both; on a difference it names the first
+# line that differs.
+#
+# cmake -DREFERENCE=<program> -DCANDIDATE=<program> -P compare_runs.cmake
+cmake_minimum_required(VERSION 3.25)
+foreach(role REFERENCE CANDIDATE)
+  execute_process(COMMAND ${${role}} OUTPUT_VARIABLE out_${role} RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${${role}} failed: ${rc}")
+  endif()
+endforeach()
+if(out_REFERENCE STREQUAL out_CANDIDATE)
+  string(REGEX MATCHALL "\n" lines "${out_REFERENCE}")
+  list(LENGTH lines n)
+  message(STATUS "${n} lines alike")
+  return()
+endif()
+
+string(REPLACE "\n" ";" reference "${out_REFERENCE}")
+string(REPLACE "\n" ";" candidate "${out_CANDIDATE}")
+list(LENGTH reference n_reference)
+list(LENGTH candidate n_candidate)
+foreach(i RANGE ${n_reference})
+  if(i EQUAL n_reference OR i EQUAL n_candidate)
+    message(FATAL_ERROR "outputs differ in length: ${n_reference} and ${n_candidate} lines")
+  endif()
+  list(GET reference ${i} a)
+  list(GET candidate ${i} b)
+  if(NOT a STREQUAL b)
+    message(FATAL_ERROR "line ${i} differs\n  ${REFERENCE}: ${a}\n  ${CANDIDATE}: ${b}")
+  endif()
+endforeach()

@@ -1,0 +1,28 @@
+"""The README's Python example runs as shown."""
+
+import os
+import re
+import subprocess
+import sys
+
+from conftest import SOURCE_ROOT
+
+
+def readme_python_blocks():
+    text = (SOURCE_ROOT / "README.md").read_text()
+    section = re.search(r"^## Python\n(.*?)(?=^## |\Z)", text, re.S | re.M).group(1)
+    return re.findall(r"^```python\n(.*?)^```", section, re.S | re.M)
+
+
+def test_readme_example_runs(lib, tmp_path):
+    blocks = readme_python_blocks()
+    assert blocks, "the README's Python section shows no example"
+    # Run where the example's relative paths resolve, without writing into the source tree.
+    (tmp_path / "examples").symlink_to(SOURCE_ROOT / "examples")
+    script = tmp_path / "design.py"
+    script.write_text("\n".join(blocks))
+    env = dict(os.environ, PYTHONPATH=str(SOURCE_ROOT / "python"), ZEV_LIBRARY=lib.path)
+    run = subprocess.run([sys.executable, str(script)], cwd=tmp_path, env=env,
+                         capture_output=True, text=True, check=False)
+    assert run.returncode == 0, run.stderr
+    assert (tmp_path / "subdivision-results.json").exists()

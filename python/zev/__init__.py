@@ -1,0 +1,28 @@
+"""Python binding of zev, the storm sewer network design library.
+
+Loads the shared library (libzev.so) with ctypes; nothing beyond the standard library is needed.
+
+  zev.flow_area(shape=zev.Shape.CIRCULAR, rise=24, span=24, depth=12)  # formulas, keyword args
+  with zev.Network(system={...}) as net:                               # a network design
+      net.add({"id": 1, "groundElev": 97.0})                           # the outfall
+      net.add({"id": 2, "parent": 1, ...})
+      net.design()
+      net.element(2)["upHgl"]
+
+Units are US customary: inches for conduit sizes and flow depths, feet for lengths and
+elevations, cfs, ft/s, minutes and in/hr.
+"""
+
+from .errors import LibraryNotFoundError, NetworkBusyError, ZevError, meaning
+from .formulas import *  # noqa: F401,F403  (the formula functions, Shape and FlowState)
+from .formulas import __all__ as _formula_names
+from .library import Library, default_library, load_library, use_library
+from .network import Network
+from .project import load_project, save_project
+
+__all__ = [
+    "Library", "load_library", "default_library", "use_library",
+    "Network", "load_project", "save_project",
+    "ZevError", "LibraryNotFoundError", "NetworkBusyError", "meaning",
+    *_formula_names,
+]

@@ -1,0 +1,447 @@
+"""A sewer network held by the library, driven from Python.
+
+The library keeps one calculation state per process: one parameter block and one tree of
+elements rooted at the outfall. A Network is the Python side of that state. Used as a context
+manager it initializes the state on entry and finalizes it on exit; while one Network is open a
+second one is refused, because both would write into the same single state.
+
+Elements are given as dicts or dataclass instances whose names are the ManholeSewer fields of
+the C header (``id``, ``groundElev``, ``givenRise`` ...), plus ``parent``, the id of the
+downstream element; the outfall is the one element without a parent. They may be added in any
+order: the library needs every element after its downstream one, so the binding holds back an
+element until its parent is in the tree, and keeps siblings in the order they were added (the
+analyses sum over upstream elements in that order).
+
+The Network keeps every element's inputs. The library's records are both inputs and results and
+some analyses change inputs in place (sizing turns a supplied crown elevation into an invert,
+backwater raises small loss coefficients), so a design is never run twice on the same tree:
+design() rebuilds the tree from the inputs first, and a changed input (update()) takes effect by
+the same rebuild. That is what makes "change a size, design again" give the same result as a
+fresh run with the changed size.
+
+Units are those of the records: inches for conduit sizes and depths, feet for lengths and
+elevations (see zev.records).
+"""
+
+import collections
+import ctypes
+import dataclasses
+import threading
+
+from . import project as _project
+from . import stopping_element as _stopping
+from .errors import NetworkBusyError, ZevError
+from .library import Library, default_library, load_library
+from .records import (
+    ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, SYSTEM_INPUT_FIELDS, ManholeSewer, SystemParam,
+    as_int32, record_from_mapping, record_to_dict,
+)
+
+__all__ = ["Network"]
+
+_ADD = "zev_addManholeSewer"
+_GET = "zev_getManholeSewer"
+
+# The analyses in the order a design runs them: (method name, export).
+_ANALYSES = (
+    ("calc_local_contributions", "zev_calcLocalContrib"),
+    ("size_sewers", "zev_sizeSewers"),
+    ("calc_backwater", "zev_calcBackwater"),
+    ("calc_excavation", "zev_calcExcavaton"),
+)
+
+_open_lock = threading.Lock()
+_open_network = None  # the Network that holds the library's state, if any
+
+
+class _Element:
+    """The inputs of one element as the host gave them: its record and its parent's id."""
+
+    __slots__ = ("parent", "record")
+
+    def __init__(self, parent, record):
+        self.parent = parent  # None for the outfall
+        self.record = record
+
+
+def _fields_of(element):
+    """The field mapping of a dict, a mapping or a dataclass instance."""
+    if dataclasses.is_dataclass(element) and not isinstance(element, type):
+        return dataclasses.asdict(element)
+    if hasattr(element, "items"):
+        return dict(element.items())
+    raise TypeError(f"an element is a dict or a dataclass instance, not {element!r}")
+
+
+def _resolve_library(library):
+    if library is None:
+        return default_library()
+    if isinstance(library, Library):
+        return library
+    return load_library(library)
+
+
+def _figures(code, record):
+    """The figures of the stopping element that show what its code is about."""
+    if code == 1105:
+        return (f"givenLocalFlow {record.givenLocalFlow:g} cfs over caFactor1 x caFactor2 ="
+                f" {record.caFactor1 * record.caFactor2:g}")
+    if code == 2205:
+        return f"givenDesignFlow {record.givenDesignFlow:g} cfs"
+    if code == 2255:
+        return f"design flow {record.designFlow:g} cfs"
+    return None
+
+
+class Network:
+    """A storm sewer network, designed by the library.
+
+    Network(system=None, elements=(), library=None): `system` maps SystemParam field names to
+    values (the others are zero), `elements` is an iterable of element dicts or dataclasses, and
+    `library` is a zev.Library, a path to the shared library, or None for the default.
+
+    Elements and parameters may be given before the Network is opened; they are handed to the
+    library on entry. Results can be read only while the Network is open.
+    """
+
+    def __init__(self, system=None, elements=(), library=None):
+        self._library_choice = library
+        self._library = None
+        self._system = SystemParam()
+        self._inputs = {}    # id -> _Element, in the order the elements were added
+        self._children = {}  # parent id -> ids of its upstream elements, in order of addition
+        self._held = set()   # ids of the elements in the library's tree
+        self._stale = True   # the library's tree does not reflect the inputs
+        self._ran = set()    # analyses run on the tree since it was built
+        self._open = False
+        self.title = None    # the project's title, when it came from a project file
+        if system:
+            self.set_system(system)
+        for element in elements:
+            self.add(element)
+
+    # ---- opening and closing --------------------------------------------------------------
+
+    def __enter__(self):
+        global _open_network
+        with _open_lock:
+            if _open_network is not None:
+                which = "this Network is" if _open_network is self else "another Network is"
+                raise NetworkBusyError(
+                    f"{which} already open: the zev library holds one network per process, and"
+                    " a second would overwrite the first; leave the open Network's with-block"
+                    " before opening another")
+            _open_network = self
+        try:
+            self._library = _resolve_library(self._library_choice)
+            self._rebuild()
+        except BaseException:
+            self._release()
+            raise
+        self._open = True
+        return self
+
+    def __exit__(self, *exc_info):
+        self._release()
+        return False
+
+    def _release(self):
+        global _open_network
+        if self._library is not None:
+            self._library.zev_finialize()
+        self._open = False
+        self._held.clear()
+        self._stale = True
+        with _open_lock:
+            if _open_network is self:
+                _open_network = None
+
+    def _require_open(self):
+        if not self._open:
+            raise RuntimeError("the Network is not open; use it as `with Network(...) as net:`")
+
+    @property
+    def library(self):
+        """The zev.Library this Network runs on (None until it is opened)."""
+        return self._library
+
+    # ---- parameters -----------------------------------------------------------------------
+
+    def set_system(self, values=None, /, **fields):
+        """Sets system parameters by their SystemParam names; the others keep their values.
+
+        Takes effect at once when the Network is open: each analysis reads the parameters at
+        the moment it runs.
+        """
+        changes = dict(values or {}, **fields)
+        self._system = record_from_mapping(SystemParam, changes, "system", base=self._system)
+        if self._open:
+            self._library.zev_setSystemParam(ctypes.byref(self._system))
+
+    def system(self):
+        """The library's parameter block as a dict, with totalExcavation (cu ft) after a design."""
+        self._require_open()
+        block = SystemParam()
+        self._library.zev_getSystemParam(ctypes.byref(block))
+        return record_to_dict(block, SYSTEM_FIELDS)
+
+    # ---- elements -------------------------------------------------------------------------
+
+    def add(self, element, parent=None):
+        """Adds an element from a dict or a dataclass with ManholeSewer field names.
+
+        The downstream element's id comes from `parent` or from the element's own "parent"
+        entry; the outfall has neither. Raises ZevError (code 3) for an id already added and
+        ValueError for a second outfall or a misnamed field.
+        """
+        fields = _fields_of(element)
+        if fields.get("id") is None:
+            raise ValueError(f"an element needs an 'id': {element!r}")
+        given = fields.pop("parent", None)
+        if parent is not None and given is not None and parent != given:
+            raise ValueError(f"element {fields.get('id')}: parent given as {parent} and {given}")
+        parent = parent if parent is not None else given
+        record = record_from_mapping(ManholeSewer, fields, f"element {fields.get('id')}")
+        if parent is not None:
+            parent = as_int32(parent, f"element {record.id}.parent")
+        if record.id in self._inputs:
+            raise ZevError(3, _ADD, element=record.id)
+        if parent is None and self._outfall() is not None:
+            raise ValueError(
+                f"element {record.id} has no parent, but element {self._outfall()} is already"
+                " the outfall; every other element names its downstream element in 'parent'")
+        self._inputs[record.id] = _Element(parent, record)
+        self._children.setdefault(parent, []).append(record.id)
+        if self._open and not self._stale and (parent is None or parent in self._held):
+            self._attach(record.id)
+
+    def update(self, element_id, /, **fields):
+        """Changes inputs of an element (including "parent"); takes effect at the next design.
+
+        The library cannot change a record it holds, so the change marks the tree for a
+        rebuild from the inputs, which design() and the single analyses do first.
+        """
+        if element_id not in self._inputs:
+            raise ZevError(3, _GET, element=element_id)
+        if "id" in fields and fields["id"] != element_id:
+            raise ValueError(f"element {element_id}: an element's id cannot change")
+        entry = self._inputs[element_id]
+        if "parent" in fields:
+            parent = fields.pop("parent")
+            if parent is not None:
+                parent = as_int32(parent, f"element {element_id}.parent")
+            if parent is None and entry.parent is not None and self._outfall() is not None:
+                raise ValueError(f"element {element_id}: the network already has an outfall")
+            self._children[entry.parent].remove(element_id)
+            self._children.setdefault(parent, []).append(element_id)
+            entry.parent = parent
+        entry.record = record_from_mapping(ManholeSewer, fields, f"element {element_id}",
+                                           base=entry.record)
+        self._stale = True
+
+    def _outfall(self):
+        roots = self._children.get(None)
+        return roots[0] if roots else None
+
+    def _attach(self, element_id):
+        """Hands an element to the library, then every held-back element upstream of it."""
+        queue = collections.deque([element_id])
+        while queue:
+            current = queue.popleft()
+            entry = self._inputs[current]
+            parent_id = 0 if entry.parent is None else entry.parent
+            record = ManholeSewer.from_buffer_copy(entry.record)
+            _stopping.mark_unwritten(record)
+            code = self._library.zev_addManholeSewer(parent_id, ctypes.byref(record))
+            if code != 0:
+                self._stale = True
+                raise ZevError(code, _ADD, element=current)
+            self._held.add(current)
+            queue.extend(child for child in self._children.get(current, ())
+                         if child not in self._held)
+
+    def _rebuild(self):
+        """A fresh library state holding the parameters and every connected element."""
+        library = self._library
+        library.zev_finialize()
+        library.zev_initialize()
+        library.zev_setSystemParam(ctypes.byref(self._system))
+        self._held.clear()
+        self._ran.clear()
+        self._stale = False
+        outfall = self._outfall()
+        if outfall is not None:
+            self._attach(outfall)
+
+    def _sync(self):
+        """Makes the library's tree match the inputs; raises for elements it cannot hold."""
+        self._require_open()
+        if self._stale:
+            self._rebuild()
+        if len(self._held) == len(self._inputs):
+            return
+        orphan = next(i for i in self._inputs if i not in self._held)
+        parent = self._inputs[orphan].parent
+        if self._outfall() is None:
+            raise ZevError(2, _ADD, element=orphan,
+                           detail="the network has no outfall (an element without a parent)")
+        if parent not in self._inputs:
+            raise ZevError(4, _ADD, element=orphan, detail=f"its parent {parent} was never added")
+        raise ZevError(4, _ADD, element=orphan,
+                       detail=f"its parent {parent} does not drain to the outfall"
+                              " (the parent links form a loop)")
+
+    # ---- analyses -------------------------------------------------------------------------
+
+    def _run(self, export):
+        self._sync()
+        code = getattr(self._library, export)()
+        located = export in _stopping.WATCHED and export not in self._ran
+        self._ran.add(export)
+        if code == 0:
+            return
+        element = detail = None
+        if located and code != 1:
+            records = {i: self._record(i) for i in self._held}
+            element = _stopping.stopping_element(export, records, self._walk_order())
+            if element is not None:
+                detail = _figures(code, records[element])
+        raise ZevError(code, export, element=element, detail=detail)
+
+    def _walk_order(self):
+        def upstream(element):
+            return [c for c in self._children.get(element, ()) if c in self._held]
+        return _stopping.parent_first(self._outfall(), upstream)
+
+    def calc_local_contributions(self):
+        """Local peak flows of every catchment (zev_calcLocalContrib)."""
+        self._run("zev_calcLocalContrib")
+
+    def size_sewers(self):
+        """Design flows, sewer sizes and flow states (zev_sizeSewers)."""
+        self._run("zev_sizeSewers")
+
+    def calc_backwater(self):
+        """Hydraulic and energy grade lines from the outfall upstream (zev_calcBackwater)."""
+        self._run("zev_calcBackwater")
+
+    def calc_excavation(self):
+        """Trenches and excavation volumes (zev_calcExcavaton)."""
+        self._run("zev_calcExcavaton")
+
+    def design(self):
+        """Runs the four analyses in order on a tree freshly built from the inputs.
+
+        Raises ZevError at the first analysis that fails; the elements it reached keep their
+        new results and can still be read.
+        """
+        self._require_open()
+        self._stale = True
+        for method, _ in _ANALYSES:
+            getattr(self, method)()
+
+    # ---- results --------------------------------------------------------------------------
+
+    def _record(self, element_id):
+        record = ManholeSewer()
+        code = self._library.zev_getManholeSewer(element_id, ctypes.byref(record))
+        if code != 0:
+            detail = None
+            if element_id in self._inputs:
+                detail = "it is not in the library's tree (its parent is missing)"
+            raise ZevError(code, _GET, element=element_id, detail=detail)
+        return record
+
+    def element(self, element_id):
+        """The library's record of an element as a dict of every field, results included.
+
+        A field that no analysis has written yet holds the value the element was added with.
+        """
+        self._require_open()
+        record = self._record(element_id)
+        values = record_to_dict(record)
+        given = self._inputs[element_id].record
+        for field, _ in _stopping.WATCHED.values():
+            if _stopping.unwritten(record, field):
+                values[field] = getattr(given, field)
+        return values
+
+    def elements(self):
+        """The records of all elements, in the order they were added."""
+        return [self.element(element_id) for element_id in self._inputs]
+
+    def parent(self, element_id):
+        """The id of the element's downstream element, None for the outfall."""
+        if element_id not in self._inputs:
+            raise ZevError(3, _GET, element=element_id)
+        return self._inputs[element_id].parent
+
+    @property
+    def ids(self):
+        """The element ids, in the order they were added."""
+        return list(self._inputs)
+
+    def inputs(self, element_id):
+        """The inputs of an element as given (not as the analyses changed them), with parent."""
+        if element_id not in self._inputs:
+            raise ZevError(3, _GET, element=element_id)
+        entry = self._inputs[element_id]
+        values = record_to_dict(entry.record, ELEMENT_INPUT_FIELDS)
+        if entry.parent is not None:
+            values["parent"] = entry.parent
+        return values
+
+    # ---- project files --------------------------------------------------------------------
+
+    @classmethod
+    def from_project(cls, project, library=None):
+        """A Network holding the title, parameters and elements of a project (path or dict).
+
+        The project holds inputs only, as the command-line tool reads it (zev.project).
+        """
+        if hasattr(project, "items"):
+            _project.check_project(project)
+        else:
+            project = _project.load_project(project)
+        network = cls(system=project["system"], elements=project["elements"], library=library)
+        network.title = project.get("title", "")
+        return network
+
+    def to_project(self):
+        """The inputs, changes included, as a project dict the command-line tool can run."""
+        project = {} if self.title is None else {"title": self.title}
+        project["system"] = record_to_dict(self._system, SYSTEM_INPUT_FIELDS)
+        project["elements"] = [self.inputs(element_id) for element_id in self._inputs]
+        return project
+
+    def save_project(self, path):
+        """Writes to_project() to `path`."""
+        _project.save_project(path, self.to_project())
+
+    def results(self):
+        """Every parameter and every field of every element, as the tool's --json writes them.
+
+        {"title": ..., "system": {...}, "elements": [{"parent": id, <every field>}, ...]}, the
+        elements in the order they were added and the outfall without "parent"; "title" only
+        for a Network made from a project.
+        """
+        elements = []
+        for element_id, entry in self._inputs.items():
+            values = {} if entry.parent is None else {"parent": entry.parent}
+            values.update(self.element(element_id))
+            elements.append(values)
+        results = {} if self.title is None else {"title": self.title}
+        results.update(system=self.system(), elements=elements)
+        return results
+
+    def write_results(self, path):
+        """Writes results() as JSON to `path`."""
+        _project.write_json(path, self.results())
+
+    def __len__(self):
+        return len(self._inputs)
+
+    def __repr__(self):
+        state = "open" if self._open else "closed"
+        return f"<zev.Network, {len(self._inputs)} elements, {state}>"
+

@@ -1,0 +1,52 @@
+// The hydraulic profile along one path of the network, from an element down to the outfall, as
+// stations and elevations ready to draw. Distances in ft from the outfall, elevations in ft.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "design_run.hpp"
+#include "network_check.hpp"
+#include "project.hpp"
+
+namespace zev::cli {
+
+struct ProfileManhole {
+    std::int32_t id;
+    double station;       // ft from the outfall along the path
+    double groundElev;    // ft
+    double lowestInvert;  // ft, of the sewers meeting here on the path
+};
+
+struct ProfileSewer {
+    std::int32_t id;              // the element whose sewer this is (its upstream manhole)
+    double downStation, upStation;  // ft
+    double downInvert, upInvert;  // ft
+    double riseFt;                // ft, inside height
+    double riseIn, spanIn;        // in, size in use
+    std::int32_t shape;
+    double slope;                 // ft/ft
+    double designFlow;            // cfs
+    double downHgl, upHgl, downEgl, upEgl;  // ft
+    // Where full and open-channel flow meet, ft from the downstream end, when that lies inside
+    // the sewer: there the water surface stands at the crown.
+    bool hasTransition;
+    double transitionStation;  // ft from the outfall
+};
+
+struct Profile {
+    std::string projectTitle;
+    std::vector<ProfileManhole> manholes;  // from the outfall upstream
+    std::vector<ProfileSewer> sewers;      // from the outfall upstream
+    double tailwaterElev;                  // ft
+};
+
+// The element of the longest path to the outfall (by the sum of sewer lengths); on a tie, the one
+// listed first.
+std::size_t longestPathStart(const Project &project, const NetworkOrder &order);
+
+Profile profileFrom(std::size_t start, const Project &project, const NetworkOrder &order,
+                    const DesignResult &result);
+
+}  // namespace zev::cli
