@@ -4,8 +4,8 @@
 // Each stage is timed on its own, on a network that has been through the stages before it. Every
 // analysis but sizing can be run again on its own results; sizing turns the crowns the records
 // give into inverts, so it gets a fresh network for each run. DesignRun times the whole sequence
-// a host runs, from zev_initialize to zev_finialize; DesignRunInternal the same sequence on the library's
-// internal routines, without the exports' floating-point guard.
+// a host runs, from zev_initialize to zev_finialize; DesignRunInternal the same sequence on the
+// library's internal routines, without the exports' floating-point guard.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,12 +37,15 @@ const NetworkPlan &planOf(std::size_t elements)
     return *plan;
 }
 
+// The records of a batch and their parents' ids, held for the whole program, so that the heap a
+// build takes is the library's alone.
+std::vector<ManholeSewer> batch(recordBatch);
+std::vector<std::int32_t> parents(recordBatch);
+
 // Adds every element of the plan through the export (or the internal routine); the records are
 // made in batches outside the timed part. Returns the first nonzero code.
 template <bool exported> std::int32_t addAll(const NetworkPlan &plan, benchmark::State *timed)
 {
-    std::vector<ManholeSewer> batch(recordBatch);
-    std::vector<std::int32_t> parents(recordBatch);
     for (std::size_t first = 0; first < plan.size(); first += recordBatch) {
         const std::size_t count = std::min(recordBatch, plan.size() - first);
         if (timed)
@@ -115,16 +118,16 @@ void unload()
 
 void reportPerElement(benchmark::State &state, std::size_t elements)
 {
-    state.counters["per_element"] =
-        benchmark::Counter(static_cast<double>(elements),
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_element"] = benchmark::Counter(
+        static_cast<double>(elements),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void reportAllocations(benchmark::State &state, std::int64_t allocations)
 {
     if (heap::available())
-        state.counters["allocations"] =
-            benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+        state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocations),
+                                                           benchmark::Counter::kAvgIterations);
 }
 
 void buildStage(benchmark::State &state, std::size_t elements)
@@ -146,7 +149,6 @@ void buildStage(benchmark::State &state, std::size_t elements)
             state.SkipWithError(failure("building", code).c_str());
             break;
         }
-        // The batch of records the benchmark holds counts as the library's; it is 0.5 MB.
         peakPerElement = (heap::now().peakBytes - before.bytesInUse) /
                          static_cast<std::int64_t>(elements);
         zev_finialize();

@@ -11,13 +11,13 @@
 namespace {
 
 struct Arguments {
-    std::int32_t shape;                    // mostly circles, every fourth a box
-    double rise, span, depth;              // in
-    double manningN, flow, slope;          // flow below the section's capacity
-    double velocity, radius;               // ft/s; hydraulic radius in
-    double topWidth, area;                 // in, sq in
-    double duration;                       // min
-    double runoffCoeff, acres, lengthFt;   // catchment
+    std::int32_t shape;                   // mostly circles, every fourth a box
+    double rise, span, depth;             // in
+    double manningN, flow, slope;         // flow below the section's capacity
+    double velocity, radius;              // ft/s; hydraulic radius in
+    double topWidth, area;                // in, sq in
+    double duration;                      // min
+    double runoffCoeff, acres, lengthFt;  // catchment
 };
 
 constexpr int argumentSets = 256;
@@ -73,33 +73,83 @@ namespace zev::bench {
 void registerFormulaBenchmarks()
 {
     using A = Arguments;
-    registerFormula("zev_flowArea", [](const A &a) { return zev_flowArea(a.shape, a.rise, a.span, a.depth); });
-    registerFormula("zev_wettedPeriteter", [](const A &a) { return zev_wettedPeriteter(a.shape, a.rise, a.span, a.depth); });
-    registerFormula("zev_flowTopWidth", [](const A &a) { return zev_flowTopWidth(a.shape, a.rise, a.span, a.depth); });
-    registerFormula("zev_manningVelocity", [](const A &a) { return zev_manningVelocity(a.manningN, a.radius, a.slope); });
-    registerFormula("zev_frictionSlope", [](const A &a) { return zev_frictionSlope(a.manningN, a.velocity, a.radius); });
-    registerFormula("zev_froudeNumber", [](const A &a) { return zev_froudeNumber(a.flow, a.topWidth, a.area); });
-    registerFormula("zev_manningDiameter", [](const A &a) { return zev_manningDiameter(a.shape, a.manningN, a.flow, a.slope); });
-    registerFormula("zev_pressurizedDiameter", [](const A &a) { return zev_pressurizedDiameter(a.shape, a.flow, 3.0); });
-    registerFormula("zev_pressurizedFlow", [](const A &a) { return zev_pressurizedFlow(a.shape, a.rise, a.span, a.flow); });
-    registerFormula("zev_manningFullFlow", [](const A &a) { return zev_manningFullFlow(a.shape, a.rise, a.span, a.manningN, a.flow, a.slope); });
-    registerFormula("zev_normalDepth", [](const A &a) { return zev_normalDepth(a.shape, a.rise, a.span, a.manningN, a.flow, a.slope); });
-    registerFormula("zev_criticalDepth", [](const A &a) { return zev_criticalDepth(a.shape, a.rise, a.span, a.manningN, a.flow, a.slope); });
-    registerFormula("zev_calcIntensity", [](const A &a) { return zev_calcIntensity(1.0, a.duration, 55.0, 10.0, 0.75); });
-    registerFormula("zev_calcIntensityTable", [](const A &a) { return zev_calcIntensityTable(a.duration, 6.9, 5.8, 4.4, 3.7, 3.1, 2.3, 1.4); });
-    registerFormula("zev_linterp", [](const A &a) { return zev_linterp(5.8, 10.0, 4.4, 20.0, a.duration); });
-    registerFormula("zev_runoffCoeff", [](const A &a) { return zev_runoffCoeff("B", 10, 100 * a.runoffCoeff); });
-    registerFormula("zev_runoffCoeffCorr", [](const A &a) { return zev_runoffCoeffCorr("C", 25, 100 * a.runoffCoeff); });
-    registerFormula("zev_calcRationalFlow", [](const A &a) { return zev_calcRationalFlow(a.runoffCoeff, 4.2, a.acres); });
-    registerFormula("zev_calcConvCoeff", [](const A &a) { return zev_calcConvCoeff(a.runoffCoeff); });
+    registerFormula("zev_flowArea", [](const A &a) {
+        return zev_flowArea(a.shape, a.rise, a.span, a.depth);
+    });
+    registerFormula("zev_wettedPeriteter", [](const A &a) {
+        return zev_wettedPeriteter(a.shape, a.rise, a.span, a.depth);
+    });
+    registerFormula("zev_flowTopWidth", [](const A &a) {
+        return zev_flowTopWidth(a.shape, a.rise, a.span, a.depth);
+    });
+    registerFormula("zev_manningVelocity", [](const A &a) {
+        return zev_manningVelocity(a.manningN, a.radius, a.slope);
+    });
+    registerFormula("zev_frictionSlope", [](const A &a) {
+        return zev_frictionSlope(a.manningN, a.velocity, a.radius);
+    });
+    registerFormula("zev_froudeNumber", [](const A &a) {
+        return zev_froudeNumber(a.flow, a.topWidth, a.area);
+    });
+    registerFormula("zev_manningDiameter", [](const A &a) {
+        return zev_manningDiameter(a.shape, a.manningN, a.flow, a.slope);
+    });
+    registerFormula("zev_pressurizedDiameter", [](const A &a) {
+        return zev_pressurizedDiameter(a.shape, a.flow, 3.0);
+    });
+    registerFormula("zev_pressurizedFlow", [](const A &a) {
+        return zev_pressurizedFlow(a.shape, a.rise, a.span, a.flow);
+    });
+    registerFormula("zev_manningFullFlow", [](const A &a) {
+        return zev_manningFullFlow(a.shape, a.rise, a.span, a.manningN, a.flow, a.slope);
+    });
+    registerFormula("zev_normalDepth", [](const A &a) {
+        return zev_normalDepth(a.shape, a.rise, a.span, a.manningN, a.flow, a.slope);
+    });
+    registerFormula("zev_criticalDepth", [](const A &a) {
+        return zev_criticalDepth(a.shape, a.rise, a.span, a.manningN, a.flow, a.slope);
+    });
+    registerFormula("zev_calcIntensity", [](const A &a) {
+        return zev_calcIntensity(1.0, a.duration, 55.0, 10.0, 0.75);
+    });
+    registerFormula("zev_calcIntensityTable", [](const A &a) {
+        return zev_calcIntensityTable(a.duration, 6.9, 5.8, 4.4, 3.7, 3.1, 2.3, 1.4);
+    });
+    registerFormula("zev_linterp", [](const A &a) {
+        return zev_linterp(5.8, 10.0, 4.4, 20.0, a.duration);
+    });
+    registerFormula("zev_runoffCoeff", [](const A &a) {
+        return zev_runoffCoeff("B", 10, 100 * a.runoffCoeff);
+    });
+    registerFormula("zev_runoffCoeffCorr", [](const A &a) {
+        return zev_runoffCoeffCorr("C", 25, 100 * a.runoffCoeff);
+    });
+    registerFormula("zev_calcRationalFlow", [](const A &a) {
+        return zev_calcRationalFlow(a.runoffCoeff, 4.2, a.acres);
+    });
+    registerFormula("zev_calcConvCoeff", [](const A &a) {
+        return zev_calcConvCoeff(a.runoffCoeff);
+    });
     registerFormula("zev_calcTp", [](const A &a) { return zev_calcTp(a.runoffCoeff, 40.0); });
-    registerFormula("zev_calcTc", [](const A &a) { return zev_calcTc(a.duration, 5.0, 10.0, 15.0, 1.0, 1.0); });
-    registerFormula("zev_calcRegionalTc", [](const A &a) { return zev_calcRegionalTc(a.lengthFt); });
+    registerFormula("zev_calcTc", [](const A &a) {
+        return zev_calcTc(a.duration, 5.0, 10.0, 15.0, 1.0, 1.0);
+    });
+    registerFormula("zev_calcRegionalTc", [](const A &a) {
+        return zev_calcRegionalTc(a.lengthFt);
+    });
     registerFormula("zev_calcMinTc", [](const A &a) { return zev_calcMinTc(a.runoffCoeff, 0.5); });
-    registerFormula("zev_flowTravelTime", [](const A &a) { return zev_flowTravelTime(a.lengthFt, a.velocity); });
-    registerFormula("zev_initialFlowTime", [](const A &a) { return zev_initialFlowTime(a.runoffCoeff, a.lengthFt, a.slope); });
-    registerFormula("zev_calcChannelLen", [](const A &a) { return zev_calcChannelLen(1000.0, a.lengthFt); });
-    registerFormula("zev_calcOverlandLen", [](const A &a) { return zev_calcOverlandLen(a.lengthFt, 300.0); });
+    registerFormula("zev_flowTravelTime", [](const A &a) {
+        return zev_flowTravelTime(a.lengthFt, a.velocity);
+    });
+    registerFormula("zev_initialFlowTime", [](const A &a) {
+        return zev_initialFlowTime(a.runoffCoeff, a.lengthFt, a.slope);
+    });
+    registerFormula("zev_calcChannelLen", [](const A &a) {
+        return zev_calcChannelLen(1000.0, a.lengthFt);
+    });
+    registerFormula("zev_calcOverlandLen", [](const A &a) {
+        return zev_calcOverlandLen(a.lengthFt, 300.0);
+    });
 }
 
 }  // namespace zev::bench

@@ -34,7 +34,8 @@ void *noteAllocation(void *block)
     const std::int64_t inUse =
         bytesInUse.fetch_add(footprint(block), std::memory_order_relaxed) + footprint(block);
     std::int64_t peak = peakBytes.load(std::memory_order_relaxed);
-    while (inUse > peak && !peakBytes.compare_exchange_weak(peak, inUse, std::memory_order_relaxed)) {
+    while (inUse > peak &&
+           !peakBytes.compare_exchange_weak(peak, inUse, std::memory_order_relaxed)) {
     }
     return block;
 }

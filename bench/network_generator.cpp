@@ -113,9 +113,11 @@ NetworkPlan::NetworkPlan(std::size_t elements, std::uint64_t seed) : seed_(seed)
             const auto index = static_cast<std::uint32_t>(elements_.size());
             elements_.push_back({downstream, length, slope, drop, k == 0, ground, 0});
             settle(index);
-            if (line.kind != LineKind::lateral && random.chance(traits.branchChance))
-                pending.push_back(
-                    {index, line.kind == LineKind::trunk ? LineKind::collector : LineKind::lateral});
+            if (line.kind != LineKind::lateral && random.chance(traits.branchChance)) {
+                const LineKind branch =
+                    line.kind == LineKind::trunk ? LineKind::collector : LineKind::lateral;
+                pending.push_back({index, branch});
+            }
             downstream = index;
         }
     }

@@ -2,17 +2,19 @@
 //
 // The outfall (the root element, standing for the receiving water) collects a number of separate
 // systems, each a trunk sewer with collectors joining it and subdivision laterals joining the
-// collectors, a couple of hundred elements (some 500 acres) each on average, so design flows and
-// sizes stay those of real city sewers however large the network. Along every line the ground rises away from the
-// outfall at a street grade of 0.2 to 8 percent, and the sewer follows it at a slope of 0.002 to
-// 0.08 ft/ft under 5 to 12 ft of cover, so mild (subcritical) and steep (supercritical) sewers
-// both occur. Crowns are matched at the manholes and given as such (invertGiven 0), so sizing
-// sets the inverts. Sewers are 50 to 400 ft long; every manhole drains a local catchment of 0.2
-// to 5 acres.
+// collectors, a couple of hundred elements (some 500 acres) each on average, so that design flows
+// and sizes stay those of real city sewers however large the network. Along every line the ground
+// rises away from the outfall at a street grade of 0.2 to 8 percent, and the sewer follows it at a
+// slope of 0.002 to 0.08 ft/ft under 5 to 12 ft of cover, so mild (subcritical) and steep
+// (supercritical) sewers both occur. Crowns are matched at the manholes and given as such
+// (invertGiven 0), so sizing sets the inverts. Sewers are 50 to 400 ft long; every manhole drains
+// a local catchment of 0.2 to 5 acres. Manhole losses are those of straight runs and bends; a
+// branch loses the difference of the velocity heads where it joins another line.
 //
-// The plan of an element (parent, ground, crown, length, slope, drop) is kept compactly; the full
-// 556-byte record is made on demand, so a network of a million elements costs the generator about
-// 40 bytes an element besides what the library holds.
+// The plan of an element (parent, ground, length, slope, drop into the downstream manhole) is kept
+// compactly and the crowns follow from it; the full 556-byte record is made on demand, so a
+// network of a million elements costs the generator 40 bytes an element besides what the library
+// holds.
 #pragma once
 
 #include <cstddef>
@@ -59,7 +61,7 @@ private:
         float dropFt;          // crown above that of the sewer leaving the downstream manhole
         bool joinsLine;        // the first sewer of a branch, entering the manhole of another line
         double groundFt;
-        double upCrownFt;      // crown at the upstream end, from the parent's, the drop and the slope
+        double upCrownFt;      // crown at the upstream end: the parent's, the drop, the fall
     };
 
     void settle(std::size_t i);

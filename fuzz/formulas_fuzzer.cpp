@@ -174,8 +174,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *bytes, std::size_t siz
         const HostEnvironment host = zev::fuzz::fuzzedEnvironment(data);
         const Arguments g = fuzzedArguments(data);
         const char *name = exportNames[which];
-        const Result plain = callAsHost(name, HostEnvironment{}, [&] { return callExport(which, g); });
-        const Result hostile = callAsHost(name, host, [&] { return callExport(which, g); });
+        const auto call = [&] { return callExport(which, g); };
+        const Result plain = callAsHost(name, HostEnvironment{}, call);
+        const Result hostile = callAsHost(name, host, call);
         if (plain.size != hostile.size || std::memcmp(plain.bytes, hostile.bytes, plain.size) != 0)
             zev::fuzz::fail("gave other bits in the host's floating-point environment", name);
     }

@@ -31,7 +31,7 @@ done
 # ---- Benchmarks: a smoke run of seconds (the figures of the README come from bench/report.py).
 echo "== benchmarks (smoke run)"
 build/release/bench/zev_bench --benchmark_min_time=0.01 \
-  --benchmark_filter='^(zev_|Guard|Mxcsr|FlowArea)|/1000$'
+  --benchmark_filter='^(zev_|Guard|Mxcsr|FlowArea)|/1000/'
 build/release/bench/zev_bench_floor --elements=1000 --benchmark_min_time=0.01
 
 # ---- Fuzzing: both libFuzzer targets at once under AddressSanitizer and UndefinedBehaviorSanitizer,

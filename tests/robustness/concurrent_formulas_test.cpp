@@ -46,7 +46,8 @@ std::vector<std::function<Bits()>> everyFormulaCall()
             const double span = shape == 1 ? 1.5 * rise : rise;
             for (const double y : {0.0, rise / 10, rise / 2, 0.8 * rise, rise, rise + 1}) {
                 calls.push_back([=] { return Bits::of(zev_flowArea(shape, rise, span, y)); });
-                calls.push_back([=] { return Bits::of(zev_wettedPeriteter(shape, rise, span, y)); });
+                calls.push_back(
+                    [=] { return Bits::of(zev_wettedPeriteter(shape, rise, span, y)); });
                 calls.push_back([=] { return Bits::of(zev_flowTopWidth(shape, rise, span, y)); });
             }
             for (const double q : {0.0, 0.5, 8.0, 60.0, 400.0}) {
@@ -63,7 +64,8 @@ std::vector<std::function<Bits()>> everyFormulaCall()
                     calls.push_back(
                         [=] { return Bits::of(zev_manningDiameter(shape, 0.013, q, s)); });
                 }
-                calls.push_back([=] { return Bits::of(zev_pressurizedFlow(shape, rise, span, q)); });
+                calls.push_back(
+                    [=] { return Bits::of(zev_pressurizedFlow(shape, rise, span, q)); });
                 calls.push_back([=] { return Bits::of(zev_pressurizedDiameter(shape, q, 3)); });
                 const double halfArea = rise * span / 2;
                 calls.push_back([=] { return Bits::of(zev_froudeNumber(q, span, halfArea)); });
