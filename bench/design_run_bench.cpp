@@ -17,6 +17,7 @@
 #include "design_check.hpp"
 #include "design_run.hpp"
 #include "heap_tracker.hpp"
+#include "network/routing.hpp"
 #include "network_generator.hpp"
 
 namespace zev::bench {
@@ -201,6 +202,22 @@ void analysisStage(benchmark::State &state, std::size_t elements, int index)
         state.SkipWithError("the analysis run again gave other results");
 }
 
+// The routing of the outfall alone: every system of the network drains into it, and routing an
+// element sums, for every inflow's arrival time, the contributions of all its inflows, so this
+// one element costs the square of the number of its inflows. Reported per element of the whole
+// network, it is the part of Sizing that is not linear in the size of the network.
+void outfallRouting(benchmark::State &state, std::size_t elements)
+{
+    const NetworkPlan &plan = planOf(elements);
+    if (!load(state, plan, 2))
+        return;
+    core::CalculationState &s = core::state();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(network::routeDesignFlow(*s.network.root(), s.param));
+    reportPerElement(state, elements);
+    state.counters["inflows"] = static_cast<double>(plan.maxChildren());
+}
+
 void readBackStage(benchmark::State &state, std::size_t elements)
 {
     const NetworkPlan &plan = planOf(elements);
@@ -287,6 +304,7 @@ void registerDesignRunBenchmarks()
         for (int i = 0; i < 4; ++i)
             configure(benchmark::RegisterBenchmark(name(stageName(analysisStages[i])).c_str(),
                                                    analysisStage, n, i));
+        configure(benchmark::RegisterBenchmark(name("OutfallRouting").c_str(), outfallRouting, n));
         configure(benchmark::RegisterBenchmark(name("ReadBack").c_str(), readBackStage, n));
         configure(benchmark::RegisterBenchmark(name("Release").c_str(), releaseStage, n));
         configure(benchmark::RegisterBenchmark(name("DesignRun").c_str(), designRun<true>, n));

@@ -3,19 +3,19 @@
 
     python3 bench/report.py [--build build/release] [--repetitions 3] [--sizes 1000 ... 1000000]
 
-Every figure is the median of the repetitions. The full run takes some ten minutes, most of it
-on the million-element network; --sizes 1000 10000 gives a quick look.
+Every figure is the fastest of the repetitions: other work on the machine only ever adds time. The
+full run takes some fifteen minutes, most of it on the million-element network; --sizes 1000 10000
+gives a quick look.
 """
 
 import argparse
 import json
 import resource
-import statistics
 import subprocess
 import sys
 
-STAGES = ["Build", "LocalContributions", "Sizing", "Backwater", "Excavation", "ReadBack",
-          "Release", "DesignRun", "DesignRunInternal"]
+STAGES = ["Build", "LocalContributions", "Sizing", "OutfallRouting", "Backwater", "Excavation",
+          "ReadBack", "Release", "DesignRun", "DesignRunInternal"]
 FUNCTIONS = ["acos", "sin", "pow", "sqrt"]
 
 
@@ -25,8 +25,8 @@ def run(binary, arguments):
     return json.loads(result.stdout)
 
 
-def medians(report):
-    """Median of every counter and of the real time, by run name."""
+def fastest(report):
+    """Every counter and the real time of the fastest repetition, by run name."""
     runs = {}
     for b in report["benchmarks"]:
         if b.get("run_type") == "aggregate" or "error_occurred" in b and b["error_occurred"]:
@@ -36,9 +36,9 @@ def medians(report):
         runs.setdefault(b["run_name"], []).append(b)
     figures = {}
     for name, repetitions in runs.items():
-        keys = {k for r in repetitions for k, v in r.items() if isinstance(v, (int, float))}
-        figures[name] = {k: statistics.median(r[k] for r in repetitions if k in r) for k in keys}
-        figures[name]["label"] = repetitions[0].get("label", "")
+        best = min(repetitions, key=lambda r: r["real_time"])
+        figures[name] = {k: v for k, v in best.items() if isinstance(v, (int, float))}
+        figures[name]["label"] = best.get("label", "")
     return figures
 
 
@@ -66,16 +66,25 @@ def main():
     peak_rss_bytes = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
 
     sizes = "|".join(str(s) for s in options.sizes)
-    design = medians(run(bench, [f"--benchmark_filter=/({sizes})/"] + repeat))
-    others = medians(run(bench, ["--benchmark_filter=^(zev_|Guard|Mxcsr|FlowArea)"] + repeat))
+    design = fastest(run(bench, [f"--benchmark_filter=/({sizes})/"] + repeat))
+    others = fastest(run(bench, ["--benchmark_filter=^(zev_|Guard|Mxcsr|FlowArea)"] + repeat))
     floor_report = run(floor, repeat)
-    floors = medians(floor_report)
+    floors = fastest(floor_report)
     context = floor_report["context"]
 
     print("### Time per element (ns) by stage and network size\n")
     print("| Stage | " + " | ".join(f"{s:,}" for s in options.sizes) + " | 1e6 / 1e4 |")
     print("|---|" + "---:|" * (len(options.sizes) + 1))
-    for stage in STAGES:
+    linear_sizing = "Sizing less the outfall's routing"
+    rows = list(STAGES)
+    rows.insert(rows.index("OutfallRouting") + 1, linear_sizing)
+    for s in options.sizes:
+        sizing = design.get(stage_name("Sizing", s))
+        outfall = design.get(stage_name("OutfallRouting", s))
+        if sizing and outfall:
+            design[stage_name(linear_sizing, s)] = {
+                "per_element": sizing["per_element"] - outfall["per_element"]}
+    for stage in rows:
         cells = []
         for s in options.sizes:
             f = design.get(stage_name(stage, s))
@@ -134,12 +143,13 @@ def main():
                        ("FlowAreaMxcsrGuard", "flowArea inside the MXCSR guard")]:
         if name in others:
             print(f"| {what} | {ns(others[name]['real_time'] * 1e-9):.1f} |")
-    for s in options.sizes:
-        exported = design.get(stage_name("DesignRun", s))
-        internal = design.get(stage_name("DesignRunInternal", s))
-        if exported and internal:
-            print(f"| design run of {s:,}, per element: exports less internal routines | "
-                  f"{ns(exported['per_element'] - internal['per_element']):.1f} |")
+    # A design run makes two guarded calls per element (its addition and its read-back) and a few
+    # for the whole network; the difference of two runs of seconds is lost in their noise.
+    if "GuardAlone" in others and "MxcsrGuardAlone" in others:
+        guard = others["GuardAlone"]["real_time"]
+        mxcsr = others["MxcsrGuardAlone"]["real_time"]
+        print(f"| guard per element of a design run (2 guarded calls) | {2 * guard:.1f} |")
+        print(f"| the same with the MXCSR guard | {2 * mxcsr:.1f} |")
 
     print("\n### Formula exports (ns per call)\n")
     print("| Export | ns |")
