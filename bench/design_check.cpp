@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/state.hpp"
+#include "core/units.hpp"
 #include "core/walk.hpp"
+#include "hydraulics/velocity_head.hpp"
 #include "network/backwater.hpp"
 #include "network/backwater_profiles.hpp"
 #include "zev.h"
@@ -15,7 +17,6 @@ namespace {
 
 namespace bw = network::backwater;
 
-constexpr double presence = 1e-8;
 // What a drop manhole leaves between the outlet's energy and the energy arriving from downstream.
 constexpr double dropMarginFt = 0.1;
 constexpr double flatterSlope = 0.6;
@@ -36,12 +37,11 @@ double outletEnergy(const ManholeSewer &r, double arrivingHglFt)
     const double zd = r.upInvert - r.length * r.slope;
     const double f = r.normalState.froude;
     FlowState outlet = r.criticalState;
-    if (f < presence || arrivingHglFt - zd > r.rise / 12)
+    if (f < presenceThreshold || arrivingHglFt - zd > inchesToFeet(r.rise))
         outlet = r.fullState;
     else if (f > 1)
         outlet = r.normalState;
-    const double v = outlet.velocity;
-    return zd + outlet.depth / 12 + (v * v) / 64.4;
+    return zd + inchesToFeet(outlet.depth) + hydraulics::velocityHead(outlet.velocity);
 }
 
 // One design run, continued past every refused sewer; returns the refusals.
@@ -81,9 +81,9 @@ std::vector<Refusal> refusals(const NetworkPlan &plan, int &failedAnalysis)
             return 0;
         }
         bw::surchargedPart(r);
-        if (r.length - r.transitionDistance > presence) {
+        if (r.length - r.transitionDistance > presenceThreshold) {
             const double f = r.normalState.froude;
-            if (!(f > presence))
+            if (!(f > presenceThreshold))
                 found.push_back({index, Change::flatter, 0});
             else if (f <= 1 && bw::subcriticalProfile(r) != 0)
                 found.push_back({index, Change::flatter, 0});
