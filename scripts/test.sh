@@ -27,3 +27,47 @@ for preset in mingw64 mingw32; do
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
+
+# ---- Benchmarks: a smoke run of seconds (the figures of the README come from bench/report.py).
+echo "== benchmarks (smoke run)"
+build/release/bench/zev_bench --benchmark_min_time=0.01 \
+  --benchmark_filter='^(zev_|Guard|Mxcsr|FlowArea)|/1000/'
+build/release/bench/zev_bench_floor --elements=1000 --benchmark_min_time=0.01
+
+# ---- Fuzzing: both libFuzzer targets at once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# each for ZEV_FUZZ_SECONDS (60 by default) from its committed seed corpus; new inputs go to a
+# scratch directory, not into the corpus.
+fuzz_seconds="${ZEV_FUZZ_SECONDS:-60}"
+echo "== fuzz (${fuzz_seconds} s per target)"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+targets=(formulas network)
+pids=()
+for target in "${targets[@]}"; do
+  mkdir -p "$scratch/$target"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    "build/fuzz/fuzz/fuzz_$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 \
+    -artifact_prefix="$scratch/$target-" -print_final_stats=1 "$scratch/$target" "fuzz/corpus/$target" >"$scratch/$target.log" 2>&1 &
+  pids+=($!)
+done
+status=0
+for i in "${!targets[@]}"; do
+  target="${targets[$i]}"
+  if wait "${pids[$i]}"; then
+    runs="$(awk '/^stat::number_of_executed_units/ {print $2}' "$scratch/$target.log")"
+    echo "fuzz_$target: ${runs} inputs, no finding"
+  else
+    status=1
+    echo "fuzz_$target found a fault:"
+    tail -n 80 "$scratch/$target.log"
+  fi
+done
+[ "$status" -eq 0 ]
+
+# ---- ThreadSanitizer: the formula exports from eight threads at once.
+echo "== tsan"
+cmake --preset tsan >/dev/null
+cmake --build --preset tsan
+ctest --preset tsan

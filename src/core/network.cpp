@@ -95,11 +95,14 @@ std::int32_t Network::add(std::int32_t parentId, const ManholeSewer *record) noe
         // Copying from a null record would crash the host; refuse it as for a non-empty network.
         if (record == nullptr)
             return buildNullRecord;
-        if (!index_.reserve(1))
-            return buildRootAllocationFailed;
+        // The node first: a refused outfall must leave the empty network holding no memory.
         ElementNode *node = newNode(nullptr, *record);
         if (node == nullptr)
             return buildRootAllocationFailed;
+        if (!index_.reserve(1)) {
+            releaseBytes(node);
+            return buildRootAllocationFailed;
+        }
         index_.insert(node);
         root_ = node;
         return buildOk;
