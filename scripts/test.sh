@@ -25,6 +25,10 @@ for preset in mingw64 mingw32; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset"
+  # A wineserver started before the tests (it ends 30 s after the last of them): test programs
+  # started together would otherwise race to start it, and a loser fails before its first line.
+  prefix="$PWD/build/$preset/wine-prefix"
+  if [ -d "$prefix" ]; then WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p30; fi
   ctest --preset "$preset"
 done
 

@@ -106,7 +106,7 @@ TEST_F(NetworkTest, AllocationFailureLeavesTheNetworkAsItWas)
     ManholeSewer out = root;
     EXPECT_EQ(zev_getManholeSewer(1, &out), 1);
 
-    // The index takes the first allocation and the node the second: fail each in turn.
+    // The node takes the first allocation and the index the second: fail each in turn.
     failAllocationAfter(1);
     EXPECT_EQ(zev_addManholeSewer(0, &root), -1);
     EXPECT_EQ(zev_getManholeSewer(1, &out), 1);

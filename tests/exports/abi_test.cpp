@@ -180,10 +180,10 @@ TEST(AbiTest, DesignRunAndFormulasThroughResolvedPointers)
 
     ManholeSewer out = zev::test::zeroRecord(0);
     ASSERT_EQ(get(2, &out), 0);
-    EXPECT_GT(out.designFlow, 0);
-    EXPECT_GE(out.capacityState.velocity * out.capacityState.area / 144, out.designFlow);
-    EXPECT_GE(out.upEgl, out.upHgl);
-    EXPECT_GE(out.upHgl, out.upInvert);
+    EXPECT_GT(double{out.designFlow}, 0);
+    EXPECT_GE(out.capacityState.velocity * out.capacityState.area / 144, double{out.designFlow});
+    EXPECT_GE(double{out.upEgl}, double{out.upHgl});
+    EXPECT_GE(double{out.upHgl}, double{out.upInvert});
     EXPECT_EQ(finalize(), 0);
 }
 
