@@ -158,6 +158,23 @@ TEST_F(TrappingHost, NetworkExportsRaiseNoSignal)
     expectCallerEnvironmentKept("state and network exports");
 }
 
+#if defined(__x86_64__) && !defined(_WIN32)
+// A host that flushes subnormal results to zero (MXCSR's FTZ and DAZ bits) still gets the
+// library's results.
+TEST(GuardedResults, DoNotDependOnTheHostsFlushToZero)
+{
+    const double expected = zev_linterp(1e-310, 0, 2e-310, 1, 0.5);
+    ASSERT_GT(expected, 0.0);
+    const unsigned saved = __builtin_ia32_stmxcsr();
+    __builtin_ia32_ldmxcsr(saved | 0x8040);  // flush-to-zero, denormals-are-zero
+    const double withFlush = zev_linterp(1e-310, 0, 2e-310, 1, 0.5);
+    const unsigned during = __builtin_ia32_stmxcsr();
+    __builtin_ia32_ldmxcsr(saved);
+    EXPECT_EQ(withFlush, expected);
+    EXPECT_EQ(during, saved | 0x8040) << "the host's MXCSR is given back";
+}
+#endif
+
 TEST(GuardedResults, AreTheSameBitsAsTheInternalRoutines)
 {
     struct Case {
