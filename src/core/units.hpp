@@ -15,6 +15,9 @@ inline constexpr double squareInchesPerSquareFoot = 144.0;
 
 inline constexpr double pi = 3.141592653589793;
 
+// A length in ft over a velocity in ft/s is seconds; travel times are in minutes.
+inline constexpr double secondsPerMinute = 60.0;
+
 inline constexpr double inchesToFeet(double inches) { return inches / inchesPerFoot; }
 inline constexpr double squareInchesToSquareFeet(double sqIn)
 {

@@ -20,6 +20,8 @@
 
 #include <cmath>
 
+#include "core/units.hpp"
+
 namespace zev::hydrology {
 
 namespace {
@@ -29,8 +31,6 @@ constexpr double overlandTimeFactor = 0.395;
 constexpr double overlandCoeffOffset = 1.1;
 constexpr double overlandLengthExponent = 0.5;
 constexpr double overlandSlopeExponent = 0.33;
-
-constexpr double secondsPerMinute = 60;
 
 // Regional cap: 10 min plus one minute for every 180 ft of flow path.
 constexpr double regionalFeetPerMinute = 180;

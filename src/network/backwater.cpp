@@ -16,6 +16,7 @@
 #include "hydraulics/velocity_head.hpp"
 #include "network/analyses.hpp"
 #include "network/backwater_profiles.hpp"
+#include "network/sewer.hpp"
 
 namespace zev::network {
 
@@ -125,7 +126,7 @@ std::int32_t manholeStep(ManholeSewer &n, ManholeSewer &p, bool pIsOutfall) noex
         manholeLosses(n, p.fullState.velocity);
     }
     const Grades arriving = arrivingGrades(n, p, pIsOutfall);
-    const double zd = n.upInvert - n.length * n.slope;
+    const double zd = downstreamInvert(n);
 
     // The outlet condition of N's own flow: full when N runs full or the water arriving from
     // downstream stands above the crown (strictly: at the crown the outlet is still open),

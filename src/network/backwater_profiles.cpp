@@ -1,11 +1,13 @@
 // The surcharged part of a sewer and the open-channel profile upstream of it. Symbols as in
 // backwater_profiles.hpp.
 #include "network/backwater_profiles.hpp"
+#include "network/sewer.hpp"
 
 #include <cmath>
 #include <cstdint>
 
 #include "core/units.hpp"
+#include "hydraulics/depth_search.hpp"
 #include "hydraulics/energy_solvers.hpp"
 #include "hydraulics/section_geometry.hpp"
 #include "hydraulics/uniform_flow.hpp"
@@ -20,17 +22,14 @@ using hydraulics::WaterSection;
 using hydraulics::meanVelocity;
 using hydraulics::velocityHead;
 
-// Upstream depth search of the subcritical profile: trials per pass, the divisions of the bracket
-// between them, and passes.
-constexpr int profileTrialsPerPass = 11;
-constexpr double profileBracketDivisions = 10.0;
-constexpr int profilePasses = 11;
+// The upstream depth search of the subcritical profile makes the hydraulics' 11 trials per pass,
+// a tenth of the bracket apart, and at most 11 passes.
+using hydraulics::maxPasses;
+using hydraulics::stepsPerBracket;
+using hydraulics::trialsPerPass;
 
 // The supercritical profile marches down the whole sewer in this many equal steps.
 constexpr int supercriticalStepCount = 100;
-constexpr double supercriticalStepDivisor = 100.0;
-
-double downstreamInvert(const ManholeSewer &r) { return r.upInvert - r.length * r.slope; }
 
 // Flow area and wetted perimeter at a depth, from one evaluation of the section.
 WaterSection areaAndPerimeter(const ManholeSewer &r, double depthIn)
@@ -96,10 +95,10 @@ UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double tra
     UpstreamDepth found{0, 0, r.transitionDistance};
     double lo = r.criticalState.depth;
     double hi = rise;
-    for (int pass = 0; pass < profilePasses; ++pass) {
+    for (int pass = 0; pass < maxPasses; ++pass) {
         const double diff = hi - lo;
-        for (int i = 0; i < profileTrialsPerPass; ++i) {
-            const double y = lo + diff * i / profileBracketDivisions;
+        for (int i = 0; i < trialsPerPass; ++i) {
+            const double y = lo + diff * i / stepsPerBracket;
             const WaterSection w = areaAndPerimeter(r, y);
             const double v = meanVelocity(q, w.area);
             const double s = frictionSlopeAt(n, v, w.area, w.wettedPerimeter);
@@ -113,7 +112,7 @@ UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double tra
             if (ey > transitionEgl + hf) {
                 if (y == lo)
                     return {0, 0, r.transitionDistance};
-                lo = y - diff / profileBracketDivisions;
+                lo = y - diff / stepsPerBracket;
                 hi = y;
                 break;
             }
@@ -244,7 +243,7 @@ std::int32_t supercriticalProfile(ManholeSewer &r) noexcept
         const double span = r.span;
         const double slope = r.slope;
         const double manningN = r.manningN;
-        const double dx = r.length / supercriticalStepDivisor;
+        const double dx = r.length / supercriticalStepCount;
         FlowState s = critical;
         for (int step = 0; step < supercriticalStepCount; ++step) {
             s = hydraulics::supercriticalStep(shape, rise, span, s, slope, dx, manningN);

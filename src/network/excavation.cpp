@@ -1,6 +1,7 @@
 // Trench geometry and excavation volume of every sewer; the volume between the two ends follows
 // the average-end-area rule. Symbols as in excavation.hpp.
 #include "network/excavation.hpp"
+#include "network/sewer.hpp"
 
 #include <cstdint>
 
@@ -93,7 +94,7 @@ void excavateSewer(ManholeSewer &r, double downstreamGroundFt, const SystemParam
     r.upTrenchDepth = up.depth;
     r.upTopWidth = up.topWidth;
 
-    const double downInvert = upInvert - r.length * r.slope;
+    const double downInvert = downstreamInvert(r);
     const TrenchEnd down = trenchEnd(coverOver(downstreamGroundFt, downInvert, r.rise, t),
                                      trenchDepth(downstreamGroundFt, downInvert, t, b),
                                      bottomWidth, p.trenchSideSlope);

@@ -36,8 +36,6 @@ namespace {
 
 using core::ElementNode;
 
-constexpr double secondsPerMinute = 60.0;
-
 double arrivalTime(const ManholeSewer &u)
 {
     return u.designTc + u.length / (secondsPerMinute * u.fullState.velocity);
