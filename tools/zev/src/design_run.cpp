@@ -39,7 +39,8 @@ struct Watch {
     bool upstreamFirst;
 };
 
-constexpr Watch localContributionsWatch{LibraryCall::localContributions, offsetof(ManholeSewer, localFlow), false};
+constexpr Watch localContributionsWatch{LibraryCall::localContributions,
+                                        offsetof(ManholeSewer, localFlow), false};
 constexpr Watch sizingWatch{LibraryCall::sizing, offsetof(ManholeSewer, designFlow), true};
 constexpr Watch backwaterWatch{LibraryCall::backwater, offsetof(ManholeSewer, lossHead), false};
 
@@ -63,7 +64,8 @@ std::vector<ManholeSewer> readBack(const Project &project)
     for (const ElementInput &e : project.elements) {
         ManholeSewer r{};
         if (const std::int32_t code = zev_getManholeSewer(e.record.id, &r); code != 0)
-            throw DesignError(fmt::format("{}: reading the element back failed with result code {}", e.label, code));
+            throw DesignError(fmt::format("{}: reading the element back failed with result code {}",
+                                          e.label, code));
         records.push_back(r);
     }
     return records;
@@ -93,16 +95,16 @@ std::string detail(std::int32_t code, const ManholeSewer &r)
 {
     switch (code) {
     case 1105:
-        return fmt::format(" (givenLocalFlow {:g} cfs, caFactor1 x caFactor2 = {:g})", double{r.givenLocalFlow},
-                           r.caFactor1 * r.caFactor2);
+        return fmt::format(" (givenLocalFlow {:g} cfs, caFactor1 x caFactor2 = {:g})",
+                           double{r.givenLocalFlow}, r.caFactor1 * r.caFactor2);
     case 2205: return fmt::format(" (givenDesignFlow {:g} cfs)", double{r.givenDesignFlow});
     case 2255: return fmt::format(" (design flow {:g} cfs)", double{r.designFlow});
     default: return "";
     }
 }
 
-void runAnalysis(std::int32_t (*analysis)(), const Watch &w, const Project &project, const NetworkOrder &order,
-                 const std::string &source)
+void runAnalysis(std::int32_t (*analysis)(), const Watch &w, const Project &project,
+                 const NetworkOrder &order, const std::string &source)
 {
     const std::int32_t code = analysis();
     if (code == 0)
@@ -111,10 +113,12 @@ void runAnalysis(std::int32_t (*analysis)(), const Watch &w, const Project &proj
     if (code != 1) {
         const std::vector<ManholeSewer> records = readBack(project);
         if (const auto at = stoppedAt(w, records, order))
-            throw DesignError(fmt::format("{}: {} stopped here with result code {}: {}{}", project.elements[*at].label,
-                                          callName(w.call), code, meaning, detail(code, records[*at])));
+            throw DesignError(fmt::format("{}: {} stopped here with result code {}: {}{}",
+                                          project.elements[*at].label, callName(w.call), code,
+                                          meaning, detail(code, records[*at])));
     }
-    throw DesignError(fmt::format("{}: {} failed with result code {}: {}", source, callName(w.call), code, meaning));
+    throw DesignError(fmt::format("{}: {} failed with result code {}: {}", source, callName(w.call),
+                                  code, meaning));
 }
 
 }  // namespace
@@ -128,8 +132,9 @@ DesignResult runDesign(const Project &project, const NetworkOrder &order, const 
         const ManholeSewer record = withWatchedFieldsUnwritten(e.record);
         // The library takes 0 for the outfall's parent.
         if (const std::int32_t code = zev_addManholeSewer(e.parent.value_or(0), &record); code != 0)
-            throw DesignError(fmt::format("{}: the library refused the element with result code {}: {}", e.label,
-                                          code, codeMeaning(LibraryCall::addElement, code)));
+            throw DesignError(
+                fmt::format("{}: the library refused the element with result code {}: {}", e.label,
+                            code, codeMeaning(LibraryCall::addElement, code)));
     }
     runAnalysis(zev_calcLocalContrib, localContributionsWatch, project, order, source);
     runAnalysis(zev_sizeSewers, sizingWatch, project, order, source);

@@ -24,6 +24,7 @@ public:
     explicit DesignError(const std::string &message) : std::runtime_error(message) {}
 };
 
-DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source);
+DesignResult runDesign(const Project &project, const NetworkOrder &order,
+                       const std::string &source);
 
 }  // namespace zev::cli

@@ -25,7 +25,8 @@ std::vector<double> stations(const Project &project, const NetworkOrder &order)
 std::size_t longestPathStart(const Project &project, const NetworkOrder &order)
 {
     const std::vector<double> station = stations(project, order);
-    return static_cast<std::size_t>(std::max_element(station.begin(), station.end()) - station.begin());
+    return static_cast<std::size_t>(std::max_element(station.begin(), station.end()) -
+                                    station.begin());
 }
 
 Profile profileFrom(std::size_t start, const Project &project, const NetworkOrder &order,

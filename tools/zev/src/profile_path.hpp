@@ -20,14 +20,14 @@ struct ProfileManhole {
 };
 
 struct ProfileSewer {
-    std::int32_t id;              // the element whose sewer this is (its upstream manhole)
+    std::int32_t id;                // the element whose sewer this is (its upstream manhole)
     double downStation, upStation;  // ft
-    double downInvert, upInvert;  // ft
-    double riseFt;                // ft, inside height
-    double riseIn, spanIn;        // in, size in use
+    double downInvert, upInvert;    // ft
+    double riseFt;                  // ft, inside height
+    double riseIn, spanIn;          // in, size in use
     std::int32_t shape;
-    double slope;                 // ft/ft
-    double designFlow;            // cfs
+    double slope;                           // ft/ft
+    double designFlow;                      // cfs
     double downHgl, upHgl, downEgl, upEgl;  // ft
     // Where full and open-channel flow meet, ft from the downstream end, when that lies inside
     // the sewer: there the water surface stands at the crown.

@@ -9,7 +9,7 @@
 namespace zev::cli {
 
 struct PlotSize {
-    int width;   // px for PNG, pt for SVG
+    int width;  // px for PNG, pt for SVG
     int height;
 };
 

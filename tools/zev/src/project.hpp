@@ -13,7 +13,7 @@
 namespace zev::cli {
 
 struct ElementInput {
-    ManholeSewer record;                // inputs set, results zero
+    ManholeSewer record;                 // inputs set, results zero
     std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
     std::string label;                   // names the element and where it was read, for messages
     std::string where;                   // where it was read in its file: "line 5"

@@ -15,6 +15,7 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
                        const DesignResult &result);
 
 // The same rows as CSV, with units in the column names and every digit kept. Throws OutputError.
-void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &order, const DesignResult &result);
+void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &order,
+                     const DesignResult &result);
 
 }  // namespace zev::cli
