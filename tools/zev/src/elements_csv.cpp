@@ -83,20 +83,24 @@ std::vector<CsvRow> csvRows(std::string_view text, const std::string &file)
     Collector collector;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
-        const std::string_view line = text.substr(0, newline == text.npos ? text.size() : newline + 1);
+        const std::string_view line =
+            text.substr(0, newline == text.npos ? text.size() : newline + 1);
         text.remove_prefix(line.size());
         ++collector.line;
-        const std::size_t parsed = csv_parse(parser.get(), line.data(), line.size(), onCell, onRowEnd, &collector);
+        const std::size_t parsed =
+            csv_parse(parser.get(), line.data(), line.size(), onCell, onRowEnd, &collector);
         if (parsed < line.size())
-            throw InputError(fmt::format("{}: malformed CSV at line {}, column {}: {}", file, collector.line,
-                                         parsed + 1, csvErrorText(csv_error(parser.get()))));
+            throw InputError(fmt::format("{}: malformed CSV at line {}, column {}: {}", file,
+                                         collector.line, parsed + 1,
+                                         csvErrorText(csv_error(parser.get()))));
     }
     if (csv_fini(parser.get(), onCell, onRowEnd, &collector) != 0) {
         const std::size_t rowStart =
             collector.current.cells.empty() ? collector.lastRowEnd + 1 : collector.current.line;
-        throw InputError(fmt::format("{}: malformed CSV: a quoted cell in the row starting on line {} "
-                                     "is never closed",
-                                     file, rowStart));
+        throw InputError(
+            fmt::format("{}: malformed CSV: a quoted cell in the row starting on line {} "
+                        "is never closed",
+                        file, rowStart));
     }
     return std::move(collector.rows);
 }
@@ -122,7 +126,8 @@ std::int32_t integerCell(std::string_view cell, std::string_view field, const El
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (ec == std::errc::result_out_of_range)
-        b.fail(fmt::format("\"{}\" must be a whole number within the 32-bit range (got \"{}\")", field, cell));
+        b.fail(fmt::format("\"{}\" must be a whole number within the 32-bit range (got \"{}\")",
+                           field, cell));
     if (ec != std::errc{} || end != cell.data() + cell.size())
         b.fail(fmt::format("\"{}\" must be a whole number (got \"{}\")", field, cell));
     return value;
@@ -151,12 +156,14 @@ std::vector<Column> headerColumns(const CsvRow &header, const std::string &file)
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view name = trimmed(header.cells[i]);
         const auto fail = [&](const std::string &why) {
-            throw InputError(fmt::format("{}: line {}, column {} of the header: {}", file, header.line, i + 1, why));
+            throw InputError(fmt::format("{}: line {}, column {} of the header: {}", file,
+                                         header.line, i + 1, why));
         };
         for (const Column &c : columns)
             if (c.name == name)
                 fail(fmt::format("\"{}\" appears twice", name));
-        if (std::find(elementExtraNames.begin(), elementExtraNames.end(), name) != elementExtraNames.end()) {
+        if (std::find(elementExtraNames.begin(), elementExtraNames.end(), name) !=
+            elementExtraNames.end()) {
             columns.push_back({name, nullptr});
             continue;
         }
@@ -168,11 +175,13 @@ std::vector<Column> headerColumns(const CsvRow &header, const std::string &file)
     return columns;
 }
 
-ElementInput elementFromRow(const CsvRow &row, const std::vector<Column> &columns, const std::string &file)
+ElementInput elementFromRow(const CsvRow &row, const std::vector<Column> &columns,
+                            const std::string &file)
 {
     ElementBuilder builder(file, fmt::format("line {}", row.line));
     if (row.cells.size() != columns.size())
-        builder.fail(fmt::format("{} cells where the header has {}", row.cells.size(), columns.size()));
+        builder.fail(
+            fmt::format("{} cells where the header has {}", row.cells.size(), columns.size()));
     // The id and the name first, so that every later message names the element.
     for (const std::string_view first : {std::string_view("id"), nameFieldName})
         for (std::size_t i = 0; i < columns.size(); ++i)

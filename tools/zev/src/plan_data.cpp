@@ -48,16 +48,20 @@ std::optional<std::int32_t> crsValue(const json &root, const std::string &file)
     if (v == root.end())
         return std::nullopt;
     const auto wrong = [&] {
-        return InputError(fmt::format("{}: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got {})",
-                                      file, shown(*v)));
+        return InputError(
+            fmt::format("{}: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got {})",
+                        file, shown(*v)));
     };
     std::int64_t code = 0;
     if (v->is_number_integer()) {
-        code = v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t{INT32_MAX} ? -1 : v->get<std::int64_t>();
+        code = v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
+                   ? -1
+                   : v->get<std::int64_t>();
     } else if (v->is_string()) {
         const std::string s = v->get<std::string>();
         constexpr std::string_view prefix = "EPSG:";
-        if (s.size() <= prefix.size() || s.size() > prefix.size() + 9 || s.compare(0, prefix.size(), prefix) != 0)
+        if (s.size() <= prefix.size() || s.size() > prefix.size() + 9 ||
+            s.compare(0, prefix.size(), prefix) != 0)
             throw wrong();
         for (std::size_t i = prefix.size(); i < s.size(); ++i)
             if (s[i] < '0' || s[i] > '9')
@@ -91,7 +95,8 @@ CheckLimits checkLimits(const json &root, const std::string &file)
     if (checks == root.end())
         return limits;
     if (!checks->is_object())
-        throw InputError(fmt::format("{}: \"checks\" must be a JSON object of limits (got {})", file, shown(*checks)));
+        throw InputError(fmt::format("{}: \"checks\" must be a JSON object of limits (got {})",
+                                     file, shown(*checks)));
     std::array<std::string_view, limitKeys.size()> names{};
     for (std::size_t i = 0; i < limitKeys.size(); ++i)
         names[i] = limitKeys[i].name;
@@ -102,17 +107,20 @@ CheckLimits checkLimits(const json &root, const std::string &file)
                 limit = &k;
         if (limit == nullptr) {
             const std::string hint = nearestName(key, names);
-            throw InputError(fmt::format("{}: \"checks\": unknown limit \"{}\"{}", file, key,
-                                         hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
+            throw InputError(
+                fmt::format("{}: \"checks\": unknown limit \"{}\"{}", file, key,
+                            hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
         }
         if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
-            throw InputError(fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})", file,
-                                         key, limit->unit, shown(value)));
+            throw InputError(
+                fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})",
+                            file, key, limit->unit, shown(value)));
         limits.*(limit->field) = value.get<double>();
     }
     if (limits.minVelocity > limits.maxVelocity)
-        throw InputError(fmt::format("{}: \"checks\": \"minVelocity\" ({:g} ft/s) is above \"maxVelocity\" ({:g} ft/s)",
-                                     file, limits.minVelocity, limits.maxVelocity));
+        throw InputError(fmt::format(
+            "{}: \"checks\": \"minVelocity\" ({:g} ft/s) is above \"maxVelocity\" ({:g} ft/s)",
+            file, limits.minVelocity, limits.maxVelocity));
     return limits;
 }
 
@@ -131,7 +139,8 @@ std::string checkedElementName(std::string_view name, const std::string &label)
 {
     const auto first = name.find_first_not_of(' ');
     if (first == name.npos)
-        throw InputError(fmt::format("{}: \"name\" is blank; leave it out or give a label such as \"MH 1-6\"", label));
+        throw InputError(fmt::format(
+            "{}: \"name\" is blank; leave it out or give a label such as \"MH 1-6\"", label));
     name = name.substr(first, name.find_last_not_of(' ') - first + 1);
     std::size_t characters = 0;
     for (const unsigned char c : name) {
@@ -140,8 +149,9 @@ std::string checkedElementName(std::string_view name, const std::string &label)
         characters += (c & 0xC0) != 0x80;  // UTF-8: count lead bytes only
     }
     if (characters > longestName)
-        throw InputError(fmt::format("{}: \"name\" has {} characters; at most {} fit the tables and the plan",
-                                     label, characters, longestName));
+        throw InputError(
+            fmt::format("{}: \"name\" has {} characters; at most {} fit the tables and the plan",
+                        label, characters, longestName));
     return std::string(name);
 }
 
@@ -154,17 +164,19 @@ void checkElementPlanData(const Project &project)
         if (!e.name.empty()) {
             const auto [it, added] = named.emplace(e.name, &e);
             if (!added)
-                throw InputError(fmt::format("{}: the name \"{}\" is also that of element {} ({})", e.label, e.name,
-                                             std::int32_t{it->second->record.id}, it->second->where));
+                throw InputError(fmt::format("{}: the name \"{}\" is also that of element {} ({})",
+                                             e.label, e.name, std::int32_t{it->second->record.id},
+                                             it->second->where));
         }
         const ElementInput *&firstOfKind = e.at ? withAt : withoutAt;
         if (firstOfKind == nullptr)
             firstOfKind = &e;
     }
     if (withAt != nullptr && withoutAt != nullptr)
-        throw InputError(fmt::format("{}: has no \"x\" and \"y\", while element {} ({}) has them: give coordinates "
-                                     "for every element or for none (a schematic plan is then drawn)",
-                                     withoutAt->label, std::int32_t{withAt->record.id}, withAt->where));
+        throw InputError(fmt::format(
+            "{}: has no \"x\" and \"y\", while element {} ({}) has them: give coordinates "
+            "for every element or for none (a schematic plan is then drawn)",
+            withoutAt->label, std::int32_t{withAt->record.id}, withAt->where));
 }
 
 bool hasPlanCoordinates(const Project &project)

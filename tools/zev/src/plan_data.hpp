@@ -23,12 +23,12 @@ namespace zev::cli {
 inline constexpr std::string_view nameFieldName = "name";
 inline constexpr std::string_view xFieldName = "x";
 inline constexpr std::string_view yFieldName = "y";
-inline constexpr std::array<std::string_view, 4> elementExtraNames{parentFieldName, nameFieldName, xFieldName,
-                                                                   yFieldName};
+inline constexpr std::array<std::string_view, 4> elementExtraNames{parentFieldName, nameFieldName,
+                                                                   xFieldName, yFieldName};
 
 // The project-level keys of plan data.
-inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date", "crs",
-                                                                 "checks"};
+inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",
+                                                                 "crs", "checks"};
 
 // The project-level plan data of `root` into `project`. Throws InputError.
 void readProjectPlanData(const nlohmann::json &root, const std::string &file, Project &project);

@@ -21,7 +21,8 @@ double rowSpacing(const Project &project, const NetworkOrder &order)
             total += std::max(project.elements[i].record.length, 0.0);
     const std::size_t sewers = project.elements.size() - 1;
     return sewers == 0 ? smallestRowSpacing
-                       : std::max(total / static_cast<double>(sewers) * rowSpacingPerMeanLength, smallestRowSpacing);
+                       : std::max(total / static_cast<double>(sewers) * rowSpacingPerMeanLength,
+                                  smallestRowSpacing);
 }
 
 }  // namespace

@@ -15,10 +15,10 @@
 namespace zev::cli {
 
 struct PlanLayout {
-    bool toScale;                               // the project's coordinates; false: schematic
-    std::vector<PlanPoint> at;                  // per element, its manhole, ft
-    std::vector<std::optional<PlanPoint>> bend; // per element, a vertex of its sewer between its
-                                                // manhole and its parent's (schematic only)
+    bool toScale;                                // the project's coordinates; false: schematic
+    std::vector<PlanPoint> at;                   // per element, its manhole, ft
+    std::vector<std::optional<PlanPoint>> bend;  // per element, a vertex of its sewer between its
+                                                 // manhole and its parent's (schematic only)
 };
 
 // Linear in the number of elements; no recursion.

@@ -20,7 +20,8 @@ constexpr double presenceThreshold = 1e-8;
 std::size_t longestPathStart(const Project &project, const NetworkOrder &order)
 {
     const std::vector<double> station = stationsFromOutfall(project, order);
-    return static_cast<std::size_t>(std::max_element(station.begin(), station.end()) - station.begin());
+    return static_cast<std::size_t>(std::max_element(station.begin(), station.end()) -
+                                    station.begin());
 }
 
 Profile profileFrom(std::size_t start, const Project &project, const NetworkOrder &order,
@@ -29,8 +30,8 @@ Profile profileFrom(std::size_t start, const Project &project, const NetworkOrde
     return profileBetween(start, order.outfall, project, order, result);
 }
 
-Profile profileBetween(std::size_t start, std::size_t stop, const Project &project, const NetworkOrder &order,
-                       const DesignResult &result)
+Profile profileBetween(std::size_t start, std::size_t stop, const Project &project,
+                       const NetworkOrder &order, const DesignResult &result)
 {
     const std::vector<double> station = stationsFromOutfall(project, order);
     std::vector<std::size_t> path;  // from `stop` upstream to `start`
@@ -51,8 +52,9 @@ Profile profileBetween(std::size_t start, std::size_t stop, const Project &proje
         const ManholeSewer &r = result.records[path[k]];
         const ElementInput &e = project.elements[path[k]];
         const bool outfall = path[k] == order.outfall;
-        const std::string label =
-            outfall && e.name.empty() ? fmt::format("Outfall {}", std::int32_t{r.id}) : elementName(e);
+        const std::string label = outfall && e.name.empty()
+                                      ? fmt::format("Outfall {}", std::int32_t{r.id})
+                                      : elementName(e);
         p.manholes.push_back({r.id, label, station[path[k]], r.groundElev, r.upInvert});
         if (k == 0)
             continue;  // the outfall has no sewer of its own
@@ -79,7 +81,9 @@ Profile profileBetween(std::size_t start, std::size_t stop, const Project &proje
         // The sewer's downstream end reaches the manhole below: it may sit lower than that
         // manhole's own outgoing invert.
         ProfileManhole &below = p.manholes[k - 1];
-        below.lowestInvert = k - 1 == 0 && p.endsAtOutfall ? s.downInvert : std::min(below.lowestInvert, s.downInvert);
+        below.lowestInvert = k - 1 == 0 && p.endsAtOutfall
+                                 ? s.downInvert
+                                 : std::min(below.lowestInvert, s.downInvert);
     }
     return p;
 }

@@ -21,14 +21,14 @@ struct ProfileManhole {
 };
 
 struct ProfileSewer {
-    std::int32_t id;              // the element whose sewer this is (its upstream manhole)
+    std::int32_t id;                // the element whose sewer this is (its upstream manhole)
     double downStation, upStation;  // ft
-    double downInvert, upInvert;  // ft
-    double riseFt;                // ft, inside height
-    double riseIn, spanIn;        // in, size in use
+    double downInvert, upInvert;    // ft
+    double riseFt;                  // ft, inside height
+    double riseIn, spanIn;          // in, size in use
     std::int32_t shape;
-    double slope;                 // ft/ft
-    double designFlow;            // cfs
+    double slope;                           // ft/ft
+    double designFlow;                      // cfs
     double downHgl, upHgl, downEgl, upEgl;  // ft
     // Where full and open-channel flow meet, ft from the downstream end, when that lies inside
     // the sewer: there the water surface stands at the crown.
@@ -42,7 +42,7 @@ struct Profile {
     std::vector<ProfileSewer> sewers;      // from the lowest manhole upstream
     bool endsAtOutfall;                    // false: a branch, ending in the manhole it joins
     double tailwaterElev;                  // ft
-    double lowerHgl, lowerEgl;             // ft, in the lowest manhole: the tailwater at the outfall
+    double lowerHgl, lowerEgl;  // ft, in the lowest manhole: the tailwater at the outfall
 };
 
 // The element of the longest path to the outfall (by the sum of sewer lengths); on a tie, the one
@@ -53,7 +53,7 @@ Profile profileFrom(std::size_t start, const Project &project, const NetworkOrde
                     const DesignResult &result);
 
 // The profile from `start` down to `stop`, an element downstream of it (or `start` itself).
-Profile profileBetween(std::size_t start, std::size_t stop, const Project &project, const NetworkOrder &order,
-                       const DesignResult &result);
+Profile profileBetween(std::size_t start, std::size_t stop, const Project &project,
+                       const NetworkOrder &order, const DesignResult &result);
 
 }  // namespace zev::cli

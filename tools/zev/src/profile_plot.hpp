@@ -11,7 +11,7 @@ typedef struct _cairo cairo_t;  // cairo.h, for the hosts that draw a profile on
 namespace zev::cli {
 
 struct PlotSize {
-    int width;   // px for PNG, pt for SVG
+    int width;  // px for PNG, pt for SVG
     int height;
 };
 

@@ -18,7 +18,7 @@ struct PlanPoint {
 };
 
 struct ElementInput {
-    ManholeSewer record;                // inputs set, results zero
+    ManholeSewer record;                 // inputs set, results zero
     std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
     std::string label;                   // names the element and where it was read, for messages
     std::string where;                   // where it was read in its file: "line 5"
@@ -28,10 +28,10 @@ struct ElementInput {
 
 // What a report's cover says about the project; the library never sees any of it.
 struct ProjectInfo {
-    std::string project;               // project name or number
+    std::string project;  // project name or number
     std::string engineer;
-    std::string date;                  // as written in the project file
-    std::optional<std::int32_t> crs;   // EPSG code of the plan coordinates
+    std::string date;                 // as written in the project file
+    std::optional<std::int32_t> crs;  // EPSG code of the plan coordinates
 };
 
 // Limits the report checks the design against; each has a stated default.

@@ -45,12 +45,14 @@ const std::array<Column, 16> &tableColumns()
 {
     static const std::array<Column, 16> columns{{
         {"size", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.rise, r.span); }},
-        {"calc", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
+        {"calc", "in", 7,
+         [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
         {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fixed(r.slope, 4); }},
         {"design", "cfs", 8, [](const ManholeSewer &r) { return fixed(r.designFlow, 2); }},
         {"capacity", "cfs", 9, [](const ManholeSewer &r) { return fixed(capacity(r), 2); }},
         {"V full", "ft/s", 7, [](const ManholeSewer &r) { return fixed(r.fullState.velocity, 2); }},
-        {"V norm", "ft/s", 7, [](const ManholeSewer &r) { return fixed(r.normalState.velocity, 2); }},
+        {"V norm", "ft/s", 7,
+         [](const ManholeSewer &r) { return fixed(r.normalState.velocity, 2); }},
         {"y norm", "in", 7, [](const ManholeSewer &r) { return fixed(r.normalState.depth, 1); }},
         {"y crit", "in", 7, [](const ManholeSewer &r) { return fixed(r.criticalState.depth, 1); }},
         {"HGL up", "ft", 8, [](const ManholeSewer &r) { return fixed(r.upHgl, 2); }},
@@ -59,7 +61,8 @@ const std::array<Column, 16> &tableColumns()
         {"EGL dn", "ft", 8, [](const ManholeSewer &r) { return fixed(r.downEgl, 2); }},
         {"cover up", "ft", 9, [](const ManholeSewer &r) { return fixed(r.upCover, 2); }},
         {"cover dn", "ft", 9, [](const ManholeSewer &r) { return fixed(r.downCover, 2); }},
-        {"excavation", "cu ft", 11, [](const ManholeSewer &r) { return fixed(r.excavationVolume, 0); }},
+        {"excavation", "cu ft", 11,
+         [](const ManholeSewer &r) { return fixed(r.excavationVolume, 0); }},
     }};
     return columns;
 }
@@ -126,8 +129,9 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
     const std::size_t sewers = result.records.size() - 1;
     fmt::print(out, "{}\n", project.title.empty() ? "Storm sewer design" : project.title);
     // Fields of the packed records go to fmt by value: it would bind references to them.
-    fmt::print(out, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n", std::int32_t{outfall.id},
-               double{result.system.tailwaterElev}, double{outfall.designFlow}, sewers);
+    fmt::print(out, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n",
+               std::int32_t{outfall.id}, double{result.system.tailwaterElev},
+               double{outfall.designFlow}, sewers);
 
     const int tagWidth = nameWidth(project);
     std::string heading = fmt::format("{:>{}}{:>{}}", "from", tagWidth, "to", tagWidth);
@@ -149,11 +153,12 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
     }
     constexpr double cubicFeetPerCubicYard = 27.0;
     const double total = result.system.totalExcavation;  // cu ft
-    fmt::print(out, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total, total / cubicFeetPerCubicYard);
+    fmt::print(out, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total,
+               total / cubicFeetPerCubicYard);
 }
 
-void writeResultsCsv(const std::filesystem::path &file, const Project &project, const NetworkOrder &order,
-                     const DesignResult &result)
+void writeResultsCsv(const std::filesystem::path &file, const Project &project,
+                     const NetworkOrder &order, const DesignResult &result)
 {
     std::ofstream out(file, std::ios::binary);
     if (!out)
@@ -166,7 +171,8 @@ void writeResultsCsv(const std::filesystem::path &file, const Project &project, 
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        text += fmt::format("{},{},{}", std::int32_t{r.id}, std::int32_t{result.records[order.parent[i]].id},
+        text += fmt::format("{},{},{}", std::int32_t{r.id},
+                            std::int32_t{result.records[order.parent[i]].id},
                             csvText(project.elements[i].name));
         for (const CsvColumn &c : csvColumns())
             text += fmt::format(",{}", c.value(r));

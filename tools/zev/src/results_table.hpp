@@ -16,7 +16,7 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
 
 // The same rows as CSV, with units in the column names and every digit kept. Throws OutputError.
 // Each row starts with the id, the id it drains to and the element's name (empty without one).
-void writeResultsCsv(const std::filesystem::path &file, const Project &project, const NetworkOrder &order,
-                     const DesignResult &result);
+void writeResultsCsv(const std::filesystem::path &file, const Project &project,
+                     const NetworkOrder &order, const DesignResult &result);
 
 }  // namespace zev::cli

@@ -8,7 +8,8 @@ namespace {
 
 // Per element, the element of its upstream tree (itself included) farthest from the outfall; on
 // a tie the one listed first, as the profile command's longest path chooses.
-std::vector<std::size_t> farthestUpstream(const std::vector<double> &station, const NetworkOrder &order)
+std::vector<std::size_t> farthestUpstream(const std::vector<double> &station,
+                                          const NetworkOrder &order)
 {
     std::vector<std::size_t> farthest(station.size());
     for (std::size_t i = 0; i < farthest.size(); ++i)

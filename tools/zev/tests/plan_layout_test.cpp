@@ -47,8 +47,16 @@ std::vector<std::vector<std::int32_t>> pathIds(const Project &p, const std::vect
 
 // A trunk 1 <- 2 <- 3 <- 4 <- 5 with branches: 6 <- 7 into 3, 8 into 3 (listed later), 9 into 2,
 // and 10 into 7 (a branch of a branch).
-const Project branched = projectOf({{1, 0, 0},     {2, 1, 300},   {3, 2, 250}, {4, 3, 200}, {5, 4, 220},
-                                    {6, 3, 150},   {7, 6, 180},   {8, 3, 90},  {9, 2, 120}, {10, 7, 60}});
+const Project branched = projectOf({{1, 0, 0},
+                                    {2, 1, 300},
+                                    {3, 2, 250},
+                                    {4, 3, 200},
+                                    {5, 4, 220},
+                                    {6, 3, 150},
+                                    {7, 6, 180},
+                                    {8, 3, 90},
+                                    {9, 2, 120},
+                                    {10, 7, 60}});
 
 TEST(CoveringPaths, TrunkFirstThenBranchesToWhereTheyJoin)
 {
@@ -61,14 +69,16 @@ TEST(CoveringPaths, TrunkFirstThenBranchesToWhereTheyJoin)
         {9, 2},
     };
     EXPECT_EQ(paths, expected);
-    EXPECT_EQ(branched.elements[longestPathStart(branched, order)].record.id, paths.front().front());
+    EXPECT_EQ(branched.elements[longestPathStart(branched, order)].record.id,
+              paths.front().front());
 }
 
 TEST(CoveringPaths, EverySewerOnExactlyOnePath)
 {
     // A star, a chain and equal lengths (ties go to the element listed first).
-    for (const Project &p : {branched, projectOf({{1, 0, 0}, {2, 1, 100}, {3, 1, 100}, {4, 1, 100}}),
-                             projectOf({{3, 2, 100}, {1, 0, 0}, {2, 1, 100}})}) {
+    for (const Project &p :
+         {branched, projectOf({{1, 0, 0}, {2, 1, 100}, {3, 1, 100}, {4, 1, 100}}),
+          projectOf({{3, 2, 100}, {1, 0, 0}, {2, 1, 100}})}) {
         const NetworkOrder order = checkNetwork(p.elements, "test");
         std::map<std::int32_t, int> sewersDrawn;
         for (const TreePath &path : coveringPaths(p, order))
@@ -91,7 +101,8 @@ bool cross(const Segment &s, const Segment &t)
         const double d = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
         return (d > 1e-9) - (d < -1e-9);
     };
-    return side(s.a, s.b, t.a) * side(s.a, s.b, t.b) < 0 && side(t.a, t.b, s.a) * side(t.a, t.b, s.b) < 0;
+    return side(s.a, s.b, t.a) * side(s.a, s.b, t.b) < 0 &&
+           side(t.a, t.b, s.a) * side(t.a, t.b, s.b) < 0;
 }
 
 TEST(SchematicLayout, RowsPerPathWithoutCrossings)
@@ -137,7 +148,8 @@ TEST(SchematicLayout, DeepChainWithoutRecursionInLinearTime)
     const auto start = std::chrono::steady_clock::now();
     const PlanLayout layout = schematicLayout(p, order);
     const auto paths = coveringPaths(p, order);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(paths.size(), static_cast<std::size_t>(chain) + 1);
     EXPECT_EQ(paths.front().elements.size(), static_cast<std::size_t>(chain) + 1);
     EXPECT_DOUBLE_EQ(layout.at[p.elements.size() - 2].x, 100.0 * chain);
