@@ -6,8 +6,11 @@ packages=(
   # build and test
   cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
   libclang-rt-14-dev
+  # the design report's tests open it in real viewers: Chromium for the HTML, poppler for the PDF
+  chromium poppler-utils
   # the command-line host
-  libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libcsv-dev fonts-dejavu-core
+  libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libpango1.0-dev libcsv-dev
+  fonts-dejavu-core
   # Python binding
   python3 python3-pytest
   # Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to run the

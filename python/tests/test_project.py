@@ -26,7 +26,15 @@ def tool_records(project, tmp_path):
     run = subprocess.run([TOOL, "design", str(project), "--json", str(out)],
                          capture_output=True, text=True, check=False)
     assert run.returncode == 0, run.stderr
-    return json.loads(out.read_text())
+    records = json.loads(out.read_text())
+    # Plan data (names, coordinates, the cover's project information) is the command's, for its
+    # report; the binding leaves it aside.
+    for key in zev.project._PLAN_PROJECT_KEYS:
+        records.pop(key, None)
+    for element in records["elements"]:
+        for key in zev.project._PLAN_ELEMENT_KEYS:
+            element.pop(key, None)
+    return records
 
 
 def differences(expected, actual, where=""):

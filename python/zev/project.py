@@ -33,7 +33,11 @@ from .records import ELEMENT_INPUT_FIELDS, SYSTEM_INPUT_FIELDS
 
 __all__ = ["load_project", "save_project", "read_json", "write_json"]
 
-_PROJECT_KEYS = ("title", "system", "elements")
+# Plan data (the report's cover, check limits, manhole names and coordinates) is the zev command's;
+# the binding accepts it in a project and leaves it aside.
+_PLAN_PROJECT_KEYS = ("project", "engineer", "date", "crs", "checks")
+_PLAN_ELEMENT_KEYS = ("name", "x", "y")
+_PROJECT_KEYS = ("title", "system", "elements") + _PLAN_PROJECT_KEYS
 _FORMULA_FIELDS = ("idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent")
 _REQUIRED_FOR_ELEMENT = ("id", "groundElev")
 _REQUIRED_FOR_SEWER = ("length", "slope", "upInvert", "invertGiven", "manningN")
@@ -112,7 +116,7 @@ def check_project(project, where="project"):
         label = f"{where}: entry {index} of \"elements\""
         if not isinstance(element, dict):
             raise ValueError(f"{label} must be an object")
-        _check_names(label, element, ELEMENT_INPUT_FIELDS + ("parent",))
+        _check_names(label, element, ELEMENT_INPUT_FIELDS + ("parent",) + _PLAN_ELEMENT_KEYS)
         required = _REQUIRED_FOR_ELEMENT + (_REQUIRED_FOR_SEWER if "parent" in element else ())
         missing = [name for name in required if name not in element]
         if missing:
@@ -150,7 +154,7 @@ def read_elements_csv(path):
     duplicates = sorted({name for name in header if header.count(name) > 1})
     if duplicates:
         raise ValueError(f"{path}: the header names {', '.join(duplicates)} twice")
-    _check_names(f"{path}: header", header, ELEMENT_INPUT_FIELDS + ("parent",))
+    _check_names(f"{path}: header", header, ELEMENT_INPUT_FIELDS + ("parent",) + _PLAN_ELEMENT_KEYS)
     elements = []
     for number, row in rows[1:]:
         where = f"{path}: line {number}"
@@ -171,8 +175,8 @@ def load_project(path):
         project = dict(project)
         project["elements"] = read_elements_csv(_csv_path(project.pop("elementsCsv"), path))
     check_project(project, os.fspath(path))
-    return {"title": project.get("title", ""), "system": project["system"],
-            "elements": project["elements"]}
+    elements = [{k: v for k, v in e.items() if k not in _PLAN_ELEMENT_KEYS} for e in project["elements"]]
+    return {"title": project.get("title", ""), "system": project["system"], "elements": elements}
 
 
 def save_project(path, project):

@@ -2,6 +2,7 @@
 //
 //   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE]
 //   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE]
+//   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE]
 //
 // Exit codes: 0 success; 1 the input cannot be used; 2 the library stopped with a result code;
 // 3 an output file cannot be written; 64 a malformed command line.
@@ -20,6 +21,7 @@
 #include "profile_plot.hpp"
 #include "project.hpp"
 #include "records_json.hpp"
+#include "report_command.hpp"
 #include "results_table.hpp"
 
 namespace fs = std::filesystem;
@@ -64,6 +66,30 @@ Designed design(const Inputs &in)
     d.order = checkNetwork(d.project.elements, file.string());
     d.result = runDesign(d.project, d.order, file.string());
     return d;
+}
+
+// Loads and checks the project without designing it.
+Designed loaded(const Inputs &in, fs::path &file)
+{
+    file = in.project.empty() ? defaultProject() : fs::path(in.project);
+    Designed d;
+    d.project = loadProject(file, in.elementsCsv.empty() ? std::nullopt
+                                                         : std::optional<fs::path>(in.elementsCsv));
+    d.order = checkNetwork(d.project.elements, file.string());
+    return d;
+}
+
+// Writes the report also of a refused design, then reports the refusal as `zev design` does.
+void runReportCommand(const Inputs &in, const report::ReportFiles &files)
+{
+    if (!files.html && !files.pdf)
+        throw InputError("report: give --html FILE, --pdf FILE or both");
+    fs::path file;
+    const Designed d = loaded(in, file);
+    const DesignAttempt attempt = report::writeReport(d.project, d.order, file.string(), files);
+    if (attempt.refusedBy)
+        throw DesignError(fmt::format("{} (the report shows where)",
+                                      refusalMessage(attempt, d.project, file.string())));
 }
 
 void addInputOptions(CLI::App &command, Inputs &in)
@@ -155,6 +181,17 @@ int main(int argc, char **argv)
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")
         ->check(CLI::Range(150, 10000));
 
+    Inputs reportIn;
+    report::ReportFiles reportFiles;
+    CLI::App *reportCommand =
+        app.add_subcommand("report", "Design the network and write the design report: criteria, "
+                                     "computation sheet, manholes, plan, "
+                                     "profiles, checks, excavation");
+    addInputOptions(*reportCommand, reportIn);
+    reportCommand->add_option("--html", reportFiles.html,
+                              "Write the report as one self-contained HTML file");
+    reportCommand->add_option("--pdf", reportFiles.pdf, "Write the report as PDF");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -164,6 +201,8 @@ int main(int argc, char **argv)
     try {
         if (designCommand->parsed())
             runDesignCommand(designIn, designOut);
+        else if (reportCommand->parsed())
+            runReportCommand(reportIn, reportFiles);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {
