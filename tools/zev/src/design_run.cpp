@@ -63,7 +63,7 @@ std::vector<ManholeSewer> readBack(const Project &project)
     for (const ElementInput &e : project.elements) {
         ManholeSewer r{};
         if (const std::int32_t code = zev_getManholeSewer(e.record.id, &r); code != 0)
-            throw DesignError(fmt::format("{}: reading the element back failed with result code {}", e.label, code));
+            throw DesignError(fmt::format("{}: reading the element back failed with result code {}", e.label(), code));
         records.push_back(r);
     }
     return records;
@@ -111,7 +111,7 @@ void runAnalysis(std::int32_t (*analysis)(), const Watch &w, const Project &proj
     if (code != 1) {
         const std::vector<ManholeSewer> records = readBack(project);
         if (const auto at = stoppedAt(w, records, order))
-            throw DesignError(fmt::format("{}: {} stopped here with result code {}: {}{}", project.elements[*at].label,
+            throw DesignError(fmt::format("{}: {} stopped here with result code {}: {}{}", project.elements[*at].label(),
                                           callName(w.call), code, meaning, detail(code, records[*at])));
     }
     throw DesignError(fmt::format("{}: {} failed with result code {}: {}", source, callName(w.call), code, meaning));
@@ -119,29 +119,39 @@ void runAnalysis(std::int32_t (*analysis)(), const Watch &w, const Project &proj
 
 }  // namespace
 
-DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source)
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
+                       Progress *progress)
 {
+    Progress silent(false);
+    Progress &report = progress != nullptr ? *progress : silent;
     LibrarySession session;
+    report.stage("adding the elements");
     zev_setSystemParam(&project.system);
     for (std::size_t i : order.addition) {
         const ElementInput &e = project.elements[i];
         const ManholeSewer record = withWatchedFieldsUnwritten(e.record);
         // The library takes 0 for the outfall's parent.
         if (const std::int32_t code = zev_addManholeSewer(e.parent.value_or(0), &record); code != 0)
-            throw DesignError(fmt::format("{}: the library refused the element with result code {}: {}", e.label,
+            throw DesignError(fmt::format("{}: the library refused the element with result code {}: {}", e.label(),
                                           code, codeMeaning(LibraryCall::addElement, code)));
     }
+    report.stage(callName(LibraryCall::localContributions));
     runAnalysis(zev_calcLocalContrib, localContributionsWatch, project, order, source);
+    report.stage(callName(LibraryCall::sizing));
     runAnalysis(zev_sizeSewers, sizingWatch, project, order, source);
+    report.stage(callName(LibraryCall::backwater));
     runAnalysis(zev_calcBackwater, backwaterWatch, project, order, source);
+    report.stage(callName(LibraryCall::excavation));
     if (const std::int32_t code = zev_calcExcavaton(); code != 0)
         throw DesignError(fmt::format("{}: {} failed with result code {}: {}", source,
                                       callName(LibraryCall::excavation), code,
                                       codeMeaning(LibraryCall::excavation, code)));
 
+    report.stage("reading the results back");
     DesignResult result;
     result.records = readBack(project);
     zev_getSystemParam(&result.system);
+    report.done();
     return result;
 }
 

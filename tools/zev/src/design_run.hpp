@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "network_check.hpp"
+#include "progress.hpp"
 #include "project.hpp"
 #include "zev.h"
 
@@ -24,6 +25,8 @@ public:
     explicit DesignError(const std::string &message) : std::runtime_error(message) {}
 };
 
-DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source);
+// `progress`, when given, hears of each stage as it starts.
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
+                       Progress *progress = nullptr);
 
 }  // namespace zev::cli

@@ -2,9 +2,10 @@
 // checks them: finite numbers, each field once, the fields a sewer cannot do without present.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "field_tables.hpp"
 #include "project.hpp"
@@ -16,32 +17,34 @@ inline constexpr std::string_view parentFieldName = "parent";
 
 class ElementBuilder {
 public:
-    // `file` and `where` (such as `entry 4 of "elements"` or `line 5`) place the element in
-    // messages until its id is known.
-    ElementBuilder(std::string file, std::string where);
+    // `place` locates the element in messages until its id is known, and with it after.
+    explicit ElementBuilder(SourcePlace place);
 
     // Set the id first: every later message then names the element by it.
     void setId(std::int32_t id);
     void setParent(std::int32_t parentId);
     void setInteger(const FieldInfo &field, std::int32_t value);
     void setReal(const FieldInfo &field, double value);
+    // Where the value being set was read, for the messages about it.
+    void readAt(TextPosition at) { at_ = at; }
 
     // The element, once every required field is there. Throws InputError.
     ElementInput finish() const;
 
-    // "file: element 12 (line 5)", or "file: line 5" before the id is known.
+    // `p.json:14:19: element 12 (entry 4 of "elements")`, placed at the value last read.
     std::string label() const;
     [[noreturn]] void fail(const std::string &what) const;
 
 private:
+    std::string labelAt(TextPosition at) const;
+    [[noreturn]] void failAt(TextPosition at, const std::string &what) const;
     void markSet(const FieldInfo &field);
+    bool isSet(std::string_view name) const;
 
-    std::string file_;
-    std::string where_;
-    ManholeSewer record_{};
+    ElementInput element_{};
+    TextPosition at_;
     bool hasId_ = false;
-    std::optional<std::int32_t> parent_;
-    std::vector<std::string_view> set_;
+    std::bitset<64> set_;  // by index in elementFields()
 };
 
 // The real value of a field, refused when it is not finite. Throws InputError.

@@ -2,8 +2,7 @@
 // manholes with their ids; distance from the outfall (ft) across, elevation (ft) up.
 #pragma once
 
-#include <filesystem>
-
+#include "output_file.hpp"
 #include "profile_path.hpp"
 
 namespace zev::cli {
@@ -14,7 +13,7 @@ struct PlotSize {
 };
 
 // Both throw OutputError when the file cannot be written.
-void writeProfileSvg(const Profile &profile, const std::filesystem::path &file, PlotSize size);
-void writeProfilePng(const Profile &profile, const std::filesystem::path &file, PlotSize size);
+void writeProfileSvg(const Profile &profile, OutputFile &out, PlotSize size);
+void writeProfilePng(const Profile &profile, OutputFile &out, PlotSize size);
 
 }  // namespace zev::cli

@@ -1,7 +1,6 @@
 #include "results_table.hpp"
 
 #include <array>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -9,6 +8,7 @@
 #include <fmt/os.h>
 
 #include "errors.hpp"
+#include "printable.hpp"
 
 namespace zev::cli {
 
@@ -95,17 +95,30 @@ const std::array<CsvColumn, 18> &csvColumns()
 
 constexpr int idWidth = 7;
 
+// Rows are formatted this many bytes at a time before they go to the file.
+constexpr std::size_t bufferedBytes = 256 * 1024;
+
+void flushWhenFull(OutputFile &out, fmt::memory_buffer &text)
+{
+    if (text.size() < bufferedBytes)
+        return;
+    out.write({text.data(), text.size()});
+    text.clear();
+}
+
 }  // namespace
 
-void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
+void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
                        const DesignResult &result)
 {
     const ManholeSewer &outfall = result.records[order.outfall];
     const std::size_t sewers = result.records.size() - 1;
-    fmt::print(out, "{}\n", project.title.empty() ? "Storm sewer design" : project.title);
+    fmt::memory_buffer text;
+    const auto put = std::back_inserter(text);
+    fmt::format_to(put, "{}\n", project.title.empty() ? "Storm sewer design" : printable(project.title));
     // Fields of the packed records go to fmt by value: it would bind references to them.
-    fmt::print(out, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n", std::int32_t{outfall.id},
-               double{result.system.tailwaterElev}, double{outfall.designFlow}, sewers);
+    fmt::format_to(put, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n",
+                   std::int32_t{outfall.id}, double{result.system.tailwaterElev}, double{outfall.designFlow}, sewers);
 
     std::string heading = fmt::format("{:>{}}{:>{}}", "id", idWidth, "to", idWidth);
     std::string units = fmt::format("{:>{}}", "", 2 * idWidth);
@@ -113,43 +126,43 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
         heading += fmt::format("{:>{}}", c.heading, c.width);
         units += fmt::format("{:>{}}", c.unit, c.width);
     }
-    fmt::print(out, "{}\n{}\n{}\n", heading, units, std::string(heading.size(), '-'));
+    fmt::format_to(put, "{}\n{}\n{}\n", heading, units, std::string(heading.size(), '-'));
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        std::string row = fmt::format("{:>{}}{:>{}}", std::int32_t{r.id}, idWidth,
-                                      std::int32_t{result.records[order.parent[i]].id}, idWidth);
+        fmt::format_to(put, "{:>{}}{:>{}}", std::int32_t{r.id}, idWidth, std::int32_t{result.records[order.parent[i]].id},
+                       idWidth);
         for (const Column &c : tableColumns())
-            row += fmt::format("{:>{}}", c.text(r), c.width);
-        fmt::print(out, "{}\n", row);
+            fmt::format_to(put, "{:>{}}", c.text(r), c.width);
+        text.push_back('\n');
+        flushWhenFull(out, text);
     }
     constexpr double cubicFeetPerCubicYard = 27.0;
     const double total = result.system.totalExcavation;  // cu ft
-    fmt::print(out, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total, total / cubicFeetPerCubicYard);
+    fmt::format_to(put, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total, total / cubicFeetPerCubicYard);
+    out.write({text.data(), text.size()});
 }
 
-void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &order, const DesignResult &result)
+void writeResultsCsv(OutputFile &out, const NetworkOrder &order, const DesignResult &result)
 {
-    std::ofstream out(file, std::ios::binary);
-    if (!out)
-        throw OutputError(fmt::format("{}: cannot be written", file.string()));
-    std::string text = "id,parent";
+    fmt::memory_buffer text;
+    const auto put = std::back_inserter(text);
+    fmt::format_to(put, "id,parent");
     for (const CsvColumn &c : csvColumns())
-        text += fmt::format(",{}", c.name);
-    text += "\r\n";  // RFC 4180 line ends
+        fmt::format_to(put, ",{}", c.name);
+    fmt::format_to(put, "\r\n");  // RFC 4180 line ends
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        text += fmt::format("{},{}", std::int32_t{r.id}, std::int32_t{result.records[order.parent[i]].id});
+        fmt::format_to(put, "{},{}", std::int32_t{r.id}, std::int32_t{result.records[order.parent[i]].id});
         for (const CsvColumn &c : csvColumns())
-            text += fmt::format(",{}", c.value(r));
-        text += "\r\n";
+            fmt::format_to(put, ",{}", c.value(r));
+        fmt::format_to(put, "\r\n");
+        flushWhenFull(out, text);
     }
-    out << text;
-    if (!out.flush())
-        throw OutputError(fmt::format("{}: cannot be written", file.string()));
+    out.write({text.data(), text.size()});
 }
 
 }  // namespace zev::cli

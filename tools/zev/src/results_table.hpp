@@ -1,20 +1,18 @@
 // The results table, one row per sewer: printed for the engineer, or written as CSV.
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
-
 #include "design_run.hpp"
 #include "network_check.hpp"
+#include "output_file.hpp"
 #include "project.hpp"
 
 namespace zev::cli {
 
 // Heading, the table and the totals, to `out`.
-void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
+void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
                        const DesignResult &result);
 
 // The same rows as CSV, with units in the column names and every digit kept. Throws OutputError.
-void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &order, const DesignResult &result);
+void writeResultsCsv(OutputFile &out, const NetworkOrder &order, const DesignResult &result);
 
 }  // namespace zev::cli
