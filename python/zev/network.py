@@ -251,7 +251,7 @@ class Network:
             entry = self._inputs[current]
             parent_id = 0 if entry.parent is None else entry.parent
             record = ManholeSewer.from_buffer_copy(entry.record)
-            _stopping.mark_unwritten(record)
+            _stopping.mark_unreached(record)
             code = self._library.zev_addManholeSewer(parent_id, ctypes.byref(record))
             if code != 0:
                 self._stale = True
@@ -296,7 +296,7 @@ class Network:
     def _run(self, export):
         self._sync()
         code = getattr(self._library, export)()
-        located = export in _stopping.WATCHED and export not in self._ran
+        located = export in _stopping.REACHED_FIELDS and export not in self._ran
         self._ran.add(export)
         if code == 0:
             return
@@ -361,8 +361,8 @@ class Network:
         record = self._record(element_id)
         values = record_to_dict(record)
         given = self._inputs[element_id].record
-        for field, _ in _stopping.WATCHED.values():
-            if _stopping.unwritten(record, field):
+        for field, _ in _stopping.REACHED_FIELDS.values():
+            if _stopping.unreached(record, field):
                 values[field] = getattr(given, field)
         return values
 
