@@ -35,6 +35,7 @@ from . import stopping_element as _stopping
 from .errors import NetworkBusyError, ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
 from .library import Library, default_library, load_library
+from .results_json import write_results_json
 from .records import (
     ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, SYSTEM_INPUT_FIELDS, ManholeSewer, SystemParam,
     as_int32, record_from_mapping, record_to_dict,
@@ -402,6 +403,18 @@ class Network:
             raise ZevError(code, _GET, element=element_id, detail=detail)
         return record
 
+    def _result_record(self, element_id):
+        """The library's record of an element, a field no analysis has written yet holding the
+        value the element was added with."""
+        record = self._record(element_id)
+        given = None
+        for field, _ in _stopping.WATCHED.values():
+            value = getattr(record, field)
+            if value != value and _stopping.unwritten(record, field):  # a NaN: maybe the marker
+                given = given or self._inputs[element_id].record
+                setattr(record, field, getattr(given, field))
+        return record
+
     @_holding_state
     def element(self, element_id):
         """The library's record of an element as a dict of every field, results included.
@@ -409,13 +422,7 @@ class Network:
         A field that no analysis has written yet holds the value the element was added with.
         """
         self._require_open()
-        record = self._record(element_id)
-        values = record_to_dict(record)
-        given = self._inputs[element_id].record
-        for field, _ in _stopping.WATCHED.values():
-            if _stopping.unwritten(record, field):
-                values[field] = getattr(given, field)
-        return values
+        return record_to_dict(self._result_record(element_id))
 
     @_holding_state
     def elements(self):
@@ -507,8 +514,14 @@ class Network:
 
         Refuses to write over the project file the Network was read from.
         """
+        self._require_open()
         self._refuse_overwriting_source(path)
-        _project.write_json(path, self.results())
+        system = SystemParam()
+        self._library.zev_getSystemParam(ctypes.byref(system))
+        elements = ((entry.parent, self._result_record(element_id))
+                    for element_id, entry in self._inputs.items())
+        _project.replace_file(path, lambda stream: write_results_json(
+            stream, self.title, system, elements))
 
     def _refuse_overwriting_source(self, path):
         if self._source is None:
