@@ -7,7 +7,8 @@ The project: `chains` chains of `length` sewers each, draining to one outfall (1
 by default, about 31 MB of JSON). The library's time is that of the calls alone on records made
 beforehand: every element added, the four analyses, every record read back. The binding's is
 that of Network.from_project, design() and write_results() of the same project. Prints both and
-their ratio; the binding aims at no more than 3 times the library's time.
+their ratio, each the fastest of a few runs; the binding aims at no more than 3 times the
+library's time.
 """
 
 import argparse
@@ -93,6 +94,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--chains", type=int, default=1000)
     parser.add_argument("--length", type=int, default=100)
+    parser.add_argument("--repeat", type=int, default=3,
+                        help="runs of each; the fastest counts (default 3)")
     args = parser.parse_args()
     library = zev.default_library()
     project = generated_project(args.chains, args.length)
@@ -101,9 +104,10 @@ def main():
         with open(project_path, "w", encoding="utf-8") as stream:
             json.dump(project, stream, indent=2)
         size = os.path.getsize(project_path)
-        alone = library_seconds(project, library)
-        load, design, write = binding_seconds(project_path, os.path.join(folder, "out.json"),
-                                              library)
+        alone = min(library_seconds(project, library) for _ in range(args.repeat))
+        runs = [binding_seconds(project_path, os.path.join(folder, "out.json"), library)
+                for _ in range(args.repeat)]
+        load, design, write = (min(step) for step in zip(*runs))
         written = os.path.getsize(os.path.join(folder, "out.json"))
     total = load + design + write
     print(f"{len(project['elements'])} elements, project {size / 1e6:.0f} MB,"

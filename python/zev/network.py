@@ -87,6 +87,8 @@ class _Element:
 
 def _fields_of(element):
     """The field mapping of a dict, a mapping or a dataclass instance."""
+    if element.__class__ is dict:
+        return dict(element)
     if dataclasses.is_dataclass(element) and not isinstance(element, type):
         return dataclasses.asdict(element)
     if hasattr(element, "items"):
@@ -238,7 +240,8 @@ class Network:
             if fields.get("id") is None:
                 raise InputError(f"an element needs an 'id': {excerpt(element)}")
             given = fields.pop("parent", None)
-            label = f"element {excerpt(fields['id'])}"
+            element_id = fields["id"]
+            label = f"element {element_id if element_id.__class__ is int else excerpt(element_id)}"
             record = record_from_mapping(ManholeSewer, fields, label, allowed=_ELEMENT_INPUTS)
             missing = _project.missing_fields(dict(fields, parent=parent if given is None else given))
             if missing:
@@ -291,20 +294,23 @@ class Network:
 
     def _attach(self, element_id):
         """Hands an element to the library, then every held-back element upstream of it."""
+        add, copy, mark = self._library.zev_addManholeSewer, ManholeSewer.from_buffer_copy, \
+            _stopping.mark_unwritten
+        inputs, children, held = self._inputs, self._children, self._held
         queue = collections.deque([element_id])
         while queue:
             current = queue.popleft()
-            entry = self._inputs[current]
-            parent_id = 0 if entry.parent is None else entry.parent
-            record = ManholeSewer.from_buffer_copy(entry.record)
-            _stopping.mark_unwritten(record)
-            code = self._library.zev_addManholeSewer(parent_id, ctypes.byref(record))
+            entry = inputs[current]
+            record = copy(entry.record)
+            mark(record)
+            code = add(0 if entry.parent is None else entry.parent, ctypes.byref(record))
             if code != 0:
                 self._stale = True
                 raise ZevError(code, _ADD, element=current)
-            self._held.add(current)
-            queue.extend(child for child in self._children.get(current, ())
-                         if child not in self._held)
+            held.add(current)
+            upstream = children.get(current)
+            if upstream:
+                queue.extend(child for child in upstream if child not in held)
 
     def _rebuild(self):
         """A fresh library state holding the parameters and every connected element."""

@@ -246,11 +246,17 @@ def check_project(project, where="project"):
             raise InputError(f"{where}: entry {index} of \"elements\" lacks {', '.join(missing)}")
 
 
+_ELEMENT_NEEDS = frozenset(REQUIRED_ELEMENT_FIELDS)
+_SEWER_NEEDS = _ELEMENT_NEEDS | frozenset(REQUIRED_SEWER_FIELDS)
+
+
 def missing_fields(element):
     """The required inputs an element's mapping lacks (a None counts as not given)."""
-    required = REQUIRED_ELEMENT_FIELDS
-    if element.get("parent") is not None:
-        required += REQUIRED_SEWER_FIELDS
+    sewer = element.get("parent") is not None
+    if (_SEWER_NEEDS if sewer else _ELEMENT_NEEDS) <= element.keys() and (
+            None not in element.values()):
+        return []
+    required = REQUIRED_ELEMENT_FIELDS + (REQUIRED_SEWER_FIELDS if sewer else ())
     return [name for name in required if element.get(name) is None]
 
 

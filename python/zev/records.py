@@ -188,6 +188,10 @@ class _Layout:
         if self.struct.size != ctypes.sizeof(record_type):
             raise ImportError(f"{record_type.__name__} holds padding; the flat layout cannot read it")
         self.count = len(codes)
+        # Scalar fields by name: the position of a double, or ~position of an integer.
+        self.plain_slots = {name: start if ctype is _double else ~start
+                            for name, (start, ctype) in self.slots.items()
+                            if ctype in (_double, _int32)}
         self.zeros = self.struct.unpack(bytes(self.struct.size))
 
     def values(self, record):
@@ -307,19 +311,25 @@ def _converted(ctype, value, where):
 
 def _flat_values(layout, values, where, flat, allowed=None):
     """`flat` with the fields of the mapping `values` put in; None leaves a field as it is."""
-    slots = layout.slots
+    plain = layout.plain_slots  # a finite float into a double, an int32 int into an integer
     for name, value in values.items():
-        slot = slots.get(name) if allowed is None or name in allowed else None
+        start = plain.get(name)
+        if start is not None and (allowed is None or name in allowed):
+            kind = value.__class__
+            if kind is float and value - value == 0.0 and start >= 0:
+                flat[start] = value
+                continue
+            if kind is int and start < 0 and -2**31 <= value < 2**31:
+                flat[~start] = value
+                continue
+        slot = layout.slots.get(name) if allowed is None or name in allowed else None
         if slot is None:
             raise InputError(_unknown_field_message(layout.record_type, name, where, allowed))
         if value is None:
             continue
         start, ctype = slot
-        if ctype is _double and type(value) is float and value - value == 0.0:
-            flat[start] = value  # the common case, without a call
-        else:
-            converted = _converted(ctype, value, f"{where}.{name}")
-            flat[start:start + len(converted)] = converted
+        converted = _converted(ctype, value, f"{where}.{name}")
+        flat[start:start + len(converted)] = converted
     return flat
 
 

@@ -37,6 +37,17 @@ def _template(record_type, depth, skip=()):
     return ",\n".join(lines)
 
 
+def _scalar_names(record_type, prefix=""):
+    """The name of every scalar of a record, in layout order (an array's name for each item)."""
+    names = []
+    for name, ctype in record_type._fields_:
+        if ctype in LAYOUTS:
+            names += _scalar_names(ctype, f"{prefix}{name}.")
+        else:
+            names += [prefix + name] * getattr(ctype, "_length_", 1)
+    return names
+
+
 def _scalar(ctype):
     return "%r" if ctype.__name__ == "c_double" else "%d"
 
@@ -48,15 +59,6 @@ _OUTFALL = f"{_INDENT * 2}{{\n{_ELEMENT_FIELDS}\n{_INDENT * 2}}}"
 _SEWER = f'{_INDENT * 2}{{\n{_INDENT * 3}"parent": %d,\n{_ELEMENT_FIELDS}\n{_INDENT * 2}}}'
 
 
-def _finite(values, where):
-    """Refuses a NaN or an infinity, which JSON cannot hold, naming the element."""
-    if math.isfinite(sum(v for v in values if v.__class__ is float)):
-        return
-    if not all(math.isfinite(v) for v in values):
-        raise InputError(f"{where} holds a value that is not a finite number; JSON cannot"
-                         " hold it")
-
-
 def write_results_json(stream, title, system, elements):
     """Writes the results document to a text stream.
 
@@ -65,19 +67,23 @@ def write_results_json(stream, title, system, elements):
     project.
     """
     system_values = LAYOUTS[SystemParam].values(system)
-    _finite(system_values, "the system parameters")
-    system_values = tuple(v for v, (name, _) in zip(system_values, _scalar_names(SystemParam))
-                          if name.split("[")[0] not in _RESERVED)
+    system_values = tuple(v for v, name in zip(system_values, _scalar_names(SystemParam))
+                          if name not in _RESERVED)
+    system_text = _SYSTEM % system_values
+    if not all(map(math.isfinite, system_values)):
+        raise InputError("the system parameters hold a value that is not a finite number,"
+                         " which JSON cannot hold")
     head = "{\n"
     if title is not None:
         head += f'{_INDENT}"title": {json.dumps(title)},\n'
-    stream.write(head + f'{_INDENT}"system": ' + _SYSTEM % system_values
-                 + f',\n{_INDENT}"elements": [')
+    stream.write(head + f'{_INDENT}"system": ' + system_text + f',\n{_INDENT}"elements": [')
     unpack = LAYOUTS[ManholeSewer].values
     batch, separator = [], "\n"
     for parent, record in elements:
         values = unpack(record)
-        _finite(values, f"element {values[0]}")
+        if not math.isfinite(sum(values)) and not all(map(math.isfinite, values)):
+            raise InputError(f"element {values[0]} holds a value that is not a finite number,"
+                             " which JSON cannot hold")
         if parent is None:
             batch.append(separator + _OUTFALL % values)
         else:
@@ -87,13 +93,3 @@ def write_results_json(stream, title, system, elements):
             stream.write("".join(batch))
             batch.clear()
     stream.write("".join(batch) + ("\n" + _INDENT if separator != "\n" else "") + "]\n}\n")
-
-
-def _scalar_names(record_type, prefix=""):
-    names = []
-    for name, ctype in record_type._fields_:
-        if ctype in LAYOUTS:
-            names += _scalar_names(ctype, f"{prefix}{name}.")
-        else:
-            names += [(prefix + name, ctype)] * getattr(ctype, "_length_", 1)
-    return names
