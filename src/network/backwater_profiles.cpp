@@ -224,9 +224,12 @@ Profile supercriticalProfile(const ManholeSewer &r, Grades down, const Transitio
     double et = t.grades.egl;
     // Nothing flows full, the energy at the outlet exceeds that of critical flow at the inlet and
     // the outlet is no deeper than normal depth: the inlet controls, and the profile is marched
-    // down the sewer from critical depth there.
+    // down the sewer from critical depth there. The outlet's HGL is compared with the normal-depth
+    // level in the form the manhole step computes that level (Zd + yn / 12), so that an outlet
+    // left at normal depth counts as no deeper whatever the elevations' last bits: the depth
+    // recovered by subtracting Zd again may round either way.
     if (t.distance < presenceThreshold && down.egl > ec
-        && inchesToFeet(r.normalState.depth) >= down.hgl - zd) {
+        && down.hgl <= zd + inchesToFeet(r.normalState.depth)) {
         const std::int32_t shape = r.shape;
         const double rise = r.rise;
         const double span = r.span;
