@@ -1,5 +1,6 @@
 #include "datum_networks.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -199,7 +200,7 @@ std::vector<Network> smallNetworks(int count, std::uint64_t seed)
                                   + (random.below(2) == 0 ? 0 : random.between(0, 2));
             r.invertGiven = 1;
             r.upInvert = outlet + r.length * r.slope;
-            r.groundElev = std::max(r.upInvert, outlet) + 10;
+            r.groundElev = std::max(double{r.upInvert}, outlet) + 10;
             r.lossCoeff = random.between(0, 0.5);
             r.junctionCoeff = random.below(2) == 0 ? 0 : random.between(0.3, 1.0);
             if (parent == 0 && (lowestOutletCrown == 0 || outlet < lowestOutlet)) {
@@ -207,7 +208,7 @@ std::vector<Network> smallNetworks(int count, std::uint64_t seed)
                 lowestOutletCrown = outlet + r.givenRise / 12;
             }
             n.elements.emplace_back(parent == 0 ? 1 : 1 + parent, r);
-            inverts.push_back(r.upInvert);
+            inverts.push_back(double{r.upInvert});
         }
         // From a foot below the lowest outlet into the outfall to a foot above its crown.
         p.tailwaterElev = random.between(lowestOutlet - 1, lowestOutletCrown + 1);
