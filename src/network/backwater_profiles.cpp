@@ -38,9 +38,6 @@ WaterSection areaAndPerimeter(const ManholeSewer &r, double depthIn)
                                     hydraulics::needArea | hydraulics::needPerimeter);
 }
 
-// Depth (in) of a water level above an invert, both in ft.
-double depthBelow(double levelFt, double invertFt) { return (levelFt - invertFt) * inchesPerFoot; }
-
 // Manning friction slope of the sewer at a velocity, flow area and wetted perimeter.
 double frictionSlopeAt(double manningN, double velocity, double areaSqIn, double perimeterIn)
 {

@@ -1,5 +1,6 @@
 #include "elements_csv.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "file_text.hpp"
 #include "errors.hpp"
 #include "name_suggestion.hpp"
+#include "plan_data.hpp"
 
 namespace zev::cli {
 
@@ -81,20 +83,24 @@ std::vector<CsvRow> csvRows(std::string_view text, const std::string &file)
     Collector collector;
     while (!text.empty()) {
         const std::size_t newline = text.find('\n');
-        const std::string_view line = text.substr(0, newline == text.npos ? text.size() : newline + 1);
+        const std::string_view line =
+            text.substr(0, newline == text.npos ? text.size() : newline + 1);
         text.remove_prefix(line.size());
         ++collector.line;
-        const std::size_t parsed = csv_parse(parser.get(), line.data(), line.size(), onCell, onRowEnd, &collector);
+        const std::size_t parsed =
+            csv_parse(parser.get(), line.data(), line.size(), onCell, onRowEnd, &collector);
         if (parsed < line.size())
-            throw InputError(fmt::format("{}: malformed CSV at line {}, column {}: {}", file, collector.line,
-                                         parsed + 1, csvErrorText(csv_error(parser.get()))));
+            throw InputError(fmt::format("{}: malformed CSV at line {}, column {}: {}", file,
+                                         collector.line, parsed + 1,
+                                         csvErrorText(csv_error(parser.get()))));
     }
     if (csv_fini(parser.get(), onCell, onRowEnd, &collector) != 0) {
         const std::size_t rowStart =
             collector.current.cells.empty() ? collector.lastRowEnd + 1 : collector.current.line;
-        throw InputError(fmt::format("{}: malformed CSV: a quoted cell in the row starting on line {} "
-                                     "is never closed",
-                                     file, rowStart));
+        throw InputError(
+            fmt::format("{}: malformed CSV: a quoted cell in the row starting on line {} "
+                        "is never closed",
+                        file, rowStart));
     }
     return std::move(collector.rows);
 }
@@ -120,7 +126,8 @@ std::int32_t integerCell(std::string_view cell, std::string_view field, const El
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (ec == std::errc::result_out_of_range)
-        b.fail(fmt::format("\"{}\" must be a whole number within the 32-bit range (got \"{}\")", field, cell));
+        b.fail(fmt::format("\"{}\" must be a whole number within the 32-bit range (got \"{}\")",
+                           field, cell));
     if (ec != std::errc{} || end != cell.data() + cell.size())
         b.fail(fmt::format("\"{}\" must be a whole number (got \"{}\")", field, cell));
     return value;
@@ -137,7 +144,7 @@ double realCell(std::string_view cell, std::string_view field, const ElementBuil
     return finiteReal(value, field, b.label());
 }
 
-// One column of the header: the field it fills, or none for "parent".
+// One column of the header: the field it fills, or none for "parent" and the plan data.
 struct Column {
     std::string_view name;
     const FieldInfo *field;
@@ -145,44 +152,56 @@ struct Column {
 
 std::vector<Column> headerColumns(const CsvRow &header, const std::string &file)
 {
-    static constexpr std::array<std::string_view, 1> extra{parentFieldName};
     std::vector<Column> columns;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view name = trimmed(header.cells[i]);
         const auto fail = [&](const std::string &why) {
-            throw InputError(fmt::format("{}: line {}, column {} of the header: {}", file, header.line, i + 1, why));
+            throw InputError(fmt::format("{}: line {}, column {} of the header: {}", file,
+                                         header.line, i + 1, why));
         };
         for (const Column &c : columns)
             if (c.name == name)
                 fail(fmt::format("\"{}\" appears twice", name));
-        if (name == parentFieldName) {
+        if (std::find(elementExtraNames.begin(), elementExtraNames.end(), name) !=
+            elementExtraNames.end()) {
             columns.push_back({name, nullptr});
             continue;
         }
         const FieldInfo *field = findField(elementFields(), name);
         if (field == nullptr || !isInput(*field))
-            fail(unknownFieldMessage(name, elementFields(), extra));
+            fail(unknownFieldMessage(name, elementFields(), elementExtraNames));
         columns.push_back({field->name, field});
     }
     return columns;
 }
 
-ElementInput elementFromRow(const CsvRow &row, const std::vector<Column> &columns, const std::string &file)
+ElementInput elementFromRow(const CsvRow &row, const std::vector<Column> &columns,
+                            const std::string &file)
 {
     ElementBuilder builder(file, fmt::format("line {}", row.line));
     if (row.cells.size() != columns.size())
-        builder.fail(fmt::format("{} cells where the header has {}", row.cells.size(), columns.size()));
-    // The id first, so that every later message names the element.
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name == "id")
-            if (const std::string_view cell = trimmed(row.cells[i]); !cell.empty())
-                builder.setId(integerCell(cell, "id", builder));
+        builder.fail(
+            fmt::format("{} cells where the header has {}", row.cells.size(), columns.size()));
+    // The id and the name first, so that every later message names the element.
+    for (const std::string_view first : {std::string_view("id"), nameFieldName})
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name == first)
+                if (const std::string_view cell = trimmed(row.cells[i]); !cell.empty()) {
+                    if (first == nameFieldName)
+                        builder.setName(cell);
+                    else
+                        builder.setId(integerCell(cell, "id", builder));
+                }
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string_view cell = trimmed(row.cells[i]);
         const Column &c = columns[i];
-        if (cell.empty() || c.name == "id")
+        if (cell.empty() || c.name == "id" || c.name == nameFieldName)
             continue;
-        if (c.field == nullptr)
+        if (c.name == xFieldName)
+            builder.setX(realCell(cell, c.name, builder));
+        else if (c.name == yFieldName)
+            builder.setY(realCell(cell, c.name, builder));
+        else if (c.field == nullptr)
             builder.setParent(integerCell(cell, c.name, builder));
         else if (c.field->type == FieldType::integer)
             builder.setInteger(*c.field, integerCell(cell, c.name, builder));

@@ -59,7 +59,8 @@ Designed design(const Inputs &in)
 {
     const fs::path file = in.project.empty() ? defaultProject() : fs::path(in.project);
     Designed d;
-    d.project = loadProject(file, in.elementsCsv.empty() ? std::nullopt : std::optional<fs::path>(in.elementsCsv));
+    d.project = loadProject(file, in.elementsCsv.empty() ? std::nullopt
+                                                         : std::optional<fs::path>(in.elementsCsv));
     d.order = checkNetwork(d.project.elements, file.string());
     d.result = runDesign(d.project, d.order, file.string());
     return d;
@@ -67,8 +68,10 @@ Designed design(const Inputs &in)
 
 void addInputOptions(CLI::App &command, Inputs &in)
 {
-    command.add_option("PROJECT", in.project, "Project file (JSON); the shipped example when left out");
-    command.add_option("--elements", in.elementsCsv, "Elements from this CSV file instead of the project's");
+    command.add_option("PROJECT", in.project,
+                       "Project file (JSON); the shipped example when left out");
+    command.add_option("--elements", in.elementsCsv,
+                       "Elements from this CSV file instead of the project's");
 }
 
 struct DesignOutputs {
@@ -83,7 +86,7 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &out)
     if (!out.json.empty())
         writeRecordsJson(out.json, recordsJson(d.project, d.order, d.result));
     if (!out.csv.empty())
-        writeResultsCsv(out.csv, d.order, d.result);
+        writeResultsCsv(out.csv, d.project, d.order, d.result);
 }
 
 struct ProfileOutputs {
@@ -98,7 +101,8 @@ std::size_t elementIndex(const Project &project, const NetworkOrder &order, std:
     for (std::size_t i = 0; i < project.elements.size(); ++i)
         if (project.elements[i].record.id == id) {
             if (i == order.outfall)
-                throw InputError(fmt::format("--from {}: that is the outfall; name an element upstream of it", id));
+                throw InputError(fmt::format(
+                    "--from {}: that is the outfall; name an element upstream of it", id));
             return i;
         }
     throw InputError(fmt::format("--from {}: no element has this id", id));
@@ -111,8 +115,8 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &out)
     const Designed d = design(in);
     if (d.project.elements.size() < 2)
         throw InputError("profile: the network has no sewer to draw");
-    const std::size_t start =
-        out.from ? elementIndex(d.project, d.order, *out.from) : longestPathStart(d.project, d.order);
+    const std::size_t start = out.from ? elementIndex(d.project, d.order, *out.from)
+                                       : longestPathStart(d.project, d.order);
     const Profile profile = profileFrom(start, d.project, d.order, d.result);
     if (!out.svg.empty())
         writeProfileSvg(profile, out.svg, out.size);
@@ -129,16 +133,18 @@ int main(int argc, char **argv)
 
     Inputs designIn;
     DesignOutputs designOut;
-    CLI::App *designCommand =
-        app.add_subcommand("design", "Design the network and print the results table, one row per sewer");
+    CLI::App *designCommand = app.add_subcommand(
+        "design", "Design the network and print the results table, one row per sewer");
     addInputOptions(*designCommand, designIn);
-    designCommand->add_option("--json", designOut.json, "Write every field of every record to this JSON file");
+    designCommand->add_option("--json", designOut.json,
+                              "Write every field of every record to this JSON file");
     designCommand->add_option("--csv", designOut.csv, "Write the results table to this CSV file");
 
     Inputs profileIn;
     ProfileOutputs profileOut;
     CLI::App *profileCommand = app.add_subcommand(
-        "profile", "Design the network and draw the hydraulic profile of a path down to the outfall");
+        "profile",
+        "Design the network and draw the hydraulic profile of a path down to the outfall");
     addInputOptions(*profileCommand, profileIn);
     profileCommand->add_option("--from", profileOut.from,
                                "Element id where the path starts (default: the longest path)");

@@ -2,6 +2,7 @@
 //
 //   { "title": "...", "system": { SystemParam fields }, "elements": [ { ManholeSewer inputs,
 //     "parent": id }, ... ] }      or "elementsCsv": "file.csv" in place of "elements".
+// Plan data (names, coordinates, the cover's project information, check limits): plan_data.hpp.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "file_text.hpp"
 #include "errors.hpp"
 #include "name_suggestion.hpp"
+#include "plan_data.hpp"
 #include "project.hpp"
 
 namespace zev::cli {
@@ -25,7 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 4> projectKeys{"title", "system", "elements", "elementsCsv"};
+constexpr std::array<std::string_view, 4 + planProjectKeys.size()> projectKeys{"title",
+                                                                               "system",
+                                                                               "elements",
+                                                                               "elementsCsv",
+                                                                               planProjectKeys[0],
+                                                                               planProjectKeys[1],
+                                                                               planProjectKeys[2],
+                                                                               planProjectKeys[3],
+                                                                               planProjectKeys[4]};
 
 // A short rendering of a JSON value for messages.
 std::string shown(const json &v)
@@ -44,22 +54,18 @@ json parseRefusingDuplicateKeys(const std::string &text, const std::string &file
     std::vector<std::vector<std::string>> keysOfOpenObjects;
     const json::parser_callback_t check = [&](int, json::parse_event_t event, json &parsed) {
         switch (event) {
-        case json::parse_event_t::object_start:
-            keysOfOpenObjects.emplace_back();
-            break;
-        case json::parse_event_t::object_end:
-            keysOfOpenObjects.pop_back();
-            break;
+        case json::parse_event_t::object_start: keysOfOpenObjects.emplace_back(); break;
+        case json::parse_event_t::object_end: keysOfOpenObjects.pop_back(); break;
         case json::parse_event_t::key: {
             auto &keys = keysOfOpenObjects.back();
             const std::string key = parsed.get<std::string>();
             if (std::find(keys.begin(), keys.end(), key) != keys.end())
-                throw InputError(fmt::format("{}: the key \"{}\" appears twice in one object", file, key));
+                throw InputError(
+                    fmt::format("{}: the key \"{}\" appears twice in one object", file, key));
             keys.push_back(key);
             break;
         }
-        default:
-            break;
+        default: break;
         }
         return true;
     };
@@ -83,8 +89,8 @@ json parseRefusingDuplicateKeys(const std::string &text, const std::string &file
 std::int32_t integerValue(const json &v, std::string_view field, const std::string &label)
 {
     const auto wrong = [&](const char *why) {
-        return InputError(fmt::format("{}: \"{}\" must be a whole number, {} (got {})", label, field,
-                                      why, shown(v)));
+        return InputError(fmt::format("{}: \"{}\" must be a whole number, {} (got {})", label,
+                                      field, why, shown(v)));
     };
     if (!v.is_number_integer())
         throw wrong(v.is_number() ? "without a fraction" : "not text or another kind of value");
@@ -111,17 +117,30 @@ ElementInput elementFromJson(const json &entry, std::size_t index, const std::st
         builder.fail(fmt::format("an element must be a JSON object (got {})", shown(entry)));
     if (const auto id = entry.find("id"); id != entry.end())
         builder.setId(integerValue(*id, "id", builder.label()));
-    static constexpr std::array<std::string_view, 1> extra{parentFieldName};
+    // The name next, so that every later message shows it too.
+    if (const auto name = entry.find(nameFieldName); name != entry.end()) {
+        if (!name->is_string())
+            builder.fail(fmt::format("\"{}\" must be text (got {})", nameFieldName, shown(*name)));
+        builder.setName(name->get<std::string>());
+    }
     for (const auto &[key, value] : entry.items()) {
-        if (key == "id")
+        if (key == "id" || key == nameFieldName)
             continue;
         if (key == parentFieldName) {
             builder.setParent(integerValue(value, key, builder.label()));
             continue;
         }
+        if (key == xFieldName) {
+            builder.setX(realValue(value, key, builder.label()));
+            continue;
+        }
+        if (key == yFieldName) {
+            builder.setY(realValue(value, key, builder.label()));
+            continue;
+        }
         const FieldInfo *field = findField(elementFields(), key);
         if (field == nullptr || !isInput(*field))
-            builder.fail(unknownFieldMessage(key, elementFields(), extra));
+            builder.fail(unknownFieldMessage(key, elementFields(), elementExtraNames));
         if (field->type == FieldType::integer)
             builder.setInteger(*field, integerValue(value, key, builder.label()));
         else
@@ -135,7 +154,8 @@ bool requiredSystemField(std::string_view name, bool tableInUse)
 {
     if (name == "idfTable")
         return tableInUse;
-    if (name == "idfCoeff1" || name == "idfCoeff2" || name == "idfTimeOffset" || name == "idfExponent")
+    if (name == "idfCoeff1" || name == "idfCoeff2" || name == "idfTimeOffset" ||
+        name == "idfExponent")
         return !tableInUse;
     return true;
 }
@@ -149,28 +169,27 @@ SystemParam systemFromJson(const json &system, const std::string &file)
     for (const auto &[key, value] : system.items()) {
         const FieldInfo *field = findField(systemFields(), key);
         if (field == nullptr || !isInput(*field))
-            throw InputError(fmt::format("{}: {}", label, unknownFieldMessage(key, systemFields())));
+            throw InputError(
+                fmt::format("{}: {}", label, unknownFieldMessage(key, systemFields())));
         switch (field->type) {
         case FieldType::integer:
             setInteger(&param, field->offset, integerValue(value, key, label));
             break;
-        case FieldType::real:
-            setReal(&param, field->offset, realValue(value, key, label));
-            break;
+        case FieldType::real: setReal(&param, field->offset, realValue(value, key, label)); break;
         case FieldType::realTable7: {
             constexpr std::size_t points = 7;
             if (!value.is_array() || value.size() != points)
                 throw InputError(fmt::format(
                     "{}: \"{}\" must be an array of exactly 7 intensities (in/hr at 5, 10, 20, 30, "
                     "40, 60 and 120 min), got {}",
-                    label, key, value.is_array() ? fmt::format("{} values", value.size()) : shown(value)));
+                    label, key,
+                    value.is_array() ? fmt::format("{} values", value.size()) : shown(value)));
             for (std::size_t i = 0; i < points; ++i)
                 setReal(&param, field->offset + i * sizeof(double),
                         realValue(value[i], fmt::format("{}[{}]", key, i), label));
             break;
         }
-        case FieldType::flowState:
-            break;  // the block holds none
+        case FieldType::flowState: break;  // the block holds none
         }
     }
     const auto useTable = system.find("useIdfTable");
@@ -187,7 +206,8 @@ fs::path referencedCsv(const json &name, const fs::path &projectFile)
 {
     const std::string file = projectFile.string();
     if (!name.is_string())
-        throw InputError(fmt::format("{}: \"elementsCsv\" must be a file name (got {})", file, shown(name)));
+        throw InputError(
+            fmt::format("{}: \"elementsCsv\" must be a file name (got {})", file, shown(name)));
     const fs::path relative(name.get<std::string>());
     if (relative.empty() || relative.has_root_path())
         throw InputError(fmt::format("{}: \"elementsCsv\" must be a path relative to the project "
@@ -214,20 +234,23 @@ Project loadProject(const fs::path &file, const std::optional<fs::path> &element
     for (const auto &[key, value] : root.items())
         if (std::find(projectKeys.begin(), projectKeys.end(), key) == projectKeys.end()) {
             const std::string hint = nearestName(key, projectKeys);
-            throw InputError(fmt::format("{}: unknown key \"{}\"{}", name, key,
-                                         hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
+            throw InputError(
+                fmt::format("{}: unknown key \"{}\"{}", name, key,
+                            hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
         }
 
     Project project;
     if (const auto title = root.find("title"); title != root.end()) {
         if (!title->is_string())
-            throw InputError(fmt::format("{}: \"title\" must be text (got {})", name, shown(*title)));
+            throw InputError(
+                fmt::format("{}: \"title\" must be text (got {})", name, shown(*title)));
         project.title = title->get<std::string>();
     }
     const auto system = root.find("system");
     if (system == root.end())
         throw InputError(fmt::format("{}: no \"system\" parameters", name));
     project.system = systemFromJson(*system, name);
+    readProjectPlanData(root, name, project);
 
     const auto elements = root.find("elements");
     const auto csv = root.find("elementsCsv");
@@ -240,12 +263,14 @@ Project loadProject(const fs::path &file, const std::optional<fs::path> &element
                                      name));
     if (elements != root.end()) {
         if (!elements->is_array())
-            throw InputError(fmt::format("{}: \"elements\" must be an array of element objects", name));
+            throw InputError(
+                fmt::format("{}: \"elements\" must be an array of element objects", name));
         for (std::size_t i = 0; i < elements->size(); ++i)
             project.elements.push_back(elementFromJson((*elements)[i], i, name));
     } else {
         project.elements = readElementsCsv(elementsCsv ? *elementsCsv : referencedCsv(*csv, file));
     }
+    checkElementPlanData(project);
     return project;
 }
 

@@ -48,7 +48,8 @@ std::string codeMeaning(LibraryCall call, std::int32_t code)
             return "the manhole consistency check failed: at the sewer's outlet the energy grade "
                    "fell below the one arriving from downstream, or the hydraulic grade rose above "
                    "the energy grade";
-        case 3455: return "the subcritical profile found no water depth at the sewer's upstream end";
+        case 3455:
+            return "the subcritical profile found no water depth at the sewer's upstream end";
         case 3505: return "a step of the supercritical profile found no depth";
         default: break;
         }
