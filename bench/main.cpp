@@ -1,5 +1,5 @@
 // zev_bench: the library's benchmarks. Not part of the test suite; scripts/test.sh runs a smoke
-// pass of it, and the README says how to take the full figures.
+// pass of it, and docs/benchmarks.md says how to take the full figures.
 #include <benchmark/benchmark.h>
 
 #if defined(__GLIBC__)

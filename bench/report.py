@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Runs the benchmarks and prints their figures as the tables of the README.
+"""Runs the benchmarks and prints their figures as the tables of docs/benchmarks.md.
 
     python3 bench/report.py [--build build/release] [--repetitions 3] [--sizes 1000 ... 1000000]
 

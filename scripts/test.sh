@@ -32,7 +32,7 @@ for preset in mingw64 mingw32; do
   ctest --preset "$preset"
 done
 
-# ---- Benchmarks: a smoke run of seconds (the figures of the README come from bench/report.py).
+# ---- Benchmarks: a smoke run of seconds (docs/benchmarks.md has the figures of bench/report.py).
 echo "== benchmarks (smoke run)"
 build/release/bench/zev_bench --benchmark_min_time=0.01 \
   --benchmark_filter='^(zev_|Guard|Mxcsr|FlowArea)|/1000/'

@@ -1,4 +1,4 @@
-"""The README's Python example runs as shown."""
+"""The examples of the binding's README run as shown."""
 
 import os
 import re
@@ -9,14 +9,13 @@ from conftest import SOURCE_ROOT
 
 
 def readme_python_blocks():
-    text = (SOURCE_ROOT / "README.md").read_text()
-    section = re.search(r"^## Python\n(.*?)(?=^## |\Z)", text, re.S | re.M).group(1)
-    return re.findall(r"^```python\n(.*?)^```", section, re.S | re.M)
+    text = (SOURCE_ROOT / "python" / "README.md").read_text()
+    return re.findall(r"^```python\n(.*?)^```", text, re.S | re.M)
 
 
 def test_readme_example_runs(lib, tmp_path):
     blocks = readme_python_blocks()
-    assert blocks, "the README's Python section shows no example"
+    assert blocks, "python/README.md shows no example"
     # Run where the example's relative paths resolve, without writing into the source tree.
     (tmp_path / "examples").symlink_to(SOURCE_ROOT / "examples")
     script = tmp_path / "design.py"

@@ -1,5 +1,6 @@
 #include "elements_csv.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "field_tables.hpp"
 #include "field_values.hpp"
 #include "name_suggestion.hpp"
+#include "plan_data.hpp"
 #include "printable.hpp"
 
 namespace zev::cli {
@@ -57,7 +59,7 @@ double realCell(std::string_view cell, std::string_view field, const ElementBuil
     return finiteReal(value, field, b.label());
 }
 
-// One column of the header: the field it fills, or none for "parent".
+// One column of the header: the field it fills, or none for "parent" and the plan data.
 struct Column {
     std::string_view name;
     const FieldInfo *field;
@@ -168,7 +170,6 @@ private:
 
     void readHeader(std::span<const std::string> row)
     {
-        static constexpr std::array<std::string_view, 1> extra{parentFieldName};
         for (std::size_t i = 0; i < row.size(); ++i) {
             const std::string_view name = trimmed(row[i]);
             const auto refuse = [&](const std::string &why) {
@@ -177,13 +178,14 @@ private:
             for (const Column &c : columns_)
                 if (c.name == name)
                     refuse(fmt::format("\"{}\" appears twice", c.name));
-            if (name == parentFieldName) {
-                columns_.push_back({parentFieldName, nullptr});
+            if (const auto extra = std::find(elementExtraNames.begin(), elementExtraNames.end(), name);
+                extra != elementExtraNames.end()) {
+                columns_.push_back({*extra, nullptr});
                 continue;
             }
             const FieldInfo *field = elementByName().find(name);
             if (field == nullptr || !isInput(*field))
-                refuse(unknownFieldMessage(name, elementFields(), extra));
+                refuse(unknownFieldMessage(name, elementFields(), elementExtraNames));
             columns_.push_back({field->name, field});
         }
     }
@@ -193,17 +195,26 @@ private:
         ElementBuilder builder(SourcePlace{file_, {static_cast<std::uint32_t>(rowLine_), 0}, 0});
         if (row.size() != columns_.size())
             builder.fail(fmt::format("{} cells where the header has {}", row.size(), columns_.size()));
-        // The id first, so that every later message names the element.
-        for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (columns_[i].name == "id")
-                if (const std::string_view cell = trimmed(row[i]); !cell.empty())
-                    builder.setId(integerCell(cell, "id", builder));
+        // The id and the name first, so that every later message names the element.
+        for (const std::string_view first : {std::string_view("id"), nameFieldName})
+            for (std::size_t i = 0; i < columns_.size(); ++i)
+                if (columns_[i].name == first)
+                    if (const std::string_view cell = trimmed(row[i]); !cell.empty()) {
+                        if (first == nameFieldName)
+                            builder.setName(cell);
+                        else
+                            builder.setId(integerCell(cell, "id", builder));
+                    }
         for (std::size_t i = 0; i < columns_.size(); ++i) {
             const std::string_view cell = trimmed(row[i]);
             const Column &c = columns_[i];
-            if (cell.empty() || c.name == "id")
+            if (cell.empty() || c.name == "id" || c.name == nameFieldName)
                 continue;
-            if (c.field == nullptr)
+            if (c.name == xFieldName)
+                builder.setX(realCell(cell, c.name, builder));
+            else if (c.name == yFieldName)
+                builder.setY(realCell(cell, c.name, builder));
+            else if (c.field == nullptr)
                 builder.setParent(integerCell(cell, c.name, builder));
             else if (c.field->type == FieldType::integer)
                 builder.setInteger(*c.field, integerCell(cell, c.name, builder));

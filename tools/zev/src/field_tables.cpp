@@ -7,8 +7,8 @@ namespace zev::cli {
 
 namespace {
 
-#define ZEV_FIELD(record, name, type, role) \
-    FieldInfo { #name, offsetof(record, name), FieldType::type, FieldRole::role }
+#define ZEV_FIELD(record, name, type, role)                                                        \
+  FieldInfo { #name, offsetof(record, name), FieldType::type, FieldRole::role }
 
 constexpr std::array systemTable{
     ZEV_FIELD(SystemParam, useIdfTable, integer, input),
@@ -88,10 +88,8 @@ constexpr std::array elementTable{
 };
 
 constexpr std::array flowStateTable{
-    ZEV_FIELD(FlowState, depth, real, result),
-    ZEV_FIELD(FlowState, velocity, real, result),
-    ZEV_FIELD(FlowState, area, real, result),
-    ZEV_FIELD(FlowState, wettedPerimeter, real, result),
+    ZEV_FIELD(FlowState, depth, real, result),  ZEV_FIELD(FlowState, velocity, real, result),
+    ZEV_FIELD(FlowState, area, real, result),   ZEV_FIELD(FlowState, wettedPerimeter, real, result),
     ZEV_FIELD(FlowState, froude, real, result),
 };
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "errors.hpp"
+#include "plan_data.hpp"
 
 namespace zev::cli {
 
@@ -38,9 +39,7 @@ std::string ElementBuilder::labelAt(TextPosition at) const
     const std::uint32_t entry = element_.place.entry;
     if (!hasId_)
         return entry != 0 ? fmt::format("{}: entry {} of \"elements\"", place, entry) : place;
-    const std::int32_t id = element_.record.id;
-    return entry != 0 ? fmt::format("{}: element {} (entry {} of \"elements\")", place, id, entry)
-                      : fmt::format("{}: element {}", place, id);
+    return fmt::format("{}: {}", place, element_.named());
 }
 
 std::string ElementBuilder::label() const { return labelAt(at_); }
@@ -87,7 +86,28 @@ void ElementBuilder::setReal(const FieldInfo &field, double value)
     cli::setReal(&element_.record, field.offset, finiteReal(value, field.name, label()));
 }
 
-ElementInput ElementBuilder::finish() const
+void ElementBuilder::setName(std::string_view name)
+{
+    if (!element_.name.empty())
+        fail(fmt::format("\"{}\" is given twice", nameFieldName));
+    element_.name = checkedElementName(name, label());
+}
+
+void ElementBuilder::setX(double x)
+{
+    if (x_)
+        fail(fmt::format("\"{}\" is given twice", xFieldName));
+    x_ = finiteReal(x, xFieldName, label());
+}
+
+void ElementBuilder::setY(double y)
+{
+    if (y_)
+        fail(fmt::format("\"{}\" is given twice", yFieldName));
+    y_ = finiteReal(y, yFieldName, label());
+}
+
+ElementInput ElementBuilder::finish()
 {
     // Messages about what is missing place the element where it starts.
     const TextPosition start = element_.place.at;
@@ -101,7 +121,12 @@ ElementInput ElementBuilder::finish() const
                 failAt(start, fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
                                          "invertGiven and manningN",
                                          name));
-    return element_;
+    if (x_.has_value() != y_.has_value())
+        failAt(start, fmt::format("\"{}\" without \"{}\": a manhole in plan needs both coordinates (ft)",
+                                  x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
+    if (x_)
+        element_.at = PlanPoint{*x_, *y_};
+    return std::move(element_);
 }
 
 }  // namespace zev::cli

@@ -25,13 +25,17 @@ public:
     void setParent(std::int32_t parentId);
     void setInteger(const FieldInfo &field, std::int32_t value);
     void setReal(const FieldInfo &field, double value);
+    // Plan data: the engineer's name, and the coordinates (ft), both or neither.
+    void setName(std::string_view name);
+    void setX(double x);
+    void setY(double y);
     // Where the value being set was read, for the messages about it.
     void readAt(TextPosition at) { at_ = at; }
 
-    // The element, once every required field is there. Throws InputError.
-    ElementInput finish() const;
+    // The element, once every required field is there; the builder is spent. Throws InputError.
+    ElementInput finish();
 
-    // `p.json:14:19: element 12 (entry 4 of "elements")`, placed at the value last read.
+    // `p.json:14:19: element 12 "MH 1-6" (entry 4 of "elements")`, placed at the value last read.
     std::string label() const;
     [[noreturn]] void fail(const std::string &what) const;
 
@@ -45,6 +49,7 @@ private:
     TextPosition at_;
     bool hasId_ = false;
     std::bitset<64> set_;  // by index in elementFields()
+    std::optional<double> x_, y_;
 };
 
 // The real value of a field, refused when it is not finite. Throws InputError.

@@ -208,7 +208,7 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
     if (json)
         writes.emplace_back([&] { writeRecordsJson(*json, c.project, c.order, result); });
     if (csv)
-        writes.emplace_back([&] { writeResultsCsv(*csv, c.order, result); });
+        writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
     runTogether(writes);
     if (json)
         json->commit();

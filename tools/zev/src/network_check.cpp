@@ -46,7 +46,8 @@ std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::str
 }
 
 // Elements the outfall cannot be reached from all drain into a loop; names the first such loop.
-[[noreturn]] void reportLoop(const std::vector<ElementInput> &elements, const std::vector<std::size_t> &parent,
+[[noreturn]] void reportLoop(const std::vector<ElementInput> &elements,
+                             const std::vector<std::size_t> &parent,
                              const std::vector<bool> &reached, const std::string &source)
 {
     std::size_t start = 0;

@@ -14,10 +14,10 @@ namespace zev::cli {
 inline constexpr std::size_t noParent = static_cast<std::size_t>(-1);
 
 struct NetworkOrder {
-    std::size_t outfall = 0;              // index into the project's elements
-    std::vector<std::size_t> parent;      // per element, its parent's index; noParent for the outfall
+    std::size_t outfall = 0;          // index into the project's elements
+    std::vector<std::size_t> parent;  // per element, its parent's index; noParent for the outfall
     std::vector<std::vector<std::size_t>> children;  // per element, in the project's order
-    std::vector<std::size_t> addition;    // every element after its parent; siblings in project order
+    std::vector<std::size_t> addition;  // every element after its parent; siblings in project order
     // The library's parent-first walk, as it will run over the tree built in `addition` order:
     // visit(n) = process n, visit(n's next sibling), visit(n's first child). Its reverse is the
     // upstream-first walk of sizing.

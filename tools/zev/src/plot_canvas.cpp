@@ -22,18 +22,24 @@ double niceStep(double span, int wanted)
     return 10.0 * magnitude;
 }
 
-Range expandToSteps(Range r, double step) { return {std::floor(r.lo / step) * step, std::ceil(r.hi / step) * step}; }
+Range expandToSteps(Range r, double step)
+{
+    return {std::floor(r.lo / step) * step, std::ceil(r.hi / step) * step};
+}
 
 void setColor(cairo_t *cr, Color c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
 
-void text(cairo_t *cr, const std::string &s, double x, double y, Align align, double size, bool bold)
+void text(cairo_t *cr, const std::string &s, double x, double y, Align align, double size,
+          bool bold)
 {
     cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);
-    const double dx = align == Align::left ? 0.0 : align == Align::center ? e.x_advance / 2 : e.x_advance;
+    const double dx = align == Align::left     ? 0.0
+                      : align == Align::center ? e.x_advance / 2
+                                               : e.x_advance;
     cairo_move_to(cr, x - dx, y);
     cairo_show_text(cr, s.c_str());
 }
@@ -87,10 +93,11 @@ void drawGrid(cairo_t *cr, const Frame &f, double xStep, double yStep, double fo
     const int xDecimals = xStep < 1 ? 1 : 0;
     const int yDecimals = yStep < 1 ? 1 : 0;
     for (double x = xFirst; x <= f.x.hi; x += xStep)
-        text(cr, fmt::format("{:.{}f}", x + 0.0, xDecimals), f.px(x), f.bottom + fontSize * 1.4, Align::center, fontSize);
+        text(cr, fmt::format("{:.{}f}", x + 0.0, xDecimals), f.px(x), f.bottom + fontSize * 1.4,
+             Align::center, fontSize);
     for (double y = f.y.lo; y <= f.y.hi + yStep / 2; y += yStep)
-        text(cr, fmt::format("{:.{}f}", y + 0.0, yDecimals), f.left - fontSize * 0.5, f.py(y) + fontSize * 0.35,
-             Align::right, fontSize);
+        text(cr, fmt::format("{:.{}f}", y + 0.0, yDecimals), f.left - fontSize * 0.5,
+             f.py(y) + fontSize * 0.35, Align::right, fontSize);
 }
 
 }  // namespace zev::cli

@@ -29,7 +29,10 @@ Range expandToSteps(Range r, double step);
 struct Frame {
     double left, top, right, bottom;  // device units
     Range x, y;                       // ft
-    double px(double station) const { return left + (station - x.lo) / (x.hi - x.lo) * (right - left); }
+    double px(double station) const
+    {
+        return left + (station - x.lo) / (x.hi - x.lo) * (right - left);
+    }
     double py(double elev) const { return bottom - (elev - y.lo) / (y.hi - y.lo) * (bottom - top); }
 };
 
@@ -41,7 +44,8 @@ enum class Align { left, center, right };
 
 void setColor(cairo_t *cr, Color c);
 // `s` with its baseline at y, placed at x by `align`; `size` in device units.
-void text(cairo_t *cr, const std::string &s, double x, double y, Align align, double size, bool bold = false);
+void text(cairo_t *cr, const std::string &s, double x, double y, Align align, double size,
+          bool bold = false);
 double textWidth(cairo_t *cr, const std::string &s, double size);
 // Adds the line through `pts` to the current path.
 void polyline(cairo_t *cr, const Frame &f, const std::vector<Point> &pts);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -10,8 +11,6 @@
 
 #include <cairo-svg.h>
 #include <cairo.h>
-#include <utility>
-
 #include <fmt/format.h>
 
 #include "errors.hpp"
@@ -38,10 +37,11 @@ std::vector<Point> groundLine(const Profile &p)
     return pts;
 }
 
-// The grade lines along the path, from the outfall upstream; a step at each manhole shows its losses.
+// The grade lines along the path, from the outfall upstream; a step at each manhole shows its
+// losses.
 std::vector<Point> hglLine(const Profile &p)
 {
-    std::vector<Point> pts{{0.0, p.tailwaterElev}};
+    std::vector<Point> pts{{p.manholes.front().station, p.lowerHgl}};
     for (const ProfileSewer &s : p.sewers) {
         pts.push_back({s.downStation, s.downHgl});
         if (s.hasTransition) {
@@ -56,7 +56,7 @@ std::vector<Point> hglLine(const Profile &p)
 
 std::vector<Point> eglLine(const Profile &p)
 {
-    std::vector<Point> pts{{0.0, p.tailwaterElev}};
+    std::vector<Point> pts{{p.manholes.front().station, p.lowerEgl}};
     for (const ProfileSewer &s : p.sewers) {
         pts.push_back({s.downStation, s.downEgl});
         pts.push_back({s.upStation, s.upEgl});
@@ -66,7 +66,7 @@ std::vector<Point> eglLine(const Profile &p)
 
 Range elevationRange(const Profile &p)
 {
-    Range r{p.tailwaterElev, p.tailwaterElev};
+    Range r{p.lowerHgl, p.lowerHgl};
     const auto take = [&](double v) {
         if (std::isfinite(v)) {
             r.lo = std::min(r.lo, v);
@@ -107,15 +107,17 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
         cairo_fill(cr);
         polyline(cr, f, {{s.downStation, s.downInvert}, {s.upStation, s.upInvert}});
         stroke(cr, invertColor, 2.0);
-        polyline(cr, f, {{s.downStation, s.downInvert + s.riseFt}, {s.upStation, s.upInvert + s.riseFt}});
+        polyline(cr, f,
+                 {{s.downStation, s.downInvert + s.riseFt}, {s.upStation, s.upInvert + s.riseFt}});
         stroke(cr, crownColor, 1.2);
     }
     // Size, slope and flow under each sewer, where there is room for them.
     setColor(cr, textColor);
     for (const ProfileSewer &s : p.sewers) {
         constexpr std::int32_t box = 1;
-        const std::string size = s.shape == box ? fmt::format("{:g}x{:g} in box", s.riseIn, s.spanIn)
-                                                : fmt::format("{:g} in", s.riseIn);
+        const std::string size = s.shape == box
+                                     ? fmt::format("{:g}x{:g} in box", s.riseIn, s.spanIn)
+                                     : fmt::format("{:g} in", s.riseIn);
         const std::string line1 = fmt::format("{} @ {:.2f}%", size, s.slope * 100.0);
         const std::string line2 = fmt::format("Q {:.1f} cfs", s.designFlow);
         const double room = f.px(s.upStation) - f.px(s.downStation);
@@ -125,13 +127,16 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
         const double mid = (s.downStation + s.upStation) / 2;
         // Below the invert wherever the text lies over the sewer: on a steep sewer the invert
         // under the text's low end is well below the one at mid-span.
-        const double halfText = std::max(textWidth(cr, line1, small), textWidth(cr, line2, small)) / 2;
+        const double halfText =
+            std::max(textWidth(cr, line1, small), textWidth(cr, line2, small)) / 2;
         const double feetPerUnit = (f.x.hi - f.x.lo) / (f.right - f.left);
         const auto invertAt = [&](double station) {
-            const double t = std::clamp((station - s.downStation) / (s.upStation - s.downStation), 0.0, 1.0);
+            const double t =
+                std::clamp((station - s.downStation) / (s.upStation - s.downStation), 0.0, 1.0);
             return s.downInvert + t * (s.upInvert - s.downInvert);
         };
-        const double lowest = std::min(invertAt(mid - halfText * feetPerUnit), invertAt(mid + halfText * feetPerUnit));
+        const double lowest = std::min(invertAt(mid - halfText * feetPerUnit),
+                                       invertAt(mid + halfText * feetPerUnit));
         text(cr, line1, f.px(mid), f.py(lowest) + small * 1.5, Align::center, small);
         text(cr, line2, f.px(mid), f.py(lowest) + small * 2.7, Align::center, small);
     }
@@ -159,16 +164,16 @@ void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSiz
         const ProfileManhole &m = p.manholes[k];
         const double x = f.px(m.station);
         const double top = f.py(m.groundElev);
-        const std::string label = k == 0 ? fmt::format("Outfall {}", m.id) : fmt::format("MH {}", m.id);
         setColor(cr, textColor);
-        text(cr, label, x, top - fontSize * 1.6, Align::center, fontSize, true);
-        text(cr, fmt::format("{:.2f}", m.groundElev), x, top - fontSize * 0.5, Align::center, fontSize * 0.75);
+        text(cr, m.label, x, top - fontSize * 1.6, Align::center, fontSize, true);
+        text(cr, fmt::format("{:.2f}", m.groundElev), x, top - fontSize * 0.5, Align::center,
+             fontSize * 0.75);
     }
 }
 
 void drawTailwater(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
-    const double x = f.px(0.0) + 10;
+    const double x = f.px(p.manholes.front().station) + 10;
     const double y = f.py(p.tailwaterElev);
     const double s = fontSize * 0.5;
     cairo_move_to(cr, x - s, y - s * 1.6);
@@ -194,7 +199,8 @@ struct Box {
 
 // The highest point, in device units (the smallest y), of the lines and the manhole labels over
 // the stations from `left` to `right` (device units).
-double highestDrawnPoint(const Frame &f, const Profile &p, double left, double right, double labelHeight)
+double highestDrawnPoint(const Frame &f, const Profile &p, double left, double right,
+                         double labelHeight)
 {
     double highest = f.bottom;
     for (const std::vector<Point> &line : {groundLine(p), hglLine(p), eglLine(p)})
@@ -218,7 +224,8 @@ Box legendBox(const Frame &f, const Profile &p, double width, double height, dou
     const Box left{f.left + margin, f.top + margin, width, height};
     const Box right{f.right - margin - width, f.top + margin, width, height};
     for (const Box &b : {left, right})
-        if (highestDrawnPoint(f, p, b.left, b.left + b.width, fontSize * 2.2) > b.top + b.height + margin / 2)
+        if (highestDrawnPoint(f, p, b.left, b.left + b.width, fontSize * 2.2) >
+            b.top + b.height + margin / 2)
             return b;
     return left;
 }
@@ -231,13 +238,15 @@ void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
         double width;
         bool dashed;
     };
-    const Entry entries[] = {{"Ground", groundColor, 2.5, false},   {"Crown", crownColor, 1.2, false},
-                             {"Invert", invertColor, 2.0, false},   {"HGL", hglColor, 2.2, false},
+    const Entry entries[] = {{"Ground", groundColor, 2.5, false},
+                             {"Crown", crownColor, 1.2, false},
+                             {"Invert", invertColor, 2.0, false},
+                             {"HGL", hglColor, 2.2, false},
                              {"EGL", eglColor, 1.8, true}};
     const double lineLength = fontSize * 3;
     const double rowHeight = fontSize * 1.5;
-    const Box box = legendBox(f, p, lineLength + fontSize * 7, rowHeight * (std::size(entries) + 1) + fontSize * 0.5,
-                              fontSize);
+    const Box box = legendBox(f, p, lineLength + fontSize * 7,
+                              rowHeight * (std::size(entries) + 1) + fontSize * 0.5, fontSize);
     cairo_rectangle(cr, box.left, box.top, box.width, box.height);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
@@ -254,7 +263,8 @@ void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
         baseline += rowHeight;
     }
     // A manhole sample closes the legend, as tall as a capital letter.
-    cairo_rectangle(cr, sampleLeft + lineLength / 2 - 3.5, baseline - fontSize * 0.95, 7, fontSize * 1.1);
+    cairo_rectangle(cr, sampleLeft + lineLength / 2 - 3.5, baseline - fontSize * 0.95, 7,
+                    fontSize * 1.1);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
     stroke(cr, invertColor, 1.2);
@@ -262,22 +272,29 @@ void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
     text(cr, "Manhole", textLeft, baseline, Align::left, fontSize);
 }
 
+}  // namespace
+
 void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
 {
     const double fontSize = std::clamp(size.height / 55.0, 9.0, 18.0);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
 
+    const double stationLo = p.manholes.front().station;
     const double stationHi = p.manholes.back().station;
-    const double xStep = niceStep(std::max(stationHi, 1.0), 12);
+    const double length = std::max(stationHi - stationLo, 1.0);
+    const double xStep = niceStep(length, 12);
     const Range elevations = elevationRange(p);
     // Room above the highest line for the manhole labels, below the lowest for the sewer labels.
     const double span = std::max(elevations.hi - elevations.lo, 1.0);
     const double yStep = niceStep(span * 1.3, 8);
     // A little room beyond both end manholes for their labels.
-    const double xPad = std::max(stationHi, 1.0) * 0.03;
-    Frame f{fontSize * 5.5, fontSize * 4.5, size.width - fontSize * 2.0, size.height - fontSize * 4.5,
-            {-xPad, stationHi + xPad},
+    const double xPad = length * 0.03;
+    Frame f{fontSize * 5.5,
+            fontSize * 4.5,
+            size.width - fontSize * 2.0,
+            size.height - fontSize * 4.5,
+            {stationLo - xPad, stationHi + xPad},
             expandToSteps({elevations.lo - span * 0.12, elevations.hi + span * 0.15}, yStep)};
 
     drawGrid(cr, f, xStep, yStep, fontSize);
@@ -293,7 +310,8 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     polyline(cr, f, hglLine(p));
     stroke(cr, hglColor, 2.2);
     drawManholes(cr, f, p);
-    drawTailwater(cr, f, p, fontSize);
+    if (p.endsAtOutfall)
+        drawTailwater(cr, f, p, fontSize);
     cairo_restore(cr);
 
     cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
@@ -303,17 +321,20 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
 
     setColor(cr, textColor);
     const ProfileManhole &top = p.manholes.back();
-    const std::string title = fmt::format("Hydraulic profile, MH {} to outfall {}", top.id, p.manholes.front().id);
-    text(cr, p.projectTitle.empty() ? title : fmt::format("{}: {}", p.projectTitle, title), size.width / 2.0,
-         fontSize * 2.0, Align::center, fontSize * 1.35, true);
-    text(cr, "Distance from outfall (ft)", (f.left + f.right) / 2, size.height - fontSize * 1.2, Align::center,
-         fontSize);
+    const std::string title =
+        fmt::format("Hydraulic profile, {} to {}", top.label, p.manholes.front().label);
+    text(cr, p.projectTitle.empty() ? title : fmt::format("{}: {}", p.projectTitle, title),
+         size.width / 2.0, fontSize * 2.0, Align::center, fontSize * 1.35, true);
+    text(cr, "Distance from outfall (ft)", (f.left + f.right) / 2, size.height - fontSize * 1.2,
+         Align::center, fontSize);
     cairo_save(cr);
     cairo_translate(cr, fontSize * 1.4, (f.top + f.bottom) / 2);
     cairo_rotate(cr, -std::numbers::pi / 2);
     text(cr, "Elevation (ft)", 0, 0, Align::center, fontSize);
     cairo_restore(cr);
 }
+
+namespace {
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;
@@ -327,36 +348,35 @@ void draw(cairo_surface_t *surface, const Profile &p, PlotSize size)
 void checkDrawable(const Profile &p, PlotSize size)
 {
     if (size.width < 1 || size.height < 1)
-        throw OutputError(fmt::format("a plot of {} x {} cannot be drawn", size.width, size.height));
+        throw OutputError(
+            fmt::format("a plot of {} x {} cannot be drawn", size.width, size.height));
     if (p.manholes.empty())
         throw OutputError("the profile has no manholes");
 }
 
 // cairo writes through this; an OutputError it cannot pass on is kept for checkWritten.
-struct StreamFailure {
-    std::exception_ptr error;
-};
-thread_local StreamFailure streamFailure;
+thread_local std::exception_ptr streamFailure;
 
 cairo_status_t writeToOutput(void *closure, const unsigned char *data, unsigned int length)
 {
-    if (streamFailure.error)
+    if (streamFailure)
         return CAIRO_STATUS_WRITE_ERROR;
     try {
         static_cast<OutputFile *>(closure)->write({reinterpret_cast<const char *>(data), length});
         return CAIRO_STATUS_SUCCESS;
     } catch (...) {
-        streamFailure.error = std::current_exception();
+        streamFailure = std::current_exception();
         return CAIRO_STATUS_WRITE_ERROR;
     }
 }
 
-void checkWritten(cairo_surface_t *, cairo_status_t status, const OutputFile &out)
+void checkWritten(cairo_status_t status, const OutputFile &out)
 {
-    if (streamFailure.error)
-        std::rethrow_exception(std::exchange(streamFailure.error, nullptr));
+    if (streamFailure)
+        std::rethrow_exception(std::exchange(streamFailure, nullptr));
     if (status != CAIRO_STATUS_SUCCESS)
-        throw OutputError(fmt::format("{}: cannot be drawn ({})", out.shownName(), cairo_status_to_string(status)));
+        throw OutputError(fmt::format("{}: cannot be drawn ({})", out.shownName(),
+                                      cairo_status_to_string(status)));
 }
 
 }  // namespace
@@ -364,19 +384,21 @@ void checkWritten(cairo_surface_t *, cairo_status_t status, const OutputFile &ou
 void writeProfileSvg(const Profile &profile, OutputFile &out, PlotSize size)
 {
     checkDrawable(profile, size);
-    SurfacePtr surface(cairo_svg_surface_create_for_stream(writeToOutput, &out, size.width, size.height),
-                       cairo_surface_destroy);
+    SurfacePtr surface(
+        cairo_svg_surface_create_for_stream(writeToOutput, &out, size.width, size.height),
+        cairo_surface_destroy);
     draw(surface.get(), profile, size);
     cairo_surface_finish(surface.get());
-    checkWritten(surface.get(), cairo_surface_status(surface.get()), out);
+    checkWritten(cairo_surface_status(surface.get()), out);
 }
 
 void writeProfilePng(const Profile &profile, OutputFile &out, PlotSize size)
 {
     checkDrawable(profile, size);
-    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height), cairo_surface_destroy);
+    SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height),
+                       cairo_surface_destroy);
     draw(surface.get(), profile, size);
-    checkWritten(surface.get(), cairo_surface_write_to_png_stream(surface.get(), writeToOutput, &out), out);
+    checkWritten(cairo_surface_write_to_png_stream(surface.get(), writeToOutput, &out), out);
 }
 
 }  // namespace zev::cli

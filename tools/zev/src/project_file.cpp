@@ -20,6 +20,7 @@
 #include "field_tables.hpp"
 #include "field_values.hpp"
 #include "name_suggestion.hpp"
+#include "plan_data.hpp"
 #include "printable.hpp"
 #include "project.hpp"
 
@@ -39,8 +40,21 @@ constexpr std::size_t longestBareToken = 400;   // characters of one number or l
 constexpr std::size_t mostElementKeys = 2 * elementFieldCount;
 constexpr std::size_t intensityTablePoints = 7;
 
-constexpr std::array<std::string_view, 4> projectKeys{"title", "system", "elements", "elementsCsv"};
-enum ProjectKey : std::size_t { titleKey, systemKey, elementsKey, elementsCsvKey };
+constexpr std::array<std::string_view, 4 + planProjectKeys.size()> projectKeys{
+    "title",           "system",          "elements",        "elementsCsv",     planProjectKeys[0],
+    planProjectKeys[1], planProjectKeys[2], planProjectKeys[3], planProjectKeys[4]};
+enum ProjectKey : std::size_t {
+    titleKey,
+    systemKey,
+    elementsKey,
+    elementsCsvKey,
+    projectNameKey,
+    engineerKey,
+    dateKey,
+    crsKey,
+    checksKey
+};
+static_assert(projectKeys[checksKey] == "checks" && projectKeys[projectNameKey] == "project");
 
 // The bytes of the project as nlohmann's lexer takes them, one at a time, with the place where
 // the latest value and the latest '{' or '[' began: the lexer reports no place to a SAX handler.
@@ -261,7 +275,10 @@ std::string expectedRootValue(std::size_t key)
     case titleKey: return "\"title\" must be text";
     case systemKey: return "\"system\" must be a JSON object";
     case elementsKey: return "\"elements\" must be an array of element objects";
-    default: return "\"elementsCsv\" must be a file name";
+    case elementsCsvKey: return "\"elementsCsv\" must be a file name";
+    case crsKey: return crsRule();
+    case checksKey: return "\"checks\" must be a JSON object of limits";
+    default: return fmt::format("\"{}\" must be text", projectKeys[key]);
     }
 }
 
@@ -288,6 +305,8 @@ public:
         if (!rootSeen_.test(systemKey))
             fail({}, "no \"system\" parameters");
         checkSystemComplete();
+        if (rootSeen_.test(checksKey))
+            checkLimitsConsistent(project_.checks, *file_);
         if (externalCsv_ != nullptr) {
             readElementsCsv(*externalCsv_, project_.elements);
         } else if (rootSeen_.test(elementsCsvKey)) {
@@ -296,6 +315,7 @@ public:
         } else if (!rootSeen_.test(elementsKey)) {
             fail({}, "no \"elements\" and no \"elementsCsv\"");
         }
+        checkElementPlanData(project_);
         return std::move(project_);
     }
 
@@ -357,7 +377,7 @@ public:
     }
 
 private:
-    enum class Place { top, root, system, intensityTable, elements, element, done };
+    enum class Place { top, root, system, intensityTable, checks, elements, element, done };
 
     // A key of an element and its value, kept until the element closes: its id, wherever it
     // stands among the keys, then names the element in every message about it.
@@ -378,6 +398,8 @@ private:
     bool structure(char opening);
     void readRootKey(const std::string &k);
     void readSystemKey(const std::string &k);
+    void readChecksKey(const std::string &k);
+    void rootValue(Scalar &v);
     void systemValue(const Scalar &v);
     void intensityValue(const Scalar &v);
     void startElement();
@@ -395,6 +417,9 @@ private:
     std::size_t rootKey_ = 0;
     std::string csvName_;
 
+    std::vector<std::string> checksSeen_;  // the limits given, at most the four there are
+    std::string checksKey_;
+
     std::bitset<64> systemSeen_;  // by index in systemFields()
     const FieldInfo *systemField_ = nullptr;
     std::size_t intensityPoints_ = 0;
@@ -410,6 +435,7 @@ bool ProjectReader::key(std::string &k)
     switch (place_) {
     case Place::root: readRootKey(k); break;
     case Place::system: readSystemKey(k); break;
+    case Place::checks: readChecksKey(k); break;
     case Place::element: {
         if (elementKeyCount_ == mostElementKeys)
             fail(text_.valueStart(),
@@ -474,6 +500,10 @@ bool ProjectReader::structure(char opening)
             place_ = Place::system;
             return true;
         }
+        if (rootKey_ == checksKey && opening == '{') {
+            place_ = Place::checks;
+            return true;
+        }
         if (rootKey_ == elementsKey && opening == '[') {
             project_.elements.reserve(1024);
             place_ = Place::elements;
@@ -492,6 +522,9 @@ bool ProjectReader::structure(char opening)
     case Place::intensityTable:
         throw InputError(fmt::format("{}: \"idfTable[{}]\" must be a number (got {})", systemLabel(at),
                                      intensityPoints_, kind));
+    case Place::checks:
+        setCheckLimit(project_.checks, checksKey_, std::nullopt, kind, placeText(*file_, at));
+        return true;
     case Place::elements:
         if (opening == '{') {
             startElement();
@@ -500,8 +533,9 @@ bool ProjectReader::structure(char opening)
         fail(at, fmt::format("entry {} of \"elements\": an element must be a JSON object (got {})", entries_ + 1, kind));
     case Place::element: {
         const ElementKey &k = elementKeys_[elementKeyCount_ - 1];
-        fail(at, fmt::format("entry {} of \"elements\": {} must be a {} (got {})", entries_, quotedExcerpt(k.name),
-                             k.name == "id" || k.name == parentFieldName ? "whole number" : "number", kind));
+        const bool whole = k.name == "id" || k.name == parentFieldName;
+        fail(at, fmt::format("entry {} of \"elements\": {} must be {} (got {})", entries_, quotedExcerpt(k.name),
+                             k.name == nameFieldName ? "text" : whole ? "a whole number" : "a number", kind));
     }
     case Place::done: break;
     }
@@ -514,16 +548,14 @@ bool ProjectReader::scalar(Scalar v)
     switch (place_) {
     case Place::top:
         fail(v.at, "a project must be a JSON object with \"system\" and \"elements\"");
-    case Place::root:
-        if (rootKey_ == titleKey && v.kind == Scalar::Kind::text) {
-            project_.title = std::move(v.text);
-            return true;
-        }
-        if (rootKey_ == elementsCsvKey && v.kind == Scalar::Kind::text) {
-            csvName_ = std::move(v.text);
-            return true;
-        }
-        fail(v.at, fmt::format("{} (got {})", expectedRootValue(rootKey_), shown(v)));
+    case Place::root: rootValue(v); return true;
+    case Place::checks: {
+        std::optional<double> number;
+        if (v.kind == Scalar::Kind::integer || v.kind == Scalar::Kind::unsignedInteger || v.kind == Scalar::Kind::real)
+            number = realValue(v, checksKey_, placeText(*file_, v.at));
+        setCheckLimit(project_.checks, checksKey_, number, shown(v), placeText(*file_, v.at));
+        return true;
+    }
     case Place::system: systemValue(v); return true;
     case Place::intensityTable: intensityValue(v); return true;
     case Place::elements:
@@ -533,6 +565,58 @@ bool ProjectReader::scalar(Scalar v)
     case Place::done: break;
     }
     return true;
+}
+
+void ProjectReader::rootValue(Scalar &v)
+{
+    const std::string at = placeText(*file_, v.at);
+    const bool text = v.kind == Scalar::Kind::text;
+    switch (rootKey_) {
+    case titleKey:
+        if (!text)
+            break;
+        project_.title = std::move(v.text);
+        return;
+    case elementsCsvKey:
+        if (!text)
+            break;
+        csvName_ = std::move(v.text);
+        return;
+    case projectNameKey:
+    case engineerKey:
+    case dateKey: {
+        if (!text)
+            break;
+        std::string checked = checkedProjectText(projectKeys[rootKey_], std::move(v.text), at);
+        ProjectInfo &info = project_.info;
+        (rootKey_ == projectNameKey ? info.project : rootKey_ == engineerKey ? info.engineer : info.date) =
+            std::move(checked);
+        return;
+    }
+    case crsKey: {
+        std::optional<std::int32_t> code;
+        if (v.kind == Scalar::Kind::integer)
+            code = crsFromNumber(v.integer);
+        else if (text)
+            code = crsFromText(v.text);
+        if (!code)
+            break;
+        project_.info.crs = code;
+        return;
+    }
+    default: break;
+    }
+    fail(v.at, fmt::format("{} (got {})", expectedRootValue(rootKey_), shown(v)));
+}
+
+void ProjectReader::readChecksKey(const std::string &k)
+{
+    if (std::find(checksSeen_.begin(), checksSeen_.end(), k) != checksSeen_.end())
+        fail(text_.valueStart(), fmt::format("\"checks\": \"{}\" is given twice", k));
+    // An unknown limit is refused with its value; the four known ones are all there can be.
+    if (checksSeen_.size() < 4)
+        checksSeen_.push_back(k);
+    checksKey_ = k;
 }
 
 void ProjectReader::systemValue(const Scalar &v)
@@ -570,25 +654,39 @@ void ProjectReader::finishElement()
 {
     ElementBuilder builder(SourcePlace{file_, elementStart_, entries_});
     const std::span<const ElementKey> keys(elementKeys_.data(), elementKeyCount_);
-    // The id first, so that every later message names the element.
+    // The id and the name first, so that every later message names the element.
     for (const ElementKey &k : keys)
         if (k.name == "id") {
             builder.readAt(k.value.at);
             builder.setId(integerValue(k.value, "id", builder.label()));
         }
-    static constexpr std::array<std::string_view, 1> extra{parentFieldName};
+    for (const ElementKey &k : keys)
+        if (k.name == nameFieldName) {
+            builder.readAt(k.value.at);
+            if (k.value.kind != Scalar::Kind::text)
+                builder.fail(fmt::format("\"{}\" must be text (got {})", nameFieldName, shown(k.value)));
+            builder.setName(k.value.text);
+        }
     for (const ElementKey &k : keys) {
-        if (k.name == "id")
+        if (k.name == "id" || k.name == nameFieldName)
             continue;
         builder.readAt(k.value.at);
         if (k.name == parentFieldName) {
             builder.setParent(integerValue(k.value, k.name, builder.label()));
             continue;
         }
+        if (k.name == xFieldName || k.name == yFieldName) {
+            const double v = realValue(k.value, k.name, builder.label());
+            if (k.name == xFieldName)
+                builder.setX(v);
+            else
+                builder.setY(v);
+            continue;
+        }
         const FieldInfo *field = elementByName().find(k.name);
         if (field == nullptr || !isInput(*field)) {
             builder.readAt(k.keyAt);
-            builder.fail(unknownFieldMessage(k.name, elementFields(), extra));
+            builder.fail(unknownFieldMessage(k.name, elementFields(), elementExtraNames));
         }
         if (field->type == FieldType::integer)
             builder.setInteger(*field, integerValue(k.value, k.name, builder.label()));
@@ -603,6 +701,7 @@ bool ProjectReader::end_object()
     switch (place_) {
     case Place::root: place_ = Place::done; break;
     case Place::system: place_ = Place::root; break;
+    case Place::checks: place_ = Place::root; break;
     case Place::element:
         finishElement();
         place_ = Place::elements;
@@ -650,19 +749,25 @@ std::string placeText(const std::string &file, TextPosition at)
     return fmt::format("{}:{}:{}", file, at.line, at.column);
 }
 
+std::string ElementInput::named() const
+{
+    const std::int32_t id = record.id;
+    const std::string shownName = name.empty() ? std::string() : fmt::format(" {}", quotedExcerpt(name));
+    if (place.entry != 0)
+        return fmt::format("element {}{} (entry {} of \"elements\")", id, shownName, place.entry);
+    return fmt::format("element {}{}", id, shownName);
+}
+
 std::string ElementInput::label() const
 {
     const std::string at = place.file ? placeText(*place.file, place.at) : std::string("(no file)");
-    const std::int32_t id = record.id;
-    if (place.entry != 0)
-        return fmt::format("{}: element {} (entry {} of \"elements\")", at, id, place.entry);
-    return fmt::format("{}: element {}", at, id);
+    return fmt::format("{}: {}", at, named());
 }
 
 std::string ElementInput::where() const
 {
     if (place.entry != 0)
-        return fmt::format("entry {} of \"elements\" (line {})", place.entry, place.at.line);
+        return fmt::format("entry {} of \"elements\", line {}", place.entry, place.at.line);
     return fmt::format("line {}", place.at.line);
 }
 

@@ -137,15 +137,39 @@ void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrde
     Buffer text;
     fmt::format_to(std::back_inserter(text), "{{\n  \"title\": ");
     appendString(text, project.title);
+    const ProjectInfo &info = project.info;
+    for (const auto &[key, value] : {std::pair{"project", &info.project}, std::pair{"engineer", &info.engineer},
+                                     std::pair{"date", &info.date}})
+        if (!value->empty()) {
+            fmt::format_to(std::back_inserter(text), ",\n  \"{}\": ", key);
+            appendString(text, *value);
+        }
+    if (info.crs)
+        fmt::format_to(std::back_inserter(text), ",\n  \"crs\": {}", *info.crs);
     fmt::format_to(std::back_inserter(text), ",\n  \"system\": {{");
     appendFields(text, &result.system, systemFields(), 2);
     fmt::format_to(std::back_inserter(text), "\n  }},\n  \"elements\": [");
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         fmt::format_to(std::back_inserter(text), "{}\n    {{", i == 0 ? "" : ",");
         bool first = true;
-        if (order.parent[i] != noParent) {
-            fmt::format_to(std::back_inserter(text), "\n      \"parent\": {}", result.records[order.parent[i]].id);
+        const auto key = [&](std::string_view name) {
+            fmt::format_to(std::back_inserter(text), "{}\n      \"{}\": ", first ? "" : ",", name);
             first = false;
+        };
+        if (order.parent[i] != noParent) {
+            key("parent");
+            fmt::format_to(std::back_inserter(text), "{}", result.records[order.parent[i]].id);
+        }
+        const ElementInput &input = project.elements[i];
+        if (!input.name.empty()) {
+            key("name");
+            appendString(text, input.name);
+        }
+        if (input.at) {
+            key("x");
+            appendReal(text, input.at->x);
+            key("y");
+            appendReal(text, input.at->y);
         }
         appendFields(text, &result.records[i], elementFields(), 3, first);
         fmt::format_to(std::back_inserter(text), "\n    }}");

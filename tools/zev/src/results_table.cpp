@@ -1,5 +1,6 @@
 #include "results_table.hpp"
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "errors.hpp"
 #include "printable.hpp"
+#include "plan_data.hpp"
 
 namespace zev::cli {
 
@@ -43,12 +45,14 @@ const std::array<Column, 16> &tableColumns()
 {
     static const std::array<Column, 16> columns{{
         {"size", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.rise, r.span); }},
-        {"calc", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
+        {"calc", "in", 7,
+         [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
         {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fixed(r.slope, 4); }},
         {"design", "cfs", 8, [](const ManholeSewer &r) { return fixed(r.designFlow, 2); }},
         {"capacity", "cfs", 9, [](const ManholeSewer &r) { return fixed(capacity(r), 2); }},
         {"V full", "ft/s", 7, [](const ManholeSewer &r) { return fixed(r.fullState.velocity, 2); }},
-        {"V norm", "ft/s", 7, [](const ManholeSewer &r) { return fixed(r.normalState.velocity, 2); }},
+        {"V norm", "ft/s", 7,
+         [](const ManholeSewer &r) { return fixed(r.normalState.velocity, 2); }},
         {"y norm", "in", 7, [](const ManholeSewer &r) { return fixed(r.normalState.depth, 1); }},
         {"y crit", "in", 7, [](const ManholeSewer &r) { return fixed(r.criticalState.depth, 1); }},
         {"HGL up", "ft", 8, [](const ManholeSewer &r) { return fixed(r.upHgl, 2); }},
@@ -57,7 +61,8 @@ const std::array<Column, 16> &tableColumns()
         {"EGL dn", "ft", 8, [](const ManholeSewer &r) { return fixed(r.downEgl, 2); }},
         {"cover up", "ft", 9, [](const ManholeSewer &r) { return fixed(r.upCover, 2); }},
         {"cover dn", "ft", 9, [](const ManholeSewer &r) { return fixed(r.downCover, 2); }},
-        {"excavation", "cu ft", 11, [](const ManholeSewer &r) { return fixed(r.excavationVolume, 0); }},
+        {"excavation", "cu ft", 11,
+         [](const ManholeSewer &r) { return fixed(r.excavationVolume, 0); }},
     }};
     return columns;
 }
@@ -106,6 +111,26 @@ void flushWhenFull(OutputFile &out, fmt::memory_buffer &text)
     text.clear();
 }
 
+// The widest of the from and to cells, names included, with two spaces before it.
+int nameWidth(const Project &project)
+{
+    std::size_t widest = 0;
+    for (const ElementInput &e : project.elements)
+        widest = std::max(widest, elementTag(e).size());
+    return std::max(idWidth, static_cast<int>(widest) + 2);
+}
+
+// A CSV cell, quoted when it holds a separator, a quote or a line end (RFC 4180).
+std::string csvText(const std::string &s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string::npos)
+        return s;
+    std::string quoted = "\"";
+    for (const char c : s)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 }  // namespace
 
 void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
@@ -118,10 +143,12 @@ void printResultsTable(OutputFile &out, const Project &project, const NetworkOrd
     fmt::format_to(put, "{}\n", project.title.empty() ? "Storm sewer design" : printable(project.title));
     // Fields of the packed records go to fmt by value: it would bind references to them.
     fmt::format_to(put, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n",
-                   std::int32_t{outfall.id}, double{result.system.tailwaterElev}, double{outfall.designFlow}, sewers);
+                   std::int32_t{outfall.id}, double{result.system.tailwaterElev},
+                   double{outfall.designFlow}, sewers);
 
-    std::string heading = fmt::format("{:>{}}{:>{}}", "id", idWidth, "to", idWidth);
-    std::string units = fmt::format("{:>{}}", "", 2 * idWidth);
+    const int tagWidth = nameWidth(project);
+    std::string heading = fmt::format("{:>{}}{:>{}}", "from", tagWidth, "to", tagWidth);
+    std::string units = fmt::format("{:>{}}", "", 2 * tagWidth);
     for (const Column &c : tableColumns()) {
         heading += fmt::format("{:>{}}", c.heading, c.width);
         units += fmt::format("{:>{}}", c.unit, c.width);
@@ -131,8 +158,8 @@ void printResultsTable(OutputFile &out, const Project &project, const NetworkOrd
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        fmt::format_to(put, "{:>{}}{:>{}}", std::int32_t{r.id}, idWidth, std::int32_t{result.records[order.parent[i]].id},
-                       idWidth);
+        fmt::format_to(put, "{:>{}}{:>{}}", elementTag(project.elements[i]), tagWidth,
+                       elementTag(project.elements[order.parent[i]]), tagWidth);
         for (const Column &c : tableColumns())
             fmt::format_to(put, "{:>{}}", c.text(r), c.width);
         text.push_back('\n');
@@ -140,15 +167,17 @@ void printResultsTable(OutputFile &out, const Project &project, const NetworkOrd
     }
     constexpr double cubicFeetPerCubicYard = 27.0;
     const double total = result.system.totalExcavation;  // cu ft
-    fmt::format_to(put, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total, total / cubicFeetPerCubicYard);
+    fmt::format_to(put, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total,
+                   total / cubicFeetPerCubicYard);
     out.write({text.data(), text.size()});
 }
 
-void writeResultsCsv(OutputFile &out, const NetworkOrder &order, const DesignResult &result)
+void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder &order,
+                     const DesignResult &result)
 {
     fmt::memory_buffer text;
     const auto put = std::back_inserter(text);
-    fmt::format_to(put, "id,parent");
+    fmt::format_to(put, "id,parent,name");
     for (const CsvColumn &c : csvColumns())
         fmt::format_to(put, ",{}", c.name);
     fmt::format_to(put, "\r\n");  // RFC 4180 line ends
@@ -156,7 +185,8 @@ void writeResultsCsv(OutputFile &out, const NetworkOrder &order, const DesignRes
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        fmt::format_to(put, "{},{}", std::int32_t{r.id}, std::int32_t{result.records[order.parent[i]].id});
+        fmt::format_to(put, "{},{},{}", std::int32_t{r.id}, std::int32_t{result.records[order.parent[i]].id},
+                       csvText(project.elements[i].name));
         for (const CsvColumn &c : csvColumns())
             fmt::format_to(put, ",{}", c.value(r));
         fmt::format_to(put, "\r\n");

@@ -13,6 +13,8 @@ void printResultsTable(OutputFile &out, const Project &project, const NetworkOrd
                        const DesignResult &result);
 
 // The same rows as CSV, with units in the column names and every digit kept. Throws OutputError.
-void writeResultsCsv(OutputFile &out, const NetworkOrder &order, const DesignResult &result);
+// Each row starts with the id, the id it drains to and the element's name (empty without one).
+void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder &order,
+                     const DesignResult &result);
 
 }  // namespace zev::cli

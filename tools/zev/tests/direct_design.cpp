@@ -37,10 +37,12 @@ Element fromJson(const json &e)
     std::memset(&out.record, 0, sizeof out.record);
     out.outfall = !e.contains("parent");
     out.parent = out.outfall ? 0 : e.at("parent").get<std::int32_t>();
-#define ZEV_READ_INTEGER(name) \
-    if (e.contains(#name)) out.record.name = e.at(#name).get<std::int32_t>();
-#define ZEV_READ_REAL(name) \
-    if (e.contains(#name)) out.record.name = e.at(#name).get<double>();
+#define ZEV_READ_INTEGER(name)                                                                     \
+  if (e.contains(#name))                                                                           \
+    out.record.name = e.at(#name).get<std::int32_t>();
+#define ZEV_READ_REAL(name)                                                                        \
+  if (e.contains(#name))                                                                           \
+    out.record.name = e.at(#name).get<double>();
     ZEV_TEST_INTEGER_FIELDS(ZEV_READ_INTEGER)
     ZEV_TEST_REAL_FIELDS(ZEV_READ_REAL)
 #undef ZEV_READ_INTEGER
@@ -109,7 +111,9 @@ DirectResult designDirectly(const std::filesystem::path &project)
     std::memset(&param, 0, sizeof param);
     const json &s = root.at("system");
     param.useIdfTable = s.at("useIdfTable").get<std::int32_t>();
-    const auto real = [&](const char *name) { return s.contains(name) ? s.at(name).get<double>() : 0.0; };
+    const auto real = [&](const char *name) {
+        return s.contains(name) ? s.at(name).get<double>() : 0.0;
+    };
     param.idfCoeff1 = real("idfCoeff1");
     param.idfCoeff2 = real("idfCoeff2");
     param.idfTimeOffset = real("idfTimeOffset");
