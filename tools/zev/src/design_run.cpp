@@ -72,8 +72,8 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, P
         // The library takes 0 for the outfall's parent.
         if (const std::int32_t code = zev_addManholeSewer(e.parent.value_or(0), &record); code != 0)
             throw DesignError(
-                fmt::format("{}: the library refused the element with result code {}: {}", e.label(),
-                            code, codeMeaning(LibraryCall::addElement, code)));
+                fmt::format("{}: the library refused the element with result code {}: {}",
+                            e.label(), code, codeMeaning(LibraryCall::addElement, code)));
     }
     const Analysis analyses[] = {
         {zev_calcLocalContrib, LibraryCall::localContributions},
@@ -106,8 +106,8 @@ std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
     const std::string meaning = codeMeaning(call, attempt.code);
     if (attempt.stoppedAt)
         return fmt::format("{}: {} stopped here with result code {}: {}{}",
-                           project.elements[*attempt.stoppedAt].label(), callName(call), attempt.code,
-                           meaning,
+                           project.elements[*attempt.stoppedAt].label(), callName(call),
+                           attempt.code, meaning,
                            detail(attempt.code, attempt.result.records[*attempt.stoppedAt]));
     return fmt::format("{}: {} failed with result code {}: {}", source, callName(call),
                        attempt.code, meaning);

@@ -51,7 +51,7 @@ std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
                            const std::string &source);
 
 // Throws DesignError at a refusal.
-DesignResult runDesign(const Project &project, const NetworkOrder &order,
-                       const std::string &source, Progress *progress = nullptr);
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
+                       Progress *progress = nullptr);
 
 }  // namespace zev::cli

@@ -106,7 +106,9 @@ public:
 
     static void onCell(void *text, std::size_t length, void *self)
     {
-        static_cast<RowReader *>(self)->guarded([&](RowReader &r) { r.cell({static_cast<const char *>(text), length}); });
+        static_cast<RowReader *>(self)->guarded([&](RowReader &r) {
+            r.cell({static_cast<const char *>(text), length});
+        });
     }
     static void onRowEnd(int, void *self)
     {
@@ -138,7 +140,8 @@ private:
 
     [[noreturn]] void fail(const std::string &what) const
     {
-        throw InputError(fmt::format("{}: {}", placeText(*file_, {static_cast<std::uint32_t>(rowLine_), 0}), what));
+        throw InputError(fmt::format(
+            "{}: {}", placeText(*file_, {static_cast<std::uint32_t>(rowLine_), 0}), what));
     }
 
     void cell(std::string_view text)
@@ -147,8 +150,11 @@ private:
             rowLine_ = line_;
         const std::size_t most = columns_.empty() ? mostColumns : columns_.size();
         if (cellCount_ == most)
-            fail(columns_.empty() ? fmt::format("more than {} columns in the header, more than an element has fields", most)
-                                  : fmt::format("more cells than the header's {}", most));
+            fail(columns_.empty()
+                     ? fmt::format(
+                           "more than {} columns in the header, more than an element has fields",
+                           most)
+                     : fmt::format("more cells than the header's {}", most));
         if (cellCount_ == cells_.size())
             cells_.emplace_back();
         cells_[cellCount_++].assign(text);
@@ -157,7 +163,8 @@ private:
     void rowEnd()
     {
         const std::span<const std::string> row(cells_.data(), cellCount_);
-        const bool blank = std::all_of(row.begin(), row.end(), [](const std::string &c) { return trimmed(c).empty(); });
+        const bool blank = std::all_of(row.begin(), row.end(),
+                                       [](const std::string &c) { return trimmed(c).empty(); });
         if (!blank) {
             if (columns_.empty())
                 readHeader(row);
@@ -178,7 +185,8 @@ private:
             for (const Column &c : columns_)
                 if (c.name == name)
                     refuse(fmt::format("\"{}\" appears twice", c.name));
-            if (const auto extra = std::find(elementExtraNames.begin(), elementExtraNames.end(), name);
+            if (const auto extra =
+                    std::find(elementExtraNames.begin(), elementExtraNames.end(), name);
                 extra != elementExtraNames.end()) {
                 columns_.push_back({*extra, nullptr});
                 continue;
@@ -194,7 +202,8 @@ private:
     {
         ElementBuilder builder(SourcePlace{file_, {static_cast<std::uint32_t>(rowLine_), 0}, 0});
         if (row.size() != columns_.size())
-            builder.fail(fmt::format("{} cells where the header has {}", row.size(), columns_.size()));
+            builder.fail(
+                fmt::format("{} cells where the header has {}", row.size(), columns_.size()));
         // The id and the name first, so that every later message names the element.
         for (const std::string_view first : {std::string_view("id"), nameFieldName})
             for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -254,18 +263,23 @@ void readElementsCsv(ByteSource &source, std::vector<ElementInput> &elements)
         // Fed a line at a time, so that every row and error can be placed.
         while (!chunk.empty()) {
             const std::size_t newline = chunk.find('\n');
-            const std::string_view piece = chunk.substr(0, newline == chunk.npos ? chunk.size() : newline + 1);
+            const std::string_view piece =
+                chunk.substr(0, newline == chunk.npos ? chunk.size() : newline + 1);
             chunk.remove_prefix(piece.size());
             rows.setLine(line);
-            const std::size_t parsed =
-                csv_parse(parser.get(), piece.data(), piece.size(), RowReader::onCell, RowReader::onRowEnd, &rows);
+            const std::size_t parsed = csv_parse(parser.get(), piece.data(), piece.size(),
+                                                 RowReader::onCell, RowReader::onRowEnd, &rows);
             rows.raiseFailure();
             if (parsed < piece.size())
-                throw InputError(fmt::format("{}: malformed CSV: {}", placeText(rows.file(), {static_cast<std::uint32_t>(line), static_cast<std::uint32_t>(column + parsed)}),
-                                             csvErrorText(csv_error(parser.get()))));
+                throw InputError(fmt::format(
+                    "{}: malformed CSV: {}",
+                    placeText(rows.file(), {static_cast<std::uint32_t>(line),
+                                            static_cast<std::uint32_t>(column + parsed)}),
+                    csvErrorText(csv_error(parser.get()))));
             if (parser.cellBytesSoFar() > longestCell)
-                throw InputError(fmt::format("{}: a cell longer than {} bytes: no field of an element is that long",
-                                             placeText(rows.file(), {static_cast<std::uint32_t>(line), 0}), longestCell));
+                throw InputError(fmt::format(
+                    "{}: a cell longer than {} bytes: no field of an element is that long",
+                    placeText(rows.file(), {static_cast<std::uint32_t>(line), 0}), longestCell));
             if (piece.ends_with('\n')) {
                 ++line;
                 column = 1;
@@ -277,8 +291,9 @@ void readElementsCsv(ByteSource &source, std::vector<ElementInput> &elements)
     rows.setLine(line);
     const std::size_t rowStart = rows.rowStartLine();
     if (csv_fini(parser.get(), RowReader::onCell, RowReader::onRowEnd, &rows) != 0)
-        throw InputError(fmt::format("{}: malformed CSV: a quoted cell in the row starting on line {} is never closed",
-                                     rows.file(), rowStart));
+        throw InputError(fmt::format(
+            "{}: malformed CSV: a quoted cell in the row starting on line {} is never closed",
+            rows.file(), rowStart));
     rows.raiseFailure();
     if (!rows.headerRead())
         throw InputError(fmt::format("{}: no header row", rows.file()));

@@ -16,7 +16,10 @@ namespace {
 constexpr std::array<std::string_view, 5> requiredForSewer{"length", "slope", "upInvert",
                                                            "invertGiven", "manningN"};
 
-std::size_t fieldIndex(const FieldInfo &field) { return static_cast<std::size_t>(&field - elementFields().data()); }
+std::size_t fieldIndex(const FieldInfo &field)
+{
+    return static_cast<std::size_t>(&field - elementFields().data());
+}
 
 }  // namespace
 
@@ -58,7 +61,10 @@ void ElementBuilder::markSet(const FieldInfo &field)
     set_.set(fieldIndex(field));
 }
 
-bool ElementBuilder::isSet(std::string_view name) const { return set_.test(fieldIndex(*findField(elementFields(), name))); }
+bool ElementBuilder::isSet(std::string_view name) const
+{
+    return set_.test(fieldIndex(*findField(elementFields(), name)));
+}
 
 void ElementBuilder::setId(std::int32_t id)
 {
@@ -119,11 +125,12 @@ ElementInput ElementBuilder::finish()
         for (std::string_view name : requiredForSewer)
             if (!isSet(name))
                 failAt(start, fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
-                                         "invertGiven and manningN",
-                                         name));
+                                          "invertGiven and manningN",
+                                          name));
     if (x_.has_value() != y_.has_value())
-        failAt(start, fmt::format("\"{}\" without \"{}\": a manhole in plan needs both coordinates (ft)",
-                                  x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
+        failAt(start,
+               fmt::format("\"{}\" without \"{}\": a manhole in plan needs both coordinates (ft)",
+                           x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
     if (x_)
         element_.at = PlanPoint{*x_, *y_};
     return std::move(element_);

@@ -45,8 +45,9 @@ const char *kindOf(mode_t mode)
 
 InputError tooLarge(const std::string &name)
 {
-    return InputError(fmt::format("{}: larger than {:.0f} MiB, the most a project or element file may hold", name,
-                                  static_cast<double>(maxInputBytes) / bytesPerMebibyte));
+    return InputError(
+        fmt::format("{}: larger than {:.0f} MiB, the most a project or element file may hold", name,
+                    static_cast<double>(maxInputBytes) / bytesPerMebibyte));
 }
 
 // The file behind `fd`, refused unless regular and within the size limit.
@@ -88,7 +89,8 @@ private:
 // The real path of `path`, without links, "." or "..": empty when it does not exist.
 fs::path realPath(const fs::path &path)
 {
-    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr), std::free);
+    std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(path.c_str(), nullptr),
+                                                         std::free);
     return resolved ? fs::path(resolved.get()) : fs::path();
 }
 
@@ -97,7 +99,10 @@ fs::path realPath(const fs::path &path)
 InputFile::InputFile(int fd, std::string name) : fd_(fd), name_(std::move(name)) {}
 
 InputFile::InputFile(InputFile &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), name_(std::move(other.name_)), id_(other.id_), bytesRead_(other.bytesRead_)
+    : fd_(std::exchange(other.fd_, -1)),
+      name_(std::move(other.name_)),
+      id_(other.id_),
+      bytesRead_(other.bytesRead_)
 {
 }
 
@@ -123,7 +128,8 @@ InputFile InputFile::open(const fs::path &file)
     return in;
 }
 
-InputFile InputFile::openInside(const fs::path &folder, const std::string &relative, const std::string &shownAs)
+InputFile InputFile::openInside(const fs::path &folder, const std::string &relative,
+                                const std::string &shownAs)
 {
     const std::string quotedName = quotedExcerpt(relative);
     const auto refuse = [&](std::string_view why) {
@@ -153,15 +159,18 @@ InputFile InputFile::openInside(const fs::path &folder, const std::string &relat
     // a link put in place after the check above makes the open fail instead of leading out.
     FileDescriptor dir(::open(home.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (dir.get() < 0)
-        throw refuse(fmt::format("the project file's folder cannot be opened ({})", systemReason()));
+        throw refuse(
+            fmt::format("the project file's folder cannot be opened ({})", systemReason()));
     std::vector<fs::path> parts(inside.begin(), inside.end());
     for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-        const int next = ::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        const int next =
+            ::openat(dir.get(), parts[i].c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (next < 0)
             throw refuse(fmt::format("cannot be opened ({})", systemReason()));
         dir.reset(next);
     }
-    FileDescriptor fd(::openat(dir.get(), parts.back().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+    FileDescriptor fd(
+        ::openat(dir.get(), parts.back().c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
         throw refuse(fmt::format("cannot be opened ({})", systemReason()));
     const std::string name = shownPath(folder / given);

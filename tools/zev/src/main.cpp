@@ -66,7 +66,8 @@ constexpr const char *defaultProjectName = "subdivision.json";
 std::string versionText()
 {
 #ifdef ZEV_VERSION_MAJOR
-    const std::string library = fmt::format("{}.{}.{}", ZEV_VERSION_MAJOR, ZEV_VERSION_MINOR, ZEV_VERSION_PATCH);
+    const std::string library =
+        fmt::format("{}.{}.{}", ZEV_VERSION_MAJOR, ZEV_VERSION_MINOR, ZEV_VERSION_PATCH);
 #else
     const std::string library = ZEV_COMMAND_VERSION;
 #endif
@@ -117,7 +118,8 @@ void warnOfSlowRouting(const Inputs &in, const Checked &c)
     if (inflows < manyInflows)
         return;
     const double steps = static_cast<double>(inflows) * static_cast<double>(inflows);
-    warn(in, fmt::format("{}: {} sewers drain into this manhole; routing tries each of their arrival times over all "
+    warn(in, fmt::format("{}: {} sewers drain into this manhole; routing tries each of their "
+                         "arrival times over all "
                          "of them ({:.1e} steps), which can take minutes",
                          c.project.elements[widest].label(), inflows, steps));
 }
@@ -126,7 +128,8 @@ Checked loadChecked(const Inputs &in)
 {
     Checked c;
     c.file = in.project.empty() ? defaultProject() : fs::path(in.project);
-    c.project = loadProject(c.file, in.elementsCsv.empty() ? std::nullopt : std::optional<fs::path>(in.elementsCsv));
+    c.project = loadProject(
+        c.file, in.elementsCsv.empty() ? std::nullopt : std::optional<fs::path>(in.elementsCsv));
     c.order = checkNetwork(c.project.elements, printable(c.file.string()));
     warnOfSlowRouting(in, c);
     return c;
@@ -140,9 +143,12 @@ DesignResult design(const Inputs &in, const Checked &c)
 
 void addInputOptions(CLI::App &command, Inputs &in)
 {
-    command.add_option("PROJECT", in.project, "Project file (JSON); the shipped example when left out");
-    command.add_option("--elements", in.elementsCsv, "Elements from this CSV file instead of the project's");
-    command.add_flag("-q,--quiet", in.quiet, "Print nothing but errors: no table, warning or progress");
+    command.add_option("PROJECT", in.project,
+                       "Project file (JSON); the shipped example when left out");
+    command.add_option("--elements", in.elementsCsv,
+                       "Elements from this CSV file instead of the project's");
+    command.add_flag("-q,--quiet", in.quiet,
+                     "Print nothing but errors: no table, warning or progress");
 }
 
 // Runs every job at once, each on its own thread, and raises the first failure once all are done.
@@ -183,7 +189,8 @@ void runCheckCommand(const Inputs &in)
         return;
     OutputFile out = OutputFile::standardOutput();
     out.write(fmt::format("{}: {} elements, {} sewers draining to outfall {}: ready to design\n",
-                          printable(c.file.string()), c.project.elements.size(), c.project.elements.size() - 1,
+                          printable(c.file.string()), c.project.elements.size(),
+                          c.project.elements.size() - 1,
                           std::int32_t{c.project.elements[c.order.outfall].record.id}));
     out.commit();
 }
@@ -199,7 +206,8 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
         json.emplace(OutputFile::create(outs.json, "--json"));
     if (!outs.csv.empty())
         csv.emplace(OutputFile::create(outs.csv, "--csv"));
-    const bool tableShown = !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
+    const bool tableShown =
+        !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
 
     const DesignResult result = design(in, c);
     if (json)
@@ -234,7 +242,8 @@ std::size_t elementIndex(const Project &project, const NetworkOrder &order, std:
     for (std::size_t i = 0; i < project.elements.size(); ++i)
         if (project.elements[i].record.id == id) {
             if (i == order.outfall)
-                throw InputError(fmt::format("--from {}: that is the outfall; name an element upstream of it", id));
+                throw InputError(fmt::format(
+                    "--from {}: that is the outfall; name an element upstream of it", id));
             return i;
         }
     throw InputError(fmt::format("--from {}: no element has this id", id));
@@ -247,8 +256,8 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
     const Checked c = loadChecked(in);
     if (c.project.elements.size() < 2)
         throw InputError("profile: the network has no sewer to draw");
-    const std::size_t start =
-        outs.from ? elementIndex(c.project, c.order, *outs.from) : longestPathStart(c.project, c.order);
+    const std::size_t start = outs.from ? elementIndex(c.project, c.order, *outs.from)
+                                        : longestPathStart(c.project, c.order);
     checkOutputsDistinct({{"--svg", outs.svg}, {"--png", outs.png}}, c.project.files);
     std::optional<OutputFile> svg, png;
     if (!outs.svg.empty())
@@ -282,33 +291,39 @@ int main(int argc, char **argv)
 
     CLI::App app{"zev: storm sewer network design from a project file"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", versionText(), "Print the command's and the library's version");
+    app.set_version_flag("--version", versionText(),
+                         "Print the command's and the library's version");
     app.footer(exitCodesText());
 
     Inputs checkIn;
-    CLI::App *checkCommand = app.add_subcommand(
-        "check", "Read the project and check its network without designing it; exit 0 when it can be designed");
+    CLI::App *checkCommand =
+        app.add_subcommand("check", "Read the project and check its network without designing it; "
+                                    "exit 0 when it can be designed");
     addInputOptions(*checkCommand, checkIn);
 
     Inputs designIn;
     DesignOutputs designOut;
-    CLI::App *designCommand =
-        app.add_subcommand("design", "Design the network and print the results table, one row per sewer");
+    CLI::App *designCommand = app.add_subcommand(
+        "design", "Design the network and print the results table, one row per sewer");
     addInputOptions(*designCommand, designIn);
-    designCommand->add_option("--json", designOut.json,
-                              "Write every field of every record to this JSON file (- for standard output)");
+    designCommand->add_option(
+        "--json", designOut.json,
+        "Write every field of every record to this JSON file (- for standard output)");
     designCommand->add_option("--csv", designOut.csv,
                               "Write the results table to this CSV file (- for standard output)");
 
     Inputs profileIn;
     ProfileOutputs profileOut;
     CLI::App *profileCommand = app.add_subcommand(
-        "profile", "Design the network and draw the hydraulic profile of a path down to the outfall");
+        "profile",
+        "Design the network and draw the hydraulic profile of a path down to the outfall");
     addInputOptions(*profileCommand, profileIn);
     profileCommand->add_option("--from", profileOut.from,
                                "Element id where the path starts (default: the longest path)");
-    profileCommand->add_option("--svg", profileOut.svg, "Write the profile as SVG (- for standard output)");
-    profileCommand->add_option("--png", profileOut.png, "Write the profile as PNG (- for standard output)");
+    profileCommand->add_option("--svg", profileOut.svg,
+                               "Write the profile as SVG (- for standard output)");
+    profileCommand->add_option("--png", profileOut.png,
+                               "Write the profile as PNG (- for standard output)");
     profileCommand->add_option("--width", profileOut.size.width, "Width, px (PNG) or pt (SVG)")
         ->check(CLI::Range(200, 10000));
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")

@@ -74,7 +74,8 @@ std::string unknownFieldMessage(std::string_view name, std::span<const FieldInfo
         return fmt::format("{} is a result of the design, not an input{}", quotedExcerpt(name),
                            suggestion(g != nullptr && isInput(*g) ? given : ""));
     }
-    return fmt::format("unknown field {}{}", quotedExcerpt(name), suggestion(nearestName(name, inputs)));
+    return fmt::format("unknown field {}{}", quotedExcerpt(name),
+                       suggestion(nearestName(name, inputs)));
 }
 
 }  // namespace zev::cli

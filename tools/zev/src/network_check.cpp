@@ -69,10 +69,10 @@ std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::str
         throw InputError(fmt::format("{}: drains into itself", elements[node].label()));
     constexpr std::size_t shownLinks = 10;
     if (loop.size() > shownLinks)
-        throw InputError(fmt::format("{}: the elements {} -> ... form a loop of {} elements that never reaches the "
-                                     "outfall",
-                                     source, fmt::join(loop.begin(), loop.begin() + shownLinks, " -> "),
-                                     loop.size() - 1));
+        throw InputError(fmt::format(
+            "{}: the elements {} -> ... form a loop of {} elements that never reaches the "
+            "outfall",
+            source, fmt::join(loop.begin(), loop.begin() + shownLinks, " -> "), loop.size() - 1));
     throw InputError(fmt::format("{}: the elements {} form a loop that never reaches the outfall",
                                  source, fmt::join(loop, " -> ")));
 }

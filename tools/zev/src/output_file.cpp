@@ -36,14 +36,21 @@ mode_t currentUmask()
 }  // namespace
 
 OutputFile::OutputFile(int fd, std::string shown, std::string temporary, std::string target)
-    : fd_(fd), shown_(std::move(shown)), temporary_(std::move(temporary)), target_(std::move(target))
+    : fd_(fd),
+      shown_(std::move(shown)),
+      temporary_(std::move(temporary)),
+      target_(std::move(target))
 {
     buffer_.reserve(bufferBytes);
 }
 
 OutputFile::OutputFile(OutputFile &&other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), shown_(std::move(other.shown_)), temporary_(std::move(other.temporary_)),
-      target_(std::move(other.target_)), buffer_(std::move(other.buffer_)), committed_(other.committed_)
+    : fd_(std::exchange(other.fd_, -1)),
+      shown_(std::move(other.shown_)),
+      temporary_(std::move(other.temporary_)),
+      target_(std::move(other.target_)),
+      buffer_(std::move(other.buffer_)),
+      committed_(other.committed_)
 {
     other.temporary_.clear();
 }
@@ -56,7 +63,10 @@ OutputFile::~OutputFile()
         ::unlink(temporary_.c_str());
 }
 
-OutputFile OutputFile::standardOutput() { return OutputFile(STDOUT_FILENO, "standard output", "", ""); }
+OutputFile OutputFile::standardOutput()
+{
+    return OutputFile(STDOUT_FILENO, "standard output", "", "");
+}
 
 OutputFile OutputFile::create(const std::string &name, std::string_view option)
 {
@@ -79,7 +89,8 @@ OutputFile OutputFile::create(const std::string &name, std::string_view option)
         return OutputFile(fd, shown, "", name);
     }
     const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    std::string temporary = (folder / fmt::format(".{}.zev-XXXXXX", target.filename().string())).string();
+    std::string temporary =
+        (folder / fmt::format(".{}.zev-XXXXXX", target.filename().string())).string();
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
         throw refuse(fmt::format("cannot be written ({})", std::strerror(errno)));
@@ -134,7 +145,8 @@ void OutputFile::commit()
     committed_ = true;
 }
 
-void checkOutputsDistinct(const std::vector<NamedOutput> &outputs, const std::vector<FileId> &inputs)
+void checkOutputsDistinct(const std::vector<NamedOutput> &outputs,
+                          const std::vector<FileId> &inputs)
 {
     struct Identity {
         std::optional<FileId> file;  // of an existing file
@@ -142,7 +154,7 @@ void checkOutputsDistinct(const std::vector<NamedOutput> &outputs, const std::ve
     };
     const auto identify = [](const std::string &name) {
         Identity id;
-        if (struct stat st {}; ::stat(name.c_str(), &st) == 0) {
+        if (struct stat st{}; ::stat(name.c_str(), &st) == 0) {
             id.file = FileId{st.st_dev, st.st_ino};
         } else {
             std::error_code ec;
@@ -156,21 +168,25 @@ void checkOutputsDistinct(const std::vector<NamedOutput> &outputs, const std::ve
             continue;
         const Identity id = out.name == standardOutputName ? Identity{} : identify(out.name);
         for (const auto &[other, otherId] : seen) {
-            const bool bothStandard = out.name == standardOutputName && other->name == standardOutputName;
-            const bool sameFile = out.name != standardOutputName && other->name != standardOutputName &&
-                                  (id.file ? otherId.file == id.file : !otherId.file && otherId.path == id.path);
+            const bool bothStandard =
+                out.name == standardOutputName && other->name == standardOutputName;
+            const bool sameFile =
+                out.name != standardOutputName && other->name != standardOutputName &&
+                (id.file ? otherId.file == id.file : !otherId.file && otherId.path == id.path);
             if (bothStandard)
-                throw UsageError(fmt::format("{} and {} both name standard output: give one of them a file",
-                                             other->option, out.option));
+                throw UsageError(
+                    fmt::format("{} and {} both name standard output: give one of them a file",
+                                other->option, out.option));
             if (sameFile)
-                throw UsageError(fmt::format("{} and {} name the same file, {}: give each its own", other->option,
-                                             out.option, printable(out.name)));
+                throw UsageError(fmt::format("{} and {} name the same file, {}: give each its own",
+                                             other->option, out.option, printable(out.name)));
         }
         if (id.file)
             for (const FileId &input : inputs)
                 if (*id.file == input)
-                    throw UsageError(fmt::format("{} {} names an input of this run: the results would overwrite it",
-                                                 out.option, printable(out.name)));
+                    throw UsageError(fmt::format(
+                        "{} {} names an input of this run: the results would overwrite it",
+                        out.option, printable(out.name)));
         seen.emplace_back(&out, id);
     }
 }

@@ -58,7 +58,8 @@ struct NamedOutput {
 
 // Refuses, before anything is written, an output that names one of `inputs` (the project or its
 // element file) and two outputs that name one file. Throws UsageError.
-void checkOutputsDistinct(const std::vector<NamedOutput> &outputs, const std::vector<FileId> &inputs);
+void checkOutputsDistinct(const std::vector<NamedOutput> &outputs,
+                          const std::vector<FileId> &inputs);
 
 // Standard output is written by the command itself (results table, or an output named "-"): a
 // closed pipe gives an error to report instead of a signal, and a file-size limit the same.

@@ -52,7 +52,8 @@ std::optional<std::int32_t> crsFromText(std::string_view s)
 {
     constexpr std::string_view prefix = "EPSG:";
     constexpr std::size_t mostDigits = 9;
-    if (s.size() <= prefix.size() || s.size() > prefix.size() + mostDigits || !s.starts_with(prefix))
+    if (s.size() <= prefix.size() || s.size() > prefix.size() + mostDigits ||
+        !s.starts_with(prefix))
         return std::nullopt;
     std::int64_t code = 0;
     for (const char c : s.substr(prefix.size())) {
@@ -75,12 +76,14 @@ void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<doub
         for (std::size_t i = 0; i < limitKeys.size(); ++i)
             names[i] = limitKeys[i].name;
         const std::string hint = nearestName(key, names);
-        throw InputError(fmt::format("{}: \"checks\": unknown limit {}{}", label, quotedExcerpt(key),
-                                     hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
+        throw InputError(
+            fmt::format("{}: \"checks\": unknown limit {}{}", label, quotedExcerpt(key),
+                        hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
     }
     if (!value || !std::isfinite(*value) || *value < 0)
-        throw InputError(fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})",
-                                     label, key, limit->unit, shownValue));
+        throw InputError(
+            fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})", label,
+                        key, limit->unit, shownValue));
     limits.*(limit->field) = *value;
 }
 

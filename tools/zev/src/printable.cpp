@@ -49,7 +49,8 @@ std::size_t utf8Sequence(std::string_view s, char32_t &codePoint)
 bool unsafe(char32_t c)
 {
     const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
-    const bool bidi = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F;
+    const bool bidi =
+        (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F;
     return control || bidi;
 }
 
@@ -83,9 +84,15 @@ std::string escaped(std::string_view text, std::size_t longest, bool quoting)
 
 }  // namespace
 
-std::string printable(std::string_view text, std::size_t longest) { return escaped(text, longest, false); }
+std::string printable(std::string_view text, std::size_t longest)
+{
+    return escaped(text, longest, false);
+}
 
-std::string quotedExcerpt(std::string_view text) { return fmt::format("\"{}\"", escaped(text, excerptLength, true)); }
+std::string quotedExcerpt(std::string_view text)
+{
+    return fmt::format("\"{}\"", escaped(text, excerptLength, true));
+}
 
 std::string listedIds(std::span<const std::int32_t> ids, std::size_t shown)
 {

@@ -12,9 +12,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr auto quietStart = 3s;        // a stage shorter than this goes unmentioned
-constexpr auto terminalRefresh = 1s;   // the terminal line is redrawn this often
-constexpr auto logInterval = 60s;      // elsewhere, a line this often
+constexpr auto quietStart = 3s;       // a stage shorter than this goes unmentioned
+constexpr auto terminalRefresh = 1s;  // the terminal line is redrawn this often
+constexpr auto logInterval = 60s;     // elsewhere, a line this often
 
 }  // namespace
 
@@ -40,7 +40,8 @@ Progress::~Progress()
 void Progress::endLine()
 {
     if (lineOpen_) {
-        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count();
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count();
         fmt::print(stderr, "\rzev: {}: done in {} s\n", stage_, seconds);
         lineOpen_ = false;
     }

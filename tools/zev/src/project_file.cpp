@@ -40,9 +40,15 @@ constexpr std::size_t longestBareToken = 400;   // characters of one number or l
 constexpr std::size_t mostElementKeys = 2 * elementFieldCount;
 constexpr std::size_t intensityTablePoints = 7;
 
-constexpr std::array<std::string_view, 4 + planProjectKeys.size()> projectKeys{
-    "title",           "system",          "elements",        "elementsCsv",     planProjectKeys[0],
-    planProjectKeys[1], planProjectKeys[2], planProjectKeys[3], planProjectKeys[4]};
+constexpr std::array<std::string_view, 4 + planProjectKeys.size()> projectKeys{"title",
+                                                                               "system",
+                                                                               "elements",
+                                                                               "elementsCsv",
+                                                                               planProjectKeys[0],
+                                                                               planProjectKeys[1],
+                                                                               planProjectKeys[2],
+                                                                               planProjectKeys[3],
+                                                                               planProjectKeys[4]};
 enum ProjectKey : std::size_t {
     titleKey,
     systemKey,
@@ -87,8 +93,9 @@ private:
 
     [[noreturn]] void tooLong(const char *what, std::size_t limit) const
     {
-        throw InputError(fmt::format("{}: {} longer than {} bytes: no value of a project is that long",
-                                     placeText(name(), valueStart_), what, limit));
+        throw InputError(
+            fmt::format("{}: {} longer than {} bytes: no value of a project is that long",
+                        placeText(name(), valueStart_), what, limit));
     }
 
     void track(char c)
@@ -123,9 +130,14 @@ private:
             structureStart_ = at;
             inBare_ = false;
             return;
-        case '}': case ']': case ',': case ':': case ' ': case '\t': case '\n': case '\r':
-            inBare_ = false;
-            return;
+        case '}':
+        case ']':
+        case ',':
+        case ':':
+        case ' ':
+        case '\t':
+        case '\n':
+        case '\r': inBare_ = false; return;
         default:
             if (!inBare_) {
                 inBare_ = true;
@@ -209,7 +221,8 @@ std::string shown(const Scalar &v)
 std::int32_t integerValue(const Scalar &v, std::string_view field, const std::string &label)
 {
     const auto wrong = [&](const char *why) {
-        return InputError(fmt::format("{}: \"{}\" must be a whole number, {} (got {})", label, field, why, shown(v)));
+        return InputError(fmt::format("{}: \"{}\" must be a whole number, {} (got {})", label,
+                                      field, why, shown(v)));
     };
     constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
     constexpr auto highest = std::numeric_limits<std::int32_t>::max();
@@ -227,8 +240,7 @@ std::int32_t integerValue(const Scalar &v, std::string_view field, const std::st
         if (v.text.find_first_of(".eE") == std::string::npos)
             throw wrong("within the 32-bit range");
         throw wrong("without a fraction");
-    default:
-        throw wrong("not text or another kind of value");
+    default: throw wrong("not text or another kind of value");
     }
 }
 
@@ -239,10 +251,12 @@ double realValue(const Scalar &v, std::string_view field, const std::string &lab
     case Scalar::Kind::unsignedInteger: return static_cast<double>(v.unsignedInteger);
     case Scalar::Kind::real:
         if (!std::isfinite(v.real))
-            throw InputError(fmt::format("{}: \"{}\" must be a finite number (got {})", label, field, shown(v)));
+            throw InputError(
+                fmt::format("{}: \"{}\" must be a finite number (got {})", label, field, shown(v)));
         return v.real;
     default:
-        throw InputError(fmt::format("{}: \"{}\" must be a number (got {})", label, field, shown(v)));
+        throw InputError(
+            fmt::format("{}: \"{}\" must be a number (got {})", label, field, shown(v)));
     }
 }
 
@@ -251,7 +265,8 @@ bool requiredSystemField(std::string_view name, bool tableInUse)
 {
     if (name == "idfTable")
         return tableInUse;
-    if (name == "idfCoeff1" || name == "idfCoeff2" || name == "idfTimeOffset" || name == "idfExponent")
+    if (name == "idfCoeff1" || name == "idfCoeff2" || name == "idfTimeOffset" ||
+        name == "idfExponent")
         return !tableInUse;
     return true;
 }
@@ -284,7 +299,8 @@ std::string expectedRootValue(std::size_t key)
 
 std::string intensityTableRule()
 {
-    return "\"idfTable\" must be an array of exactly 7 intensities (in/hr at 5, 10, 20, 30, 40, 60 and 120 min)";
+    return "\"idfTable\" must be an array of exactly 7 intensities (in/hr at 5, 10, 20, 30, 40, 60 "
+           "and 120 min)";
 }
 
 // The SAX handler: builds the project as the parser reports keys and values, and refuses at once
@@ -293,7 +309,9 @@ std::string intensityTableRule()
 class ProjectReader {
 public:
     ProjectReader(ScannedJson &text, ByteSource *externalCsv, const CsvOpener &openCsv)
-        : text_(text), file_(std::make_shared<const std::string>(text.name())), externalCsv_(externalCsv),
+        : text_(text),
+          file_(std::make_shared<const std::string>(text.name())),
+          externalCsv_(externalCsv),
           openCsv_(openCsv)
     {
     }
@@ -366,8 +384,9 @@ public:
     bool parse_error(std::size_t, const std::string &token, const nlohmann::detail::exception &e)
     {
         if (dynamic_cast<const json::out_of_range *>(&e) != nullptr)
-            fail(text_.valueStart(), fmt::format("{} is beyond the range of a double: numbers must be finite",
-                                                 printable(token, excerptLength)));
+            fail(text_.valueStart(),
+                 fmt::format("{} is beyond the range of a double: numbers must be finite",
+                             printable(token, excerptLength)));
         // "[json.exception.parse_error.101] parse error at line L, column C: ...": the part after
         // the bracket, escaped, since it quotes the bytes last read.
         std::string what = e.what();
@@ -392,7 +411,10 @@ private:
         throw InputError(fmt::format("{}: {}", placeText(*file_, at), what));
     }
 
-    std::string systemLabel(TextPosition at) const { return fmt::format("{}: \"system\"", placeText(*file_, at)); }
+    std::string systemLabel(TextPosition at) const
+    {
+        return fmt::format("{}: \"system\"", placeText(*file_, at));
+    }
 
     bool scalar(Scalar v);
     bool structure(char opening);
@@ -439,8 +461,9 @@ bool ProjectReader::key(std::string &k)
     case Place::element: {
         if (elementKeyCount_ == mostElementKeys)
             fail(text_.valueStart(),
-                 fmt::format("entry {} of \"elements\": more than {} keys, more than an element has fields", entries_,
-                             mostElementKeys));
+                 fmt::format(
+                     "entry {} of \"elements\": more than {} keys, more than an element has fields",
+                     entries_, mostElementKeys));
         if (elementKeyCount_ == elementKeys_.size())
             elementKeys_.emplace_back();
         ElementKey &slot = elementKeys_[elementKeyCount_++];
@@ -466,8 +489,10 @@ void ProjectReader::readRootKey(const std::string &k)
     if (rootSeen_.test(rootKey_))
         fail(at, fmt::format("the key \"{}\" appears twice in the project", k));
     const bool elementsKeyHere = rootKey_ == elementsKey || rootKey_ == elementsCsvKey;
-    if (elementsKeyHere && (externalCsv_ != nullptr || rootSeen_.test(elementsKey) || rootSeen_.test(elementsCsvKey)))
-        fail(at, "the elements are given more than once (\"elements\", \"elementsCsv\" or --elements): give them in "
+    if (elementsKeyHere &&
+        (externalCsv_ != nullptr || rootSeen_.test(elementsKey) || rootSeen_.test(elementsCsvKey)))
+        fail(at, "the elements are given more than once (\"elements\", \"elementsCsv\" or "
+                 "--elements): give them in "
                  "one place");
     rootSeen_.set(rootKey_);
 }
@@ -477,7 +502,8 @@ void ProjectReader::readSystemKey(const std::string &k)
     const TextPosition at = text_.valueStart();
     const FieldInfo *field = systemByName().find(k);
     if (field == nullptr || !isInput(*field))
-        throw InputError(fmt::format("{}: {}", systemLabel(at), unknownFieldMessage(k, systemFields())));
+        throw InputError(
+            fmt::format("{}: {}", systemLabel(at), unknownFieldMessage(k, systemFields())));
     const auto index = static_cast<std::size_t>(field - systemFields().data());
     if (systemSeen_.test(index))
         throw InputError(fmt::format("{}: \"{}\" is given twice", systemLabel(at), k));
@@ -517,11 +543,13 @@ bool ProjectReader::structure(char opening)
             return true;
         }
         if (systemField_->type == FieldType::realTable7)
-            throw InputError(fmt::format("{}: {}, got {}", systemLabel(at), intensityTableRule(), kind));
-        throw InputError(fmt::format("{}: \"{}\" must be a number (got {})", systemLabel(at), systemField_->name, kind));
+            throw InputError(
+                fmt::format("{}: {}, got {}", systemLabel(at), intensityTableRule(), kind));
+        throw InputError(fmt::format("{}: \"{}\" must be a number (got {})", systemLabel(at),
+                                     systemField_->name, kind));
     case Place::intensityTable:
-        throw InputError(fmt::format("{}: \"idfTable[{}]\" must be a number (got {})", systemLabel(at),
-                                     intensityPoints_, kind));
+        throw InputError(fmt::format("{}: \"idfTable[{}]\" must be a number (got {})",
+                                     systemLabel(at), intensityPoints_, kind));
     case Place::checks:
         setCheckLimit(project_.checks, checksKey_, std::nullopt, kind, placeText(*file_, at));
         return true;
@@ -530,12 +558,17 @@ bool ProjectReader::structure(char opening)
             startElement();
             return true;
         }
-        fail(at, fmt::format("entry {} of \"elements\": an element must be a JSON object (got {})", entries_ + 1, kind));
+        fail(at, fmt::format("entry {} of \"elements\": an element must be a JSON object (got {})",
+                             entries_ + 1, kind));
     case Place::element: {
         const ElementKey &k = elementKeys_[elementKeyCount_ - 1];
         const bool whole = k.name == "id" || k.name == parentFieldName;
-        fail(at, fmt::format("entry {} of \"elements\": {} must be {} (got {})", entries_, quotedExcerpt(k.name),
-                             k.name == nameFieldName ? "text" : whole ? "a whole number" : "a number", kind));
+        fail(at, fmt::format("entry {} of \"elements\": {} must be {} (got {})", entries_,
+                             quotedExcerpt(k.name),
+                             k.name == nameFieldName ? "text"
+                             : whole                 ? "a whole number"
+                                                     : "a number",
+                             kind));
     }
     case Place::done: break;
     }
@@ -546,12 +579,12 @@ bool ProjectReader::scalar(Scalar v)
 {
     v.at = text_.valueStart();
     switch (place_) {
-    case Place::top:
-        fail(v.at, "a project must be a JSON object with \"system\" and \"elements\"");
+    case Place::top: fail(v.at, "a project must be a JSON object with \"system\" and \"elements\"");
     case Place::root: rootValue(v); return true;
     case Place::checks: {
         std::optional<double> number;
-        if (v.kind == Scalar::Kind::integer || v.kind == Scalar::Kind::unsignedInteger || v.kind == Scalar::Kind::real)
+        if (v.kind == Scalar::Kind::integer || v.kind == Scalar::Kind::unsignedInteger ||
+            v.kind == Scalar::Kind::real)
             number = realValue(v, checksKey_, placeText(*file_, v.at));
         setCheckLimit(project_.checks, checksKey_, number, shown(v), placeText(*file_, v.at));
         return true;
@@ -559,8 +592,9 @@ bool ProjectReader::scalar(Scalar v)
     case Place::system: systemValue(v); return true;
     case Place::intensityTable: intensityValue(v); return true;
     case Place::elements:
-        fail(v.at, fmt::format("entry {} of \"elements\": an element must be a JSON object (got {})", entries_ + 1,
-                               shown(v)));
+        fail(v.at,
+             fmt::format("entry {} of \"elements\": an element must be a JSON object (got {})",
+                         entries_ + 1, shown(v)));
     case Place::element: elementKeys_[elementKeyCount_ - 1].value = std::move(v); return true;
     case Place::done: break;
     }
@@ -589,8 +623,9 @@ void ProjectReader::rootValue(Scalar &v)
             break;
         std::string checked = checkedProjectText(projectKeys[rootKey_], std::move(v.text), at);
         ProjectInfo &info = project_.info;
-        (rootKey_ == projectNameKey ? info.project : rootKey_ == engineerKey ? info.engineer : info.date) =
-            std::move(checked);
+        (rootKey_ == projectNameKey ? info.project
+         : rootKey_ == engineerKey  ? info.engineer
+                                    : info.date) = std::move(checked);
         return;
     }
     case crsKey: {
@@ -624,8 +659,12 @@ void ProjectReader::systemValue(const Scalar &v)
     const std::string label = systemLabel(v.at);
     const FieldInfo &field = *systemField_;
     switch (field.type) {
-    case FieldType::integer: setInteger(&project_.system, field.offset, integerValue(v, field.name, label)); break;
-    case FieldType::real: setReal(&project_.system, field.offset, realValue(v, field.name, label)); break;
+    case FieldType::integer:
+        setInteger(&project_.system, field.offset, integerValue(v, field.name, label));
+        break;
+    case FieldType::real:
+        setReal(&project_.system, field.offset, realValue(v, field.name, label));
+        break;
     case FieldType::realTable7:
         throw InputError(fmt::format("{}: {}, got {}", label, intensityTableRule(), shown(v)));
     case FieldType::flowState: break;  // the block holds none
@@ -664,7 +703,8 @@ void ProjectReader::finishElement()
         if (k.name == nameFieldName) {
             builder.readAt(k.value.at);
             if (k.value.kind != Scalar::Kind::text)
-                builder.fail(fmt::format("\"{}\" must be text (got {})", nameFieldName, shown(k.value)));
+                builder.fail(
+                    fmt::format("\"{}\" must be text (got {})", nameFieldName, shown(k.value)));
             builder.setName(k.value.text);
         }
     for (const ElementKey &k : keys) {
@@ -717,8 +757,9 @@ bool ProjectReader::end_array()
     case Place::elements: place_ = Place::root; break;
     case Place::intensityTable:
         if (intensityPoints_ != intensityTablePoints)
-            throw InputError(fmt::format("{}: {}, got {} values", systemLabel(text_.structureStart()),
-                                         intensityTableRule(), intensityPoints_));
+            throw InputError(fmt::format("{}: {}, got {} values",
+                                         systemLabel(text_.structureStart()), intensityTableRule(),
+                                         intensityPoints_));
         place_ = Place::system;
         break;
     default: break;
@@ -729,8 +770,9 @@ bool ProjectReader::end_array()
 void ProjectReader::checkSystemComplete() const
 {
     const FieldInfo &useTable = *systemByName().find("useIdfTable");
-    const bool tableInUse = systemSeen_.test(static_cast<std::size_t>(&useTable - systemFields().data())) &&
-                            project_.system.useIdfTable != 0;
+    const bool tableInUse =
+        systemSeen_.test(static_cast<std::size_t>(&useTable - systemFields().data())) &&
+        project_.system.useIdfTable != 0;
     for (const FieldInfo &f : systemFields()) {
         const auto index = static_cast<std::size_t>(&f - systemFields().data());
         if (isInput(f) && requiredSystemField(f.name, tableInUse) && !systemSeen_.test(index))
@@ -752,7 +794,8 @@ std::string placeText(const std::string &file, TextPosition at)
 std::string ElementInput::named() const
 {
     const std::int32_t id = record.id;
-    const std::string shownName = name.empty() ? std::string() : fmt::format(" {}", quotedExcerpt(name));
+    const std::string shownName =
+        name.empty() ? std::string() : fmt::format(" {}", quotedExcerpt(name));
     if (place.entry != 0)
         return fmt::format("element {}{} (entry {} of \"elements\")", id, shownName, place.entry);
     return fmt::format("element {}{}", id, shownName);
@@ -779,7 +822,8 @@ Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpene
         json::sax_parse(JsonByte(&text), JsonByte(), &reader);
         return reader.finish();
     } catch (const std::bad_alloc &) {
-        throw InputError(fmt::format("{}: out of memory at line {} of the project", source.name(), text.here().line));
+        throw InputError(fmt::format("{}: out of memory at line {} of the project", source.name(),
+                                     text.here().line));
     }
 }
 
@@ -793,8 +837,8 @@ Project loadProject(const fs::path &file, const std::optional<fs::path> &element
         files.push_back(csv->id());
     }
     const CsvOpener openNamedCsv = [&](const std::string &name) {
-        auto named = std::make_unique<InputFile>(
-            InputFile::openInside(file.parent_path(), name, fmt::format("{}: \"elementsCsv\"", project.name())));
+        auto named = std::make_unique<InputFile>(InputFile::openInside(
+            file.parent_path(), name, fmt::format("{}: \"elementsCsv\"", project.name())));
         files.push_back(named->id());
         return std::unique_ptr<ByteSource>(std::move(named));
     };

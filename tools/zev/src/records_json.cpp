@@ -55,7 +55,8 @@ void indent(Buffer &out, int level)
         fmt::format_to(std::back_inserter(out), "  ");
 }
 
-void appendFields(Buffer &out, const void *record, std::span<const FieldInfo> fields, int level, bool first = true)
+void appendFields(Buffer &out, const void *record, std::span<const FieldInfo> fields, int level,
+                  bool first = true)
 {
     for (const FieldInfo &f : fields) {
         fmt::format_to(std::back_inserter(out), "{}\n", first ? "" : ",");
@@ -63,7 +64,9 @@ void appendFields(Buffer &out, const void *record, std::span<const FieldInfo> fi
         indent(out, level);
         fmt::format_to(std::back_inserter(out), "\"{}\": ", f.name);
         switch (f.type) {
-        case FieldType::integer: fmt::format_to(std::back_inserter(out), "{}", integerAt(record, f.offset)); break;
+        case FieldType::integer:
+            fmt::format_to(std::back_inserter(out), "{}", integerAt(record, f.offset));
+            break;
         case FieldType::real: appendReal(out, realAt(record, f.offset)); break;
         case FieldType::realTable7:
             fmt::format_to(std::back_inserter(out), "[");
@@ -78,7 +81,8 @@ void appendFields(Buffer &out, const void *record, std::span<const FieldInfo> fi
             break;
         case FieldType::flowState:
             fmt::format_to(std::back_inserter(out), "{{");
-            appendFields(out, static_cast<const unsigned char *>(record) + f.offset, flowStateFields(), level + 1);
+            appendFields(out, static_cast<const unsigned char *>(record) + f.offset,
+                         flowStateFields(), level + 1);
             fmt::format_to(std::back_inserter(out), "\n");
             indent(out, level);
             fmt::format_to(std::back_inserter(out), "}}");
@@ -103,11 +107,13 @@ std::optional<NonFinite> nonFiniteField(const void *record, std::span<const Fiel
             break;
         case FieldType::realTable7:
             for (std::size_t i = 0; i < 7; ++i)
-                if (const double v = realAt(record, f.offset + i * sizeof(double)); !std::isfinite(v))
+                if (const double v = realAt(record, f.offset + i * sizeof(double));
+                    !std::isfinite(v))
                     return NonFinite{fmt::format("{}[{}]", f.name, i), v};
             break;
         case FieldType::flowState:
-            if (auto inner = nonFiniteField(static_cast<const unsigned char *>(record) + f.offset, flowStateFields()))
+            if (auto inner = nonFiniteField(static_cast<const unsigned char *>(record) + f.offset,
+                                            flowStateFields()))
                 return NonFinite{fmt::format("{}.{}", f.name, inner->field), inner->value};
             break;
         case FieldType::integer: break;
@@ -118,12 +124,14 @@ std::optional<NonFinite> nonFiniteField(const void *record, std::span<const Fiel
 
 }  // namespace
 
-void checkRepresentableInJson(const OutputFile &out, const Project &project, const DesignResult &result)
+void checkRepresentableInJson(const OutputFile &out, const Project &project,
+                              const DesignResult &result)
 {
     const auto refuse = [&](const std::string &where, const NonFinite &bad) {
-        return OutputError(fmt::format("{}: {}: the design gives {} = {}, which JSON cannot hold; an input is far "
-                                       "outside any sensible range, and nothing is written",
-                                       out.shownName(), where, bad.field, bad.value));
+        return OutputError(
+            fmt::format("{}: {}: the design gives {} = {}, which JSON cannot hold; an input is far "
+                        "outside any sensible range, and nothing is written",
+                        out.shownName(), where, bad.field, bad.value));
     };
     if (const auto bad = nonFiniteField(&result.system, systemFields()))
         throw refuse("\"system\"", *bad);
@@ -132,14 +140,16 @@ void checkRepresentableInJson(const OutputFile &out, const Project &project, con
             throw refuse(project.elements[i].label(), *bad);
 }
 
-void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order, const DesignResult &result)
+void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
+                      const DesignResult &result)
 {
     Buffer text;
     fmt::format_to(std::back_inserter(text), "{{\n  \"title\": ");
     appendString(text, project.title);
     const ProjectInfo &info = project.info;
-    for (const auto &[key, value] : {std::pair{"project", &info.project}, std::pair{"engineer", &info.engineer},
-                                     std::pair{"date", &info.date}})
+    for (const auto &[key, value] :
+         {std::pair{"project", &info.project}, std::pair{"engineer", &info.engineer},
+          std::pair{"date", &info.date}})
         if (!value->empty()) {
             fmt::format_to(std::back_inserter(text), ",\n  \"{}\": ", key);
             appendString(text, *value);

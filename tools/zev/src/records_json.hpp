@@ -12,10 +12,12 @@ namespace zev::cli {
 // elements in project order, fields in record order, FlowStates as objects of their five fields,
 // indented by two spaces. Reals keep every digit and a decimal point or exponent.
 // Throws OutputError when the file cannot be written.
-void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order, const DesignResult &result);
+void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
+                      const DesignResult &result);
 
 // Refuses, naming the element and field, a run whose results hold a value that is not finite:
 // JSON has no infinity. Throws OutputError naming `out`.
-void checkRepresentableInJson(const OutputFile &out, const Project &project, const DesignResult &result);
+void checkRepresentableInJson(const OutputFile &out, const Project &project,
+                              const DesignResult &result);
 
 }  // namespace zev::cli

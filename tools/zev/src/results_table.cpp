@@ -140,7 +140,8 @@ void printResultsTable(OutputFile &out, const Project &project, const NetworkOrd
     const std::size_t sewers = result.records.size() - 1;
     fmt::memory_buffer text;
     const auto put = std::back_inserter(text);
-    fmt::format_to(put, "{}\n", project.title.empty() ? "Storm sewer design" : printable(project.title));
+    fmt::format_to(put, "{}\n",
+                   project.title.empty() ? "Storm sewer design" : printable(project.title));
     // Fields of the packed records go to fmt by value: it would bind references to them.
     fmt::format_to(put, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n",
                    std::int32_t{outfall.id}, double{result.system.tailwaterElev},
@@ -185,7 +186,8 @@ void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        fmt::format_to(put, "{},{},{}", std::int32_t{r.id}, std::int32_t{result.records[order.parent[i]].id},
+        fmt::format_to(put, "{},{},{}", std::int32_t{r.id},
+                       std::int32_t{result.records[order.parent[i]].id},
                        csvText(project.elements[i].name));
         for (const CsvColumn &c : csvColumns())
             fmt::format_to(put, ",{}", c.value(r));

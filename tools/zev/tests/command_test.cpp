@@ -231,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"malformed JSON", "{\n  \"title\": \"x\",\n  \"system\": {\"useIdfTable\" 0}\n}\n",
                  "", design, 1, "p.json: malformed JSON: parse error at line 3, column 28"},
         BadInput{"duplicate key", project({outfall, "{\"length\": 250, " + s2.substr(1)}), "",
-                 design, 1, "p.json:8:110: element 2 (entry 2 of \"elements\"): \"length\" is given twice"},
+                 design, 1,
+                 "p.json:8:110: element 2 (entry 2 of \"elements\"): \"length\" is given twice"},
         BadInput{"unknown element field", project({outfall, sewer(2, 1, {{"slop", "0.004"}})}), "",
                  design, 1,
                  "p.json:8:218: element 2 (entry 2 of \"elements\"): unknown field \"slop\"; did "
@@ -241,13 +242,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "element 2 (entry 2 of \"elements\"): \"designFlow\" is a result of the design, "
                  "not an input; "
                  "did you mean \"givenDesignFlow\"?"},
-        BadInput{
-            "unknown system field",
-            project({outfall, s2},
-                    std::string(validSystem)
-                        .replace(validSystem.find("tailwaterElev"), 13, "tailwaterElv")),
-            "", design, 1,
-            "p.json:5:3: \"system\": unknown field \"tailwaterElv\"; did you mean \"tailwaterElev\"?"},
+        BadInput{"unknown system field",
+                 project({outfall, s2},
+                         std::string(validSystem)
+                             .replace(validSystem.find("tailwaterElev"), 13, "tailwaterElv")),
+                 "", design, 1,
+                 "p.json:5:3: \"system\": unknown field \"tailwaterElv\"; did you mean "
+                 "\"tailwaterElev\"?"},
         BadInput{"number as text", project({outfall, sewer(2, 1, {{"slope", "\"0.005\""}})}), "",
                  design, 1,
                  "element 2 (entry 2 of \"elements\"): \"slope\" must be a number (got \"0.005\")"},
@@ -337,13 +338,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"CSV coordinates as words", csvProject("e.csv"),
                  "id,parent,groundElev,x,y\n1,,92,east,1\n", design, 1,
                  "e.csv:2: element 1: \"x\" must be a number (got \"east\")"},
-        BadInput{
-            "CRS not an EPSG code", "{\"crs\": \"NAD83\", " + project({outfall, s2}).substr(1), "",
-            design, 1,
-            "p.json:1:9: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got \"NAD83\")"},
+        BadInput{"CRS not an EPSG code", "{\"crs\": \"NAD83\", " + project({outfall, s2}).substr(1),
+                 "", design, 1,
+                 "p.json:1:9: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got "
+                 "\"NAD83\")"},
         BadInput{"unknown check",
                  "{\"checks\": {\"minCovr\": 3}, " + project({outfall, s2}).substr(1), "", design,
-                 1, "p.json:1:24: \"checks\": unknown limit \"minCovr\"; did you mean \"minCover\"?"},
+                 1,
+                 "p.json:1:24: \"checks\": unknown limit \"minCovr\"; did you mean \"minCover\"?"},
         BadInput{"negative limit",
                  "{\"checks\": {\"maxVelocity\": -1}, " + project({outfall, s2}).substr(1), "",
                  design, 1, "\"maxVelocity\" must be a number of ft/s, 0 or more (got -1)"},
