@@ -295,7 +295,7 @@ class Network:
     def _attach(self, element_id):
         """Hands an element to the library, then every held-back element upstream of it."""
         add, copy, mark = self._library.zev_addManholeSewer, ManholeSewer.from_buffer_copy, \
-            _stopping.mark_unwritten
+            _stopping.mark_unreached
         inputs, children, held = self._inputs, self._children, self._held
         queue = collections.deque([element_id])
         while queue:
@@ -348,7 +348,7 @@ class Network:
     def _run(self, export):
         self._sync()
         code = getattr(self._library, export)()
-        located = export in _stopping.WATCHED and export not in self._ran
+        located = export in _stopping.REACHED_FIELDS and export not in self._ran
         self._ran.add(export)
         if code == 0:
             return
@@ -414,9 +414,9 @@ class Network:
         value the element was added with."""
         record = self._record(element_id)
         given = None
-        for field, _ in _stopping.WATCHED.values():
+        for field, _ in _stopping.REACHED_FIELDS.values():
             value = getattr(record, field)
-            if value != value and _stopping.unwritten(record, field):  # a NaN: maybe the marker
+            if value != value and _stopping.unreached(record, field):  # a NaN: maybe the marker
                 given = given or self._inputs[element_id].record
                 setattr(record, field, getattr(given, field))
         return record
