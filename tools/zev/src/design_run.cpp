@@ -15,16 +15,6 @@ namespace zev::cli {
 
 namespace {
 
-// The library's calculation state lasts from zev_initialize to zev_finialize; a failed run must
-// still release it.
-class LibrarySession {
-public:
-    LibrarySession() { zev_initialize(); }
-    ~LibrarySession() { zev_finialize(); }
-    LibrarySession(const LibrarySession &) = delete;
-    LibrarySession &operator=(const LibrarySession &) = delete;
-};
-
 // An analysis that stops at an element leaves the elements after it in its walk untouched. Each
 // analysis writes one field of every element it reaches before anything there can fail: the
 // local flow (local contributions), the design flow (routing, the first step of sizing) and the
