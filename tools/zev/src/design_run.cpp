@@ -131,6 +131,10 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order)
             break;
         }
     }
+    // Trench and cover come from sizes and inverts alone: after a refusal in backwater they are
+    // still known, and show what room there is to change the sewers.
+    if (attempt.refusedBy == LibraryCall::backwater)
+        zev_calcExcavaton();
     attempt.result.records = readBack(project);
     zev_getSystemParam(&attempt.result.system);
     if (attempt.refusedBy && attempt.code != 1)
