@@ -140,7 +140,7 @@ TEST(CommandTest, WritesTheProfileAsSvgAndPngOfTheSizeAsked)
         const auto run = runZev(args, dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string check =
-            fmt::format("python3 '{}' '{}' '{}' 1200 700", ZEV_CHECK_PLOT_FILES,
+            fmt::format("'{}' '{}' '{}' '{}' 1200 700", ZEV_PYTHON, ZEV_CHECK_PLOT_FILES,
                         (dir.path() / "p.svg").string(), (dir.path() / "p.png").string());
         EXPECT_EQ(std::system(check.c_str()), 0) << check;
     }
