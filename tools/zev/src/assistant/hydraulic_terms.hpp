@@ -13,16 +13,10 @@ inline constexpr double squareInchesPerSquareFoot = inchesPerFoot * inchesPerFoo
 // Twice the acceleration of gravity, ft/s^2: a velocity head is v * v / 64.4.
 inline constexpr double twiceGravity = 64.4;
 
-inline double inchesToFeet(double in)
-{
-    return in / inchesPerFoot;
-}
+inline double inchesToFeet(double in) { return in / inchesPerFoot; }
 
 // ft, of a velocity in ft/s.
-inline double velocityHead(double velocity)
-{
-    return velocity * velocity / twiceGravity;
-}
+inline double velocityHead(double velocity) { return velocity * velocity / twiceGravity; }
 
 // ft/s, of a velocity head in ft.
 inline double velocityOfHead(double headFt)

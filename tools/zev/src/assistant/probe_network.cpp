@@ -33,10 +33,7 @@ ManholeSewer frozenAsDesigned(const ManholeSewer &designed)
     return r;
 }
 
-std::int32_t idOf(const Project &project, std::size_t i)
-{
-    return project.elements[i].record.id;
-}
+std::int32_t idOf(const Project &project, std::size_t i) { return project.elements[i].record.id; }
 
 }  // namespace
 

@@ -46,7 +46,8 @@ public:
 
 private:
     SystemParam system_;
-    std::vector<std::pair<std::int32_t, ManholeSewer>> frozen_;  // (parent id, record), parents first
+    std::vector<std::pair<std::int32_t, ManholeSewer>>
+        frozen_;  // (parent id, record), parents first
     std::int32_t sewerParentId_;
     double sewerDesignFlow_;  // cfs
 };

@@ -41,8 +41,9 @@ std::string manholeStepReason(const Project &project, const NetworkOrder &order,
             "manhole losses), whose outflow runs at {:.1f} ft/s: held at the water level there "
             "({:.2f} ft), its own flow of {:.2f} cfs runs at only {:.1f} ft/s and carries energy "
             "to {:.2f} ft",
-            from, arriving.egl - r.downEgl, into, arriving.egl, double{receiving.fullState.velocity},
-            double{r.downHgl}, double{r.designFlow}, outletVelocity, double{r.downEgl});
+            from, arriving.egl - r.downEgl, into, arriving.egl,
+            double{receiving.fullState.velocity}, double{r.downHgl}, double{r.designFlow},
+            outletVelocity, double{r.downEgl});
     }
     return fmt::format(
         "the water in {} stands at {:.2f} ft, above the energy grade of {:.2f} ft that the free "
@@ -52,8 +53,8 @@ std::string manholeStepReason(const Project &project, const NetworkOrder &order,
 
 std::string subcriticalReason(const Project &project, std::size_t i, const ManholeSewer &r)
 {
-    const double criticalEnergy = r.upInvert + inchesToFeet(r.criticalState.depth) +
-                                  velocityHead(r.criticalState.velocity);
+    const double criticalEnergy =
+        r.upInvert + inchesToFeet(r.criticalState.depth) + velocityHead(r.criticalState.velocity);
     return fmt::format(
         "the flow in the sewer from {} is so near critical (Froude number {:.2f} at its normal "
         "depth of {:.1f} in, critical depth {:.1f} in) that critical flow at its upper end already "
@@ -68,11 +69,11 @@ std::string sizingReason(const Project &project, std::int32_t code, std::size_t 
 {
     const std::string name = elementName(project, i);
     switch (code) {
-    case 2205:
+    case ZEV_DESIGN_FLOW_WITHOUT_INTENSITY:
         return fmt::format("the design flow given for the sewer from {} ({:.2f} cfs) implies no "
                            "rainfall intensity over the area that drains to it",
                            name, double{r.givenDesignFlow});
-    case 2255:
+    case ZEV_SIZE_ABSENT:
         if (r.designFlow < presenceThreshold)
             return fmt::format("no flow reaches the sewer from {}: no catchment drains to it or to "
                                "anything upstream of it, and no design flow is given",
@@ -106,23 +107,23 @@ std::string refusalReason(const Project &project, const NetworkOrder &order,
     const std::size_t i = *attempt.stoppedAt;
     const ManholeSewer &r = attempt.result.records[i];
     switch (attempt.code) {
-    case 1105:
+    case ZEV_LOCAL_FLOW_WITHOUT_INTENSITY:
         return fmt::format("the local flow given for {} ({:.2f} cfs) comes from a catchment whose "
                            "equivalent runoff area caFactor1 x caFactor2 is {:.3f}",
                            elementName(project, i), double{r.givenLocalFlow},
                            r.caFactor1 * r.caFactor2);
-    case 2205:
-    case 2255:
-    case 2305: return sizingReason(project, attempt.code, i, r);
-    case 3005:
+    case ZEV_DESIGN_FLOW_WITHOUT_INTENSITY:
+    case ZEV_SIZE_ABSENT:
+    case ZEV_OPEN_CHANNEL_DEPTH_ABSENT: return sizingReason(project, attempt.code, i, r);
+    case ZEV_OPEN_CHANNEL_WITHOUT_FROUDE:
         return fmt::format(
             "the sewer from {} flows full at its design flow ({:.2f} cfs against a capacity of "
             "{:.2f} cfs), yet the water below it stands under its crown, so an open-channel part "
             "remains that has no normal depth to follow",
             elementName(project, i), double{r.designFlow}, capacityCfs(r.capacityState));
-    case 3355: return manholeStepReason(project, order, attempt, i);
-    case 3455: return subcriticalReason(project, i, r);
-    case 3505:
+    case ZEV_INCONSISTENT_OUTLET_GRADES: return manholeStepReason(project, order, attempt, i);
+    case ZEV_SUBCRITICAL_PROFILE_FAILED: return subcriticalReason(project, i, r);
+    case ZEV_SUPERCRITICAL_STEP_FAILED:
         return fmt::format(
             "the profile of the steep sewer from {} (Froude number {:.2f} at normal depth), "
             "stepped down from critical depth at its upper end, found no depth within one step",

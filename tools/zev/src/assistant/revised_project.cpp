@@ -54,8 +54,8 @@ ordered_json readProjectJson(const std::filesystem::path &file)
     try {
         return ordered_json::parse(text.str());
     } catch (const ordered_json::exception &) {
-        throw InputError(fmt::format("{}: cannot be read again to write the revised project",
-                                     file.string()));
+        throw InputError(
+            fmt::format("{}: cannot be read again to write the revised project", file.string()));
     }
 }
 

@@ -25,10 +25,10 @@ std::string effectText(const ChangeEffect &e)
         e.upCoverFt[0], e.upCoverFt[1], e.downCoverFt[0], e.downCoverFt[1],
         e.excavationCuFt[0] / cubicFeetPerCubicYard, e.excavationCuFt[1] / cubicFeetPerCubicYard);
     if (e.raisedUpstream > 0)
-        text += fmt::format("; {} sewer{} upstream raised alike, the least cover among them now "
-                            "{:.2f} ft",
-                            e.raisedUpstream, e.raisedUpstream == 1 ? "" : "s",
-                            e.leastCoverUpstreamFt);
+        text +=
+            fmt::format("; {} sewer{} upstream raised alike, the least cover among them now "
+                        "{:.2f} ft",
+                        e.raisedUpstream, e.raisedUpstream == 1 ? "" : "s", e.leastCoverUpstreamFt);
     return text;
 }
 
@@ -49,8 +49,9 @@ void printSuggestions(std::FILE *out, const Project &project, const SuggestionRu
         fmt::print(out, "The design completes as it is; the assistant has nothing to suggest.\n\n");
         return;
     }
-    const auto changes = static_cast<std::size_t>(std::count_if(
-        run.suggestions.begin(), run.suggestions.end(), [](const Suggestion &s) { return s.change.has_value(); }));
+    const auto changes = static_cast<std::size_t>(
+        std::count_if(run.suggestions.begin(), run.suggestions.end(),
+                      [](const Suggestion &s) { return s.change.has_value(); }));
     fmt::print(out, "Design assistant: {} refusal{} met, {} change{} proposed.\n\n",
                run.suggestions.size(), run.suggestions.size() == 1 ? "" : "s", changes,
                changes == 1 ? "" : "s");
@@ -68,7 +69,8 @@ void printSuggestions(std::FILE *out, const Project &project, const SuggestionRu
             fmt::print(out, "   No change helps: {}.\n\n", s.noChange);
         }
     }
-    fmt::print(out, "{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).\n\n",
+    fmt::print(out,
+               "{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).\n\n",
                run.completes ? "With these changes the design completes"
                              : "The design still stops; the refusal above needs the engineer",
                run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);

@@ -29,11 +29,14 @@ constexpr int wholeNetworkTrialsPerSewer = 4;
 std::vector<ChangeKind> kindsFor(std::int32_t code)
 {
     switch (code) {
-    case 3355: return {ChangeKind::drop, ChangeKind::size, ChangeKind::slope};
-    case 3455: return {ChangeKind::slope, ChangeKind::drop, ChangeKind::size};
-    case 3505: return {ChangeKind::slope, ChangeKind::size, ChangeKind::drop};
-    case 3005:
-    case 2305: return {ChangeKind::size, ChangeKind::slope};
+    case ZEV_INCONSISTENT_OUTLET_GRADES:
+        return {ChangeKind::drop, ChangeKind::size, ChangeKind::slope};
+    case ZEV_SUBCRITICAL_PROFILE_FAILED:
+        return {ChangeKind::slope, ChangeKind::drop, ChangeKind::size};
+    case ZEV_SUPERCRITICAL_STEP_FAILED:
+        return {ChangeKind::slope, ChangeKind::size, ChangeKind::drop};
+    case ZEV_OPEN_CHANNEL_WITHOUT_FROUDE:
+    case ZEV_OPEN_CHANNEL_DEPTH_ABSENT: return {ChangeKind::size, ChangeKind::slope};
     default: return {};
     }
 }
@@ -41,7 +44,8 @@ std::vector<ChangeKind> kindsFor(std::int32_t code)
 // Steep-sewer refusals are met by laying the sewer steeper first, the others flatter first.
 bool steeperFirst(std::int32_t code)
 {
-    return code == 3505 || code == 3005 || code == 2305;
+    return code == ZEV_SUPERCRITICAL_STEP_FAILED || code == ZEV_OPEN_CHANNEL_WITHOUT_FROUDE ||
+           code == ZEV_OPEN_CHANNEL_DEPTH_ABSENT;
 }
 
 bool sameRefusal(const DesignAttempt &a, const DesignAttempt &b)
@@ -60,7 +64,10 @@ class Candidates {
 public:
     Candidates(const Project &project, const NetworkOrder &order, const DesignAttempt &refused,
                std::size_t element, const ManholeSewer &designed)
-        : project_(project), order_(order), refused_(refused), element_(element),
+        : project_(project),
+          order_(order),
+          refused_(refused),
+          element_(element),
           designed_(designed)
     {
     }
@@ -191,8 +198,9 @@ ChangeEffect effectOf(const DesignChange &change, const ManholeSewer &before,
         e.raisedUpstream = raised.size() - 1;
         e.leastCoverUpstreamFt = std::numeric_limits<double>::infinity();
         for (std::size_t i = 1; i < raised.size(); ++i)
-            e.leastCoverUpstreamFt = std::min(
-                e.leastCoverUpstreamFt, smallerCover(refused.result.records[raised[i]]) - change.dropFt);
+            e.leastCoverUpstreamFt =
+                std::min(e.leastCoverUpstreamFt,
+                         smallerCover(refused.result.records[raised[i]]) - change.dropFt);
     }
     return e;
 }
@@ -259,16 +267,15 @@ SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order)
     return run;
 }
 
-std::string describeChange(const Project &project, const NetworkOrder &order,
-                           const DesignChange &c)
+std::string describeChange(const Project &project, const NetworkOrder &order, const DesignChange &c)
 {
     const ManholeSewer &r = project.elements[c.element].record;
     const char *level = r.invertGiven == 0 ? "crown" : "invert";
     switch (c.kind) {
     case ChangeKind::drop:
         return fmt::format("a drop of {:.2f} ft into {}: upper {} {:.2f} -> {:.2f} ft", c.dropFt,
-                           elementName(project, order.parent[c.element]), level,
-                           double{r.upInvert}, changedRecord(r, c).upInvert);
+                           elementName(project, order.parent[c.element]), level, double{r.upInvert},
+                           changedRecord(r, c).upInvert);
     case ChangeKind::slope:
         return fmt::format("lay it {}: slope {:.5g} -> {:.5g} ft/ft, upper {} kept",
                            c.slope < r.slope ? "flatter" : "steeper", double{r.slope}, c.slope,

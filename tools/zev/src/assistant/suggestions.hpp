@@ -23,8 +23,8 @@ struct ChangeEffect {
     double upCoverFt[2] = {0, 0};    // {before, after}
     double downCoverFt[2] = {0, 0};  // {before, after}
     double excavationCuFt[2] = {0, 0};
-    std::size_t raisedUpstream = 0;    // drop: sewers upstream raised alike
-    double leastCoverUpstreamFt = 0;   // drop: the least cover among them, after
+    std::size_t raisedUpstream = 0;   // drop: sewers upstream raised alike
+    double leastCoverUpstreamFt = 0;  // drop: the least cover among them, after
 };
 
 struct Suggestion {
@@ -49,7 +49,8 @@ struct SuggestionRun {
 
 SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order);
 
-// "a drop of 0.85 ft into MH 20: upper invert 114.30 -> 115.15 ft", of the project before the change.
+// "a drop of 0.85 ft into MH 20: upper invert 114.30 -> 115.15 ft", of the project before the
+// change.
 std::string describeChange(const Project &project, const NetworkOrder &order,
                            const DesignChange &change);
 
