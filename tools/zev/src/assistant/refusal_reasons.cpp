@@ -35,15 +35,17 @@ std::string manholeStepReason(const Project &project, const NetworkOrder &order,
     const std::string from = elementName(project, i);
     const std::string into = elementName(project, p);
     if (arriving.egl > r.downEgl) {
+        // The energy in the manhole carries the velocity head of the flow leaving it at its upper
+        // end; the sewer's own flow, held at the water level there, runs slower than that.
+        const double outflowVelocity = velocityOfHead(receiving.upEgl - receiving.upHgl);
         const double outletVelocity = velocityOfHead(r.downEgl - r.downHgl);
         return fmt::format(
             "the sewer from {} arrives {:.2f} ft below the energy grade in {} ({:.2f} ft with the "
             "manhole losses), whose outflow runs at {:.1f} ft/s: held at the water level there "
-            "({:.2f} ft), its own flow of {:.2f} cfs runs at only {:.1f} ft/s and carries energy "
-            "to {:.2f} ft",
-            from, arriving.egl - r.downEgl, into, arriving.egl,
-            double{receiving.fullState.velocity}, double{r.downHgl}, double{r.designFlow},
-            outletVelocity, double{r.downEgl});
+            "({:.2f} ft), its own flow of {:.2f} cfs runs at {:.1f} ft/s and carries energy to "
+            "{:.2f} ft",
+            from, arriving.egl - r.downEgl, into, arriving.egl, outflowVelocity, double{r.downHgl},
+            double{r.designFlow}, outletVelocity, double{r.downEgl});
     }
     return fmt::format(
         "the water in {} stands at {:.2f} ft, above the energy grade of {:.2f} ft that the free "

@@ -87,7 +87,7 @@ bool runSuggestCommand(std::FILE *out, const std::filesystem::path &projectFile,
     printSuggestions(out, project, run, seconds);
     if (run.completes)
         printResultsTable(out, run.revised, order, run.last.result);
-    if (apply)
+    if (apply && run.completes)
         writeJson(*apply, revisedProjectJson(projectFile, project, run.revised));
     return run.completes;
 }

@@ -15,8 +15,8 @@ void printSuggestions(std::FILE *out, const Project &project, const SuggestionRu
                       double seconds);
 
 // Runs the assistant on the project read from `projectFile`, prints the session and, when it
-// completes, the results table of the revised design; writes the revised project to `apply` when
-// given. True when the revised project designs without a refusal.
+// completes, the results table of the revised design and, when `apply` is given, the revised
+// project there. True when the revised project designs without a refusal.
 bool runSuggestCommand(std::FILE *out, const std::filesystem::path &projectFile,
                        const Project &project, const NetworkOrder &order,
                        const std::optional<std::filesystem::path> &apply);
