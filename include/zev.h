@@ -54,6 +54,9 @@
  * inside width span. Any other value is a circle whose diameter is the mean of rise and span. */
 #define ZEV_SHAPE_BOX 1
 
+/* The diameter (in) of a circular section of the given rise and span (in). */
+#define ZEV_CIRCLE_DIAMETER(rise, span) (((rise) + (span)) * 0.5)
+
 /* A real below this counts as absent or zero (a given size, flow or coefficient not given); it is
  * also the tolerance of every iterative depth search. */
 #define ZEV_PRESENCE_THRESHOLD 1e-8

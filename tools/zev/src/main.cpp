@@ -8,7 +8,9 @@
 // The exit codes are those of exitCodes below, listed in `zev --help`.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
 #include "errors.hpp"
 #include "network_check.hpp"
@@ -180,6 +183,8 @@ void runTogether(const std::vector<std::function<void()>> &jobs)
 struct DesignOutputs {
     std::string json;
     std::string csv;
+    bool suggest = false;
+    std::string apply;  // with suggest: the revised project
 };
 
 void runCheckCommand(const Inputs &in)
@@ -195,8 +200,23 @@ void runCheckCommand(const Inputs &in)
     out.commit();
 }
 
+// The assistant: where the library refuses a sewer, the smallest change that lets the design pass.
+void runSuggestions(const Inputs &in, const DesignOutputs &outs)
+{
+    const Checked c = loadChecked(in);
+    checkOutputsDistinct({{"--apply", outs.apply}}, c.project.files);
+    const bool completes = assistant::runSuggestCommand(
+        stdout, c.file, c.project, c.order,
+        outs.apply.empty() ? std::nullopt : std::optional<fs::path>(outs.apply));
+    if (!completes)
+        throw DesignError(fmt::format("{}: no change the assistant knows lets the design complete",
+                                      printable(c.file.string())));
+}
+
 void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
 {
+    if (outs.suggest)
+        return runSuggestions(in, outs);
     const Checked c = loadChecked(in);
     const std::vector<NamedOutput> named{{"--json", outs.json}, {"--csv", outs.csv}};
     checkOutputsDistinct(named, c.project.files);
@@ -311,6 +331,13 @@ int main(int argc, char **argv)
         "Write every field of every record to this JSON file (- for standard output)");
     designCommand->add_option("--csv", designOut.csv,
                               "Write the results table to this CSV file (- for standard output)");
+    designCommand->add_flag("--suggest", designOut.suggest,
+                            "Where the library refuses a sewer, propose the smallest change that "
+                            "lets the design pass, and go on until it completes");
+    designCommand
+        ->add_option("--apply", designOut.apply,
+                     "With --suggest: write the revised project (inputs only) to this file")
+        ->needs("--suggest");
 
     Inputs profileIn;
     ProfileOutputs profileOut;
@@ -357,6 +384,11 @@ int main(int argc, char **argv)
         return exitInput;
     } catch (const std::exception &e) {
         return report(exitInput, e);
+    }
+    // What went through the C library's buffer of standard output (the assistant's report).
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        fmt::print(stderr, "zev: standard output: cannot be written ({})\n", std::strerror(errno));
+        return exitOutput;
     }
     return exitSuccess;
 }

@@ -1,6 +1,9 @@
 #include "results_table.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <array>
 #include <functional>
 #include <string>
@@ -8,6 +11,7 @@
 #include <fmt/format.h>
 #include <fmt/os.h>
 
+#include "conduit_size.hpp"
 #include "errors.hpp"
 #include "printable.hpp"
 #include "plan_data.hpp"
@@ -17,19 +21,10 @@ namespace zev::cli {
 namespace {
 
 // Capacity of the sewer flowing full by Manning's equation, cfs (area in sq in).
-constexpr double squareInchesPerSquareFoot = 144.0;
 double capacity(const ManholeSewer &r)
 {
-    return r.capacityState.velocity * r.capacityState.area / squareInchesPerSquareFoot;
-}
-
-// A conduit size in inches: the diameter of a circle, rise x span of a box.
-std::string sizeText(std::int32_t shape, double rise, double span)
-{
-    constexpr std::int32_t box = 1;
-    if (shape == box)
-        return fmt::format("{:g}x{:g}", rise, span);
-    return fmt::format("{:g}", rise);
+    return r.capacityState.velocity * r.capacityState.area /
+           (ZEV_INCHES_PER_FOOT * ZEV_INCHES_PER_FOOT);
 }
 
 struct Column {
@@ -44,9 +39,10 @@ std::string fixed(double v, int decimals) { return fmt::format("{:.{}f}", v, dec
 const std::array<Column, 16> &tableColumns()
 {
     static const std::array<Column, 16> columns{{
-        {"size", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.rise, r.span); }},
+        {"size", "in", 7,
+         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.rise, r.span); }},
         {"calc", "in", 7,
-         [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
+         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.calcRise, r.calcSpan); }},
         {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fixed(r.slope, 4); }},
         {"design", "cfs", 8, [](const ManholeSewer &r) { return fixed(r.designFlow, 2); }},
         {"capacity", "cfs", 9, [](const ManholeSewer &r) { return fixed(capacity(r), 2); }},
@@ -103,12 +99,19 @@ constexpr int idWidth = 7;
 // Rows are formatted this many bytes at a time before they go to the file.
 constexpr std::size_t bufferedBytes = 256 * 1024;
 
-void flushWhenFull(OutputFile &out, fmt::memory_buffer &text)
+using Sink = std::function<void(std::string_view)>;
+
+void flushWhenFull(const Sink &out, fmt::memory_buffer &text)
 {
     if (text.size() < bufferedBytes)
         return;
-    out.write({text.data(), text.size()});
+    out({text.data(), text.size()});
     text.clear();
+}
+
+void flushWhenFull(OutputFile &out, fmt::memory_buffer &text)
+{
+    flushWhenFull([&](std::string_view bytes) { out.write(bytes); }, text);
 }
 
 // The widest of the from and to cells, names included, with two spaces before it.
@@ -133,7 +136,9 @@ std::string csvText(const std::string &s)
 
 }  // namespace
 
-void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
+namespace {
+
+void writeResultsTable(const Sink &out, const Project &project, const NetworkOrder &order,
                        const DesignResult &result)
 {
     const ManholeSewer &outfall = result.records[order.outfall];
@@ -170,7 +175,27 @@ void printResultsTable(OutputFile &out, const Project &project, const NetworkOrd
     const double total = result.system.totalExcavation;  // cu ft
     fmt::format_to(put, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total,
                    total / cubicFeetPerCubicYard);
-    out.write({text.data(), text.size()});
+    out({text.data(), text.size()});
+}
+
+}  // namespace
+
+void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
+                       const DesignResult &result)
+{
+    writeResultsTable([&](std::string_view bytes) { out.write(bytes); }, project, order, result);
+}
+
+void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
+                       const DesignResult &result)
+{
+    writeResultsTable(
+        [&](std::string_view bytes) {
+            if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+                throw OutputError(
+                    fmt::format("the results table cannot be written ({})", std::strerror(errno)));
+        },
+        project, order, result);
 }
 
 void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder &order,

@@ -1,6 +1,8 @@
 // The results table, one row per sewer: printed for the engineer, or written as CSV.
 #pragma once
 
+#include <cstdio>
+
 #include "design_run.hpp"
 #include "network_check.hpp"
 #include "output_file.hpp"
@@ -10,6 +12,8 @@ namespace zev::cli {
 
 // Heading, the table and the totals, to `out`.
 void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
+                       const DesignResult &result);
+void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
                        const DesignResult &result);
 
 // The same rows as CSV, with units in the column names and every digit kept. Throws OutputError.
