@@ -4,18 +4,19 @@
 
 #include <fmt/format.h>
 
+#include "conduit_size.hpp"
+
 namespace zev::cli {
 
 namespace {
 
-constexpr double squareInchesPerSquareFoot = 144.0;
-constexpr double inchesPerFoot = 12.0;
+constexpr double squareInchesPerSquareFoot = ZEV_INCHES_PER_FOOT * ZEV_INCHES_PER_FOOT;
+constexpr double inchesPerFoot = ZEV_INCHES_PER_FOOT;
 constexpr double secondsPerMinute = 60.0;
 // Below this a length or a velocity is absent, as the library counts it.
-constexpr double presenceThreshold = 1e-8;
+constexpr double presenceThreshold = ZEV_PRESENCE_THRESHOLD;
 // A grade that the library set to a depth's level agrees with it to rounding, ft.
 constexpr double sameLevel = 1e-6;
-constexpr std::int32_t boxShape = 1;
 
 double crownRiseFt(const ManholeSewer &r) { return r.rise / inchesPerFoot; }
 
@@ -42,9 +43,7 @@ double carriedRunoffArea(const ManholeSewer &r)
 
 std::string conduitSize(std::int32_t shape, double rise, double span)
 {
-    if (shape == boxShape)
-        return fmt::format("{:g}x{:g}", rise, span);
-    return fmt::format("{:g}", rise);
+    return conduitSizeText(shape, rise, span);
 }
 
 std::string flowRegime(const ManholeSewer &r)

@@ -148,7 +148,7 @@ TEST(CommandTest, WritesTheProfileAsSvgAndPngOfTheSizeAsked)
         const auto run = runZev(args, dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string check =
-            fmt::format("python3 '{}' '{}' '{}' 1200 700", ZEV_CHECK_PLOT_FILES,
+            fmt::format("'{}' '{}' '{}' '{}' 1200 700", ZEV_PYTHON, ZEV_CHECK_PLOT_FILES,
                         (dir.path() / "p.svg").string(), (dir.path() / "p.png").string());
         EXPECT_EQ(std::system(check.c_str()), 0) << check;
     }
@@ -239,23 +239,24 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"malformed JSON", "{\n  \"title\": \"x\",\n  \"system\": {\"useIdfTable\" 0}\n}\n",
                  "", design, 1, "p.json: malformed JSON: parse error at line 3, column 28"},
         BadInput{"duplicate key", project({outfall, "{\"length\": 250, " + s2.substr(1)}), "",
-                 design, 1, "the key \"length\" appears twice in one object"},
+                 design, 1,
+                 "p.json:8:110: element 2 (entry 2 of \"elements\"): \"length\" is given twice"},
         BadInput{"unknown element field", project({outfall, sewer(2, 1, {{"slop", "0.004"}})}), "",
                  design, 1,
-                 "p.json: element 2 (entry 2 of \"elements\"): unknown field \"slop\"; did you "
-                 "mean \"slope\"?"},
+                 "p.json:8:218: element 2 (entry 2 of \"elements\"): unknown field \"slop\"; did "
+                 "you mean \"slope\"?"},
         BadInput{"result given as input", project({outfall, sewer(2, 1, {{"designFlow", "3"}})}),
                  "", design, 1,
                  "element 2 (entry 2 of \"elements\"): \"designFlow\" is a result of the design, "
                  "not an input; "
                  "did you mean \"givenDesignFlow\"?"},
-        BadInput{
-            "unknown system field",
-            project({outfall, s2},
-                    std::string(validSystem)
-                        .replace(validSystem.find("tailwaterElev"), 13, "tailwaterElv")),
-            "", design, 1,
-            "p.json: \"system\": unknown field \"tailwaterElv\"; did you mean \"tailwaterElev\"?"},
+        BadInput{"unknown system field",
+                 project({outfall, s2},
+                         std::string(validSystem)
+                             .replace(validSystem.find("tailwaterElev"), 13, "tailwaterElv")),
+                 "", design, 1,
+                 "p.json:5:3: \"system\": unknown field \"tailwaterElv\"; did you mean "
+                 "\"tailwaterElev\"?"},
         BadInput{"number as text", project({outfall, sewer(2, 1, {{"slope", "\"0.005\""}})}), "",
                  design, 1,
                  "element 2 (entry 2 of \"elements\"): \"slope\" must be a number (got \"0.005\")"},
@@ -268,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(
                  design, 1, "element 2 (entry 2 of \"elements\"): no \"manningN\""},
         BadInput{"duplicate id", project({outfall, s2, sewer(2, 1)}), "", design, 1,
                  "element 2 (entry 3 of \"elements\"): duplicate id, also used by entry 2 of "
-                 "\"elements\""},
+                 "\"elements\", line 8"},
         BadInput{"unknown parent", project({outfall, sewer(2, 9)}), "", design, 1,
                  "element 2 (entry 2 of \"elements\"): drains to element 9, which is not in the "
                  "network"},
@@ -280,7 +281,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"element draining into itself", project({outfall, sewer(2, 2)}), "", design, 1,
                  "element 2 (entry 2 of \"elements\"): drains into itself"},
         BadInput{"number beyond a double", project({outfall, sewer(2, 1, {{"length", "1e999"}})}),
-                 "", design, 1, "numbers must be finite"},
+                 "", design, 1, "1e999 is beyond the range of a double: numbers must be finite"},
         BadInput{"intensity table of 6",
                  project({outfall, s2},
                          R"("system": {"useIdfTable": 1, "idfTable": [8, 7, 6, 5, 4, 3]})"),
@@ -292,44 +293,43 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "the elements are given more than once"},
         BadInput{"CSV outside the project folder", csvProject("../e.csv"), "", design, 1,
-                 "\"elementsCsv\" may not leave the project file's folder"},
+                 "p.json: \"elementsCsv\" \"../e.csv\": may not leave the project file's folder"},
         BadInput{"CSV stray quote", csvProject("e.csv"),
                  csvHeader + csvOutfall + "2,1,9\"6,300,0.005,90,1,0.013,0.5,2\n", design, 1,
-                 "e.csv: malformed CSV at line 3, column 6"},
+                 "e.csv:3:6: malformed CSV: a quote inside an unquoted cell"},
         BadInput{
             "CSV open quote", csvProject("e.csv"),
             csvHeader + csvOutfall + "2,1,\"96,300,0.005,90,1,0.013,0.5,2\n", design, 1,
             "e.csv: malformed CSV: a quoted cell in the row starting on line 3 is never closed"},
         BadInput{"CSV unknown column", csvProject("e.csv"), "id,parent,groundElev,lenght\n1,,92,\n",
                  design, 1,
-                 "e.csv: line 1, column 4 of the header: unknown field \"lenght\"; did you mean "
+                 "e.csv:1: column 4 of the header: unknown field \"lenght\"; did you mean "
                  "\"length\"?"},
         BadInput{"CSV missing id", csvProject("e.csv"),
                  csvHeader + csvOutfall + ",1,96,300,0.005,90,1,0.013,0.5,2\n", design, 1,
-                 "e.csv: line 3: no \"id\""},
+                 "e.csv:3: no \"id\""},
         BadInput{"CSV word for a number", csvProject("e.csv"),
                  csvHeader + csvOutfall + "2,1,96,300,0.005,90,one,0.013,0.5,2\n", design, 1,
-                 "e.csv: element 2 (line 3): \"invertGiven\" must be a whole number (got \"one\")"},
+                 "e.csv:3: element 2: \"invertGiven\" must be a whole number (got \"one\")"},
         BadInput{"CSV infinite", csvProject("e.csv"),
                  csvHeader + csvOutfall + "2,1,inf,300,0.005,90,1,0.013,0.5,2\n", design, 1,
-                 "e.csv: element 2 (line 3): \"groundElev\" must be a finite number"},
+                 "e.csv:3: element 2: \"groundElev\" must be a finite number"},
         BadInput{"CSV not a number", csvProject("e.csv"),
                  csvHeader + csvOutfall + "2,1,nan,300,0.005,90,1,0.013,0.5,2\n", design, 1,
-                 "e.csv: element 2 (line 3): \"groundElev\" must be a finite number"},
+                 "e.csv:3: element 2: \"groundElev\" must be a finite number"},
         BadInput{"CSV short row", csvProject("e.csv"),
                  csvHeader + csvOutfall + "2,1,96,300,0.005,90,1,0.013\n", design, 1,
-                 "e.csv: line 3: 8 cells where the header has 10"},
+                 "e.csv:3: 8 cells where the header has 10"},
         BadInput{"CSV duplicate id", csvProject("e.csv"),
                  csvHeader + csvOutfall + "1,1,96,300,0.005,90,1,0.013,0.5,2\n", design, 1,
-                 "e.csv: element 1 (line 3): duplicate id, also used by line 2"},
+                 "e.csv:3: element 1: duplicate id, also used by line 2"},
         // Plan data: names and coordinates beside the record's fields, project information.
         BadInput{"x without y", project({outfall, sewer(2, 1, {{"x", "10"}})}), "", design, 1,
                  "element 2 (entry 2 of \"elements\"): \"x\" without \"y\""},
         BadInput{"coordinates on some elements only",
                  project({R"({"id": 1, "groundElev": 92, "x": 0, "y": 0})", s2}), "", design, 1,
-                 "element 2 (entry 2 of \"elements\"): has no \"x\" and \"y\", while element 1 "
-                 "(entry 1 of "
-                 "\"elements\") has them"},
+                 "p.json:8:5: element 2 (entry 2 of \"elements\"): has no \"x\" and \"y\", while "
+                 "element 1 (entry 1 of \"elements\", line 7) has them"},
         BadInput{
             "name twice",
             project({outfall, sewer(2, 1, {{"name", "\"A\""}}), sewer(3, 2, {{"name", "\"A\""}})}),
@@ -345,14 +345,15 @@ INSTANTIATE_TEST_SUITE_P(
                  "element 2 \"MH 1-6\" (entry 2 of \"elements\"): \"slope\" must be a number"},
         BadInput{"CSV coordinates as words", csvProject("e.csv"),
                  "id,parent,groundElev,x,y\n1,,92,east,1\n", design, 1,
-                 "e.csv: element 1 (line 2): \"x\" must be a number (got \"east\")"},
-        BadInput{
-            "CRS not an EPSG code", "{\"crs\": \"NAD83\", " + project({outfall, s2}).substr(1), "",
-            design, 1,
-            "p.json: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got \"NAD83\")"},
+                 "e.csv:2: element 1: \"x\" must be a number (got \"east\")"},
+        BadInput{"CRS not an EPSG code", "{\"crs\": \"NAD83\", " + project({outfall, s2}).substr(1),
+                 "", design, 1,
+                 "p.json:1:9: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got "
+                 "\"NAD83\")"},
         BadInput{"unknown check",
                  "{\"checks\": {\"minCovr\": 3}, " + project({outfall, s2}).substr(1), "", design,
-                 1, "p.json: \"checks\": unknown limit \"minCovr\"; did you mean \"minCover\"?"},
+                 1,
+                 "p.json:1:24: \"checks\": unknown limit \"minCovr\"; did you mean \"minCover\"?"},
         BadInput{"negative limit",
                  "{\"checks\": {\"maxVelocity\": -1}, " + project({outfall, s2}).substr(1), "",
                  design, 1, "\"maxVelocity\" must be a number of ft/s, 0 or more (got -1)"},
@@ -386,7 +387,7 @@ INSTANTIATE_TEST_SUITE_P(
                  project({outfall, s2}),
                  "",
                  {"profile", "p.json"},
-                 1,
+                 64,
                  "give --svg FILE, --png FILE or both"},
         BadInput{"profile from an unknown id",
                  project({outfall, s2}),

@@ -4,12 +4,12 @@
 
 #include "sewer_quantities.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 namespace {
 
-constexpr double presenceThreshold = 1e-8;  // below it a given size is absent
-constexpr std::int32_t boxShape = 1;
+constexpr double presenceThreshold = ZEV_PRESENCE_THRESHOLD;
+constexpr std::int32_t boxShape = ZEV_SHAPE_BOX;
 
 std::string feet(double v) { return fmt::format("{:.2f} ft", v); }
 std::string feetPerSecond(double v) { return fmt::format("{:.2f} ft/s", v); }
@@ -69,4 +69,4 @@ std::vector<Finding> designFindings(const Project &project, const NetworkOrder &
     return found;
 }
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

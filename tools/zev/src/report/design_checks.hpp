@@ -11,7 +11,7 @@
 #include "project.hpp"
 #include "zev.h"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 struct Finding {
     std::size_t element;  // project index: the sewer's element, or the manhole's
@@ -30,4 +30,4 @@ std::vector<Finding> designFindings(const Project &project, const NetworkOrder &
                                     const std::vector<ManholeSewer> &records,
                                     const Reached &reached);
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -17,7 +17,7 @@
 #include "sewer_quantities.hpp"
 #include "tree_paths.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 namespace {
 
@@ -500,4 +500,4 @@ Document designReport(const Project &project, const NetworkOrder &order,
     return d;
 }
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -9,9 +9,9 @@
 #include "project.hpp"
 #include "report_document.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 Document designReport(const Project &project, const NetworkOrder &order,
                       const DesignAttempt &attempt, const std::string &source);
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -7,7 +7,7 @@
 #include <cairo.h>
 #include <fmt/format.h>
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 namespace {
 
@@ -201,4 +201,4 @@ std::string htmlReport(const Document &d)
     return out;
 }
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

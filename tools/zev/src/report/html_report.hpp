@@ -7,7 +7,7 @@
 
 #include "report_document.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 std::string htmlReport(const Document &document);
 
@@ -15,4 +15,4 @@ std::string htmlReport(const Document &document);
 // several can stand in one document. Without the XML declaration, ready to be inlined.
 std::string figureSvg(const Figure &figure, double width, const std::string &idPrefix);
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -9,7 +9,7 @@
 
 #include "plot_canvas.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 namespace {
 
@@ -106,4 +106,4 @@ void drawIntensityCurve(cairo_t *cr, const SystemParam &s, const std::vector<Des
          fontSize * 0.9);
 }
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

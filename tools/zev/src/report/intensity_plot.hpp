@@ -8,7 +8,7 @@
 
 typedef struct _cairo cairo_t;
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 // in/hr at `minutes` by the relation `system` selects.
 double intensityAt(const SystemParam &system, double minutes);
@@ -21,4 +21,4 @@ struct DesignPoint {
 void drawIntensityCurve(cairo_t *cr, const SystemParam &system,
                         const std::vector<DesignPoint> &designs, double width, double height);
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

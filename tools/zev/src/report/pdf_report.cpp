@@ -1,6 +1,7 @@
 #include "pdf_report.hpp"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -11,7 +12,7 @@
 
 #include "errors.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 namespace {
 
@@ -42,10 +43,10 @@ using LayoutPtr = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
 
 class Writer {
 public:
-    Writer(const Document &d, const std::filesystem::path &file)
+    Writer(const Document &d, OutputFile &out)
         : doc_(d),
-          file_(file),
-          surface_(cairo_pdf_surface_create(file.c_str(), letterShort, letterLong),
+          out_(out),
+          surface_(cairo_pdf_surface_create_for_stream(writeBytes, this, letterShort, letterLong),
                    cairo_surface_destroy),
           cr_(cairo_create(surface_.get()), cairo_destroy),
           layout_(pango_cairo_create_layout(cr_.get()), g_object_unref)
@@ -97,13 +98,30 @@ public:
         footer();
         cr_.reset();
         cairo_surface_finish(surface_.get());
+        if (failure_)
+            std::rethrow_exception(failure_);
         if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS)
             throw OutputError(
-                fmt::format("{}: cannot be written ({})", file_.string(),
+                fmt::format("{}: cannot be written ({})", out_.shownName(),
                             cairo_status_to_string(cairo_surface_status(surface_.get()))));
     }
 
 private:
+    // cairo's stream callback: no exception may cross it, so the first is kept for write().
+    static cairo_status_t writeBytes(void *closure, const unsigned char *data, unsigned int length)
+    {
+        auto *w = static_cast<Writer *>(closure);
+        if (w->failure_)
+            return CAIRO_STATUS_WRITE_ERROR;
+        try {
+            w->out_.write({reinterpret_cast<const char *>(data), length});
+            return CAIRO_STATUS_SUCCESS;
+        } catch (...) {
+            w->failure_ = std::current_exception();
+            return CAIRO_STATUS_WRITE_ERROR;
+        }
+    }
+
     double bottom() const { return height_ - margin - footerHeight; }
     double textWidth() const { return width_ - 2 * margin; }
 
@@ -413,7 +431,8 @@ private:
     }
 
     const Document &doc_;
-    std::filesystem::path file_;
+    OutputFile &out_;
+    std::exception_ptr failure_;
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;
     std::unique_ptr<cairo_t, decltype(&cairo_destroy)> cr_;
     LayoutPtr layout_;
@@ -424,9 +443,6 @@ private:
 
 }  // namespace
 
-void writePdfReport(const Document &document, const std::filesystem::path &file)
-{
-    Writer(document, file).write();
-}
+void writePdfReport(const Document &document, OutputFile &out) { Writer(document, out).write(); }
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -3,13 +3,12 @@
 // contents on the first page linked to the sections, table headings repeated on every page.
 #pragma once
 
-#include <filesystem>
-
+#include "output_file.hpp"
 #include "report_document.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 // Throws OutputError when the file cannot be written.
-void writePdfReport(const Document &document, const std::filesystem::path &file);
+void writePdfReport(const Document &document, OutputFile &out);
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -13,7 +13,7 @@
 #include "plot_canvas.hpp"
 #include "sewer_quantities.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 namespace {
 
@@ -329,4 +329,4 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
     stroke(cr, frameColor, 1.0);
 }
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -12,7 +12,7 @@
 
 typedef struct _cairo cairo_t;
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 struct PlanView {
     const Project &project;
@@ -27,4 +27,4 @@ double planAspect(const PlanView &view);
 
 void drawPlan(cairo_t *cr, const PlanView &view, double width, double height);
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -2,22 +2,22 @@
 // library refuses is reported too, up to where it stopped.
 #pragma once
 
-#include <filesystem>
-#include <optional>
+#include <string>
 
 #include "design_run.hpp"
 #include "network_check.hpp"
+#include "progress.hpp"
 #include "project.hpp"
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 struct ReportFiles {
-    std::optional<std::filesystem::path> html, pdf;
+    std::string html, pdf;  // as named on the command line, "-" for standard output; empty: none
 };
 
-// Writes the files asked for; returns the attempt, so that the caller can tell a refusal.
-// Throws OutputError when a file cannot be written (the one it replaces is left as it was).
+// Writes the files asked for, each whole or not at all; returns the attempt, so that the caller
+// can tell a refusal. Throws OutputError when a file cannot be written.
 DesignAttempt writeReport(const Project &project, const NetworkOrder &order,
-                          const std::string &source, const ReportFiles &files);
+                          const std::string &source, const ReportFiles &files, Progress *progress);
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting

@@ -9,7 +9,7 @@
 
 typedef struct _cairo cairo_t;
 
-namespace zev::cli::report {
+namespace zev::cli::reporting {
 
 struct Paragraph {
     std::string text;
@@ -58,4 +58,4 @@ struct Document {
     std::vector<Section> sections;
 };
 
-}  // namespace zev::cli::report
+}  // namespace zev::cli::reporting
