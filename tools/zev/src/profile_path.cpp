@@ -2,13 +2,11 @@
 
 #include <algorithm>
 
+#include "units.hpp"
+
 namespace zev::cli {
 
 namespace {
-
-constexpr double inchesPerFoot = 12.0;
-// Below this a length is no length, as the library counts it.
-constexpr double presenceThreshold = 1e-8;
 
 // Distance of every element's manhole from the outfall along the sewers, ft.
 std::vector<double> stations(const Project &project, const NetworkOrder &order)
@@ -54,7 +52,7 @@ Profile profileFrom(std::size_t start, const Project &project, const NetworkOrde
         s.downInvert = r.upInvert - r.length * r.slope;
         s.riseIn = r.rise;
         s.spanIn = r.span;
-        s.riseFt = r.rise / inchesPerFoot;
+        s.riseFt = inchesToFeet(r.rise);
         s.shape = r.shape;
         s.slope = r.slope;
         s.designFlow = r.designFlow;
