@@ -90,7 +90,7 @@ ElementInput ElementBuilder::finish() const
                 fail(fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
                                  "invertGiven and manningN",
                                  name));
-    return ElementInput{record_, parent_, label(), where_};
+    return ElementInput{record_, parent_, label(), where_, {}, {}};
 }
 
 }  // namespace zev::cli

@@ -2,6 +2,8 @@
 //
 //   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE]
 //   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE]
+//   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
+//   zev import  MODEL.inp -o PROJECT
 //
 // Exit codes: 0 success; 1 the input cannot be used; 2 the library stopped with a result code;
 // 3 an output file cannot be written; 64 a malformed command line.
@@ -15,6 +17,7 @@
 
 #include "design_run.hpp"
 #include "errors.hpp"
+#include "interchange/export_command.hpp"
 #include "network_check.hpp"
 #include "profile_path.hpp"
 #include "profile_plot.hpp"
@@ -155,6 +158,18 @@ int main(int argc, char **argv)
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")
         ->check(CLI::Range(150, 10000));
 
+    Inputs exportIn;
+    ExportOutputs exportOut;
+    CLI::App *exportCommand = app.add_subcommand(
+        "export", "Design the network and write it as a SWMM model or as GIS layers");
+    addInputOptions(*exportCommand, exportIn);
+    addExportOptions(*exportCommand, exportOut);
+
+    ImportFiles importFiles;
+    CLI::App *importCommand = app.add_subcommand(
+        "import", "Read the gravity sewer tree of a SWMM model into a zev project");
+    addImportOptions(*importCommand, importFiles);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -164,6 +179,11 @@ int main(int argc, char **argv)
     try {
         if (designCommand->parsed())
             runDesignCommand(designIn, designOut);
+        else if (exportCommand->parsed()) {
+            const Designed d = design(exportIn);
+            runExportCommand(d.project, d.order, d.result, exportOut);
+        } else if (importCommand->parsed())
+            runImportCommand(importFiles);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {

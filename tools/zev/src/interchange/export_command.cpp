@@ -1,0 +1,53 @@
+#include "interchange/export_command.hpp"
+
+#include <cstdio>
+
+#include <fmt/format.h>
+
+#include "errors.hpp"
+#include "interchange/gis_layers.hpp"
+#include "interchange/map_places.hpp"
+#include "interchange/swmm_export.hpp"
+#include "interchange/swmm_import.hpp"
+
+namespace zev::cli {
+
+void addExportOptions(CLI::App &command, ExportOutputs &out)
+{
+    command.add_option("--swmm", out.swmm, "Write an EPA SWMM 5.2 input file (.inp)");
+    command.add_option("--gpkg", out.gpkg,
+                       "Write manholes and sewers as GeoPackage layers (needs plan coordinates)");
+    command.add_option("--geojson", out.geojson,
+                       "Write manholes and sewers as GeoJSON in longitude and latitude (needs plan "
+                       "coordinates and \"crs\")");
+}
+
+void runExportCommand(const Project &project, const NetworkOrder &order, const DesignResult &result,
+                      const ExportOutputs &out)
+{
+    if (out.swmm.empty() && out.gpkg.empty() && out.geojson.empty())
+        throw InputError("export: give --swmm FILE.inp, --gpkg FILE, --geojson FILE or several");
+    if (!out.gpkg.empty() || !out.geojson.empty())
+        checkGisExportPossible(project, !out.geojson.empty());
+    if (!out.swmm.empty())
+        swmm::writeSwmmInput(out.swmm, project, order, result, mapPlaces(project, order));
+    if (!out.gpkg.empty())
+        writeGisLayers(out.gpkg, GisFormat::geoPackage, project, order, result);
+    if (!out.geojson.empty())
+        writeGisLayers(out.geojson, GisFormat::geoJson, project, order, result);
+}
+
+void addImportOptions(CLI::App &command, ImportFiles &files)
+{
+    command.add_option("MODEL", files.model, "SWMM input file (.inp)")->required();
+    command.add_option("-o,--output", files.project, "The zev project to write (JSON)")->required();
+}
+
+void runImportCommand(const ImportFiles &files)
+{
+    const swmm::ImportedProject imported = swmm::importModel(files.model);
+    swmm::writeImportedProject(files.project, imported);
+    fmt::print("{}", swmm::importSummary(files.model, files.project, imported));
+}
+
+}  // namespace zev::cli
