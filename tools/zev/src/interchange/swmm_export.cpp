@@ -57,7 +57,7 @@ void checkUnique(const std::vector<std::string> &names, const std::vector<std::s
 
 // From a dry start the flow settles in about the time water takes from the farthest manhole to the
 // outfall; the run waits three times that, at least an hour, before its report begins, so that
-// the reported maxima are those of the steady flow, and then reports an hour of it.
+// the reported maxima are those of the steady flow, and then reports two hours of it.
 RunLength runLength(const NetworkOrder &order, const std::vector<ManholeSewer> &records)
 {
     constexpr double secondsPerHour = 3600.0;
@@ -74,7 +74,7 @@ RunLength runLength(const NetworkOrder &order, const std::vector<ManholeSewer> &
     }
     RunLength run;
     run.spinUpHours = std::max(1, static_cast<int>(std::ceil(settlingTimes * longest / secondsPerHour)));
-    run.reportedHours = 1;
+    run.reportedHours = 2;
     return run;
 }
 
