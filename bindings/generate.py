@@ -83,11 +83,13 @@ def lay_out(records, text):
 def parse_functions(text):
     """The exported functions, in header order, each with the family comment above it."""
     functions, family = [], ""
-    pattern = re.compile(r"/\* ---- (.*?) -*\s*\*/|ZEV_API\((\w+)\) (\w+)\((.*?)\) ZEV_NOEXCEPT;", re.S)
+    # a family opens with "/* ---- Title ----"; the text below the title line is for readers of
+    # the header
+    pattern = re.compile(r"/\* ---- ([^\n]*?)[\s-]*(?:\*/|\n)|ZEV_API\((\w+)\) (\w+)\((.*?)\) ZEV_NOEXCEPT;",
+                         re.S)
     for m in pattern.finditer(text):
         if m.group(1) is not None:
-            family = " ".join(m.group(1).replace("\n *", " ").split())
-            family = re.sub(r"\s*-+\s*$", "", family)
+            family = m.group(1)
             continue
         params = []
         for p in " ".join(m.group(4).split()).split(", "):

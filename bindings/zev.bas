@@ -127,11 +127,7 @@ Private Type zevOneDouble
 End Type
 
 
-' State and parameters --------------------------------------------------------------------
-' Result codes: 0 success; -1 root allocation failed; 1 empty network (analyses, get) or null
-' record (add); 2 first element with a parent id other than 0; 3 duplicate or unknown id; 4
-' unknown parent; 5 element allocation failed; 1105 local contributions; 2205, 2255, 2305
-' sizing; 3005, 3355, 3455, 3505 backwater.
+' State and parameters
 Public Declare PtrSafe Function zev_initialize Lib "zev.dll" () As Long
 Public Declare PtrSafe Function zev_finialize Lib "zev.dll" () As Long
 Public Declare PtrSafe Function zev_setSystemParam Lib "zev.dll" ( _

@@ -119,11 +119,7 @@ type
 {$IF SizeOf(TSystemParam) <> 188}{$MESSAGE FATAL 'TSystemParam must be 188 bytes'}{$IFEND}
 {$IF SizeOf(TManholeSewer) <> 556}{$MESSAGE FATAL 'TManholeSewer must be 556 bytes'}{$IFEND}
 
-{ State and parameters --------------------------------------------------------------------
-  Result codes: 0 success; -1 root allocation failed; 1 empty network (analyses, get) or null
-  record (add); 2 first element with a parent id other than 0; 3 duplicate or unknown id; 4
-  unknown parent; 5 element allocation failed; 1105 local contributions; 2205, 2255, 2305
-  sizing; 3005, 3355, 3455, 3505 backwater. }
+{ State and parameters }
 function zev_initialize: Int32;
   {$IFDEF ZEV_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external ZevLibrary name 'zev_initialize';
 function zev_finialize: Int32;

@@ -1,19 +1,31 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tools and the tests need, only those missing.
+# Installs the Debian packages of the groups named, only those missing; without arguments, every
+# group.
+#
+#   build     a C++ compiler, CMake and Ninja: the library
+#   command   the zev command's libraries, pkg-config and fonts; GDAL for its GIS exports
+#   tests     GoogleTest, Clang with its sanitizer runtimes, Google Benchmark, Python with pytest,
+#             Free Pascal for the Pascal unit's test, GDAL's utilities to read GIS layers back
+#   windows   the Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to
+#             run the 64-bit test programs
 set -euo pipefail
 
-packages=(
-  # build and test
-  cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libclang-rt-14-dev
-  # the command-line host
-  libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libcsv-dev fonts-dejavu-core
-  # Python binding
-  python3 python3-pytest
-  # Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to run the
-  # 64-bit test programs; Free Pascal for the Pascal unit's test
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 fp-compiler
+declare -A groups=(
+  [build]="cmake ninja-build g++"
+  [command]="pkg-config libfmt-dev libcli11-dev nlohmann-json3-dev libcsv-dev libcairo2-dev
+             libpango1.0-dev fonts-dejavu-core libgdal-dev"
+  [tests]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev python3
+           python3-pytest fp-compiler gdal-bin"
+  [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64"
 )
+
+(($#)) || set -- build command tests windows
+packages=()
+for group in "$@"; do
+  [ -n "${groups[$group]:-}" ] || { echo "install-deps.sh: no group '$group'" >&2; exit 64; }
+  read -r -d '' -a listed <<<"${groups[$group]}" || true  # split on blanks and newlines
+  packages+=("${listed[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -103,27 +104,17 @@ std::string detail(std::int32_t code, const ManholeSewer &r)
     }
 }
 
-void runAnalysis(std::int32_t (*analysis)(), const Watch &w, const Project &project,
-                 const NetworkOrder &order, const std::string &source)
-{
-    const std::int32_t code = analysis();
-    if (code == 0)
-        return;
-    const std::string meaning = codeMeaning(w.call, code);
-    if (code != 1) {
-        const std::vector<ManholeSewer> records = readBack(project);
-        if (const auto at = stoppedAt(w, records, order))
-            throw DesignError(fmt::format("{}: {} stopped here with result code {}: {}{}",
-                                          project.elements[*at].label, callName(w.call), code,
-                                          meaning, detail(code, records[*at])));
-    }
-    throw DesignError(fmt::format("{}: {} failed with result code {}: {}", source, callName(w.call),
-                                  code, meaning));
-}
+struct Analysis {
+    std::int32_t (*run)();
+    const Watch *watch;  // none for excavation, which cannot stop at an element
+    LibraryCall call;
+};
+
+constexpr Watch const *noWatch = nullptr;
 
 }  // namespace
 
-DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source)
+DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order)
 {
     LibrarySession session;
     zev_setSystemParam(&project.system);
@@ -136,18 +127,49 @@ DesignResult runDesign(const Project &project, const NetworkOrder &order, const 
                 fmt::format("{}: the library refused the element with result code {}: {}", e.label,
                             code, codeMeaning(LibraryCall::addElement, code)));
     }
-    runAnalysis(zev_calcLocalContrib, localContributionsWatch, project, order, source);
-    runAnalysis(zev_sizeSewers, sizingWatch, project, order, source);
-    runAnalysis(zev_calcBackwater, backwaterWatch, project, order, source);
-    if (const std::int32_t code = zev_calcExcavaton(); code != 0)
-        throw DesignError(fmt::format("{}: {} failed with result code {}: {}", source,
-                                      callName(LibraryCall::excavation), code,
-                                      codeMeaning(LibraryCall::excavation, code)));
+    const Analysis analyses[] = {
+        {zev_calcLocalContrib, &localContributionsWatch, LibraryCall::localContributions},
+        {zev_sizeSewers, &sizingWatch, LibraryCall::sizing},
+        {zev_calcBackwater, &backwaterWatch, LibraryCall::backwater},
+        {zev_calcExcavaton, noWatch, LibraryCall::excavation},
+    };
+    DesignAttempt attempt;
+    for (const Analysis &a : analyses) {
+        if (const std::int32_t code = a.run(); code != 0) {
+            attempt.refusedBy = a.call;
+            attempt.code = code;
+            break;
+        }
+    }
+    attempt.result.records = readBack(project);
+    zev_getSystemParam(&attempt.result.system);
+    if (attempt.refusedBy && attempt.code != 1)
+        for (const Analysis &a : analyses)
+            if (a.call == *attempt.refusedBy && a.watch != noWatch)
+                attempt.stoppedAt = stoppedAt(*a.watch, attempt.result.records, order);
+    return attempt;
+}
 
-    DesignResult result;
-    result.records = readBack(project);
-    zev_getSystemParam(&result.system);
-    return result;
+std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
+                           const std::string &source)
+{
+    const LibraryCall call = attempt.refusedBy.value_or(LibraryCall::excavation);
+    const std::string meaning = codeMeaning(call, attempt.code);
+    if (attempt.stoppedAt)
+        return fmt::format("{}: {} stopped here with result code {}: {}{}",
+                           project.elements[*attempt.stoppedAt].label, callName(call), attempt.code,
+                           meaning,
+                           detail(attempt.code, attempt.result.records[*attempt.stoppedAt]));
+    return fmt::format("{}: {} failed with result code {}: {}", source, callName(call),
+                       attempt.code, meaning);
+}
+
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source)
+{
+    DesignAttempt attempt = attemptDesign(project, order);
+    if (attempt.refusedBy)
+        throw DesignError(refusalMessage(attempt, project, source));
+    return std::move(attempt.result);
 }
 
 }  // namespace zev::cli

@@ -28,15 +28,24 @@ struct ElementInput {
 
 // What a report's cover says about the project; the library never sees any of it.
 struct ProjectInfo {
-    std::string project;               // project name or number
+    std::string project;  // project name or number
     std::string engineer;
-    std::string date;                  // as written in the project file
-    std::optional<std::int32_t> crs;   // EPSG code of the plan coordinates
+    std::string date;                 // as written in the project file
+    std::optional<std::int32_t> crs;  // EPSG code of the plan coordinates
+};
+
+// Limits the report checks the design against; each has a stated default.
+struct CheckLimits {
+    double minCover = 2.0;      // ft, ground above the outside top of the sewer
+    double hglFreeboard = 1.0;  // ft, of the HGL below the rim of each manhole
+    double minVelocity = 2.0;   // ft/s, self-cleansing, of the design flow
+    double maxVelocity = 10.0;  // ft/s, of the design flow
 };
 
 struct Project {
     std::string title;  // for table and plot headings; may be empty
     ProjectInfo info;
+    CheckLimits checks;
     SystemParam system;
     std::vector<ElementInput> elements;
 };

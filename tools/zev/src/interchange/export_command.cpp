@@ -6,7 +6,7 @@
 
 #include "errors.hpp"
 #include "interchange/gis_layers.hpp"
-#include "interchange/map_places.hpp"
+#include "plan_layout.hpp"
 #include "interchange/swmm_export.hpp"
 #include "interchange/swmm_import.hpp"
 
@@ -30,7 +30,7 @@ void runExportCommand(const Project &project, const NetworkOrder &order, const D
     if (!out.gpkg.empty() || !out.geojson.empty())
         checkGisExportPossible(project, !out.geojson.empty());
     if (!out.swmm.empty())
-        swmm::writeSwmmInput(out.swmm, project, order, result, mapPlaces(project, order));
+        swmm::writeSwmmInput(out.swmm, project, order, result, planLayout(project, order));
     if (!out.gpkg.empty())
         writeGisLayers(out.gpkg, GisFormat::geoPackage, project, order, result);
     if (!out.geojson.empty())

@@ -9,13 +9,12 @@
 
 #include "errors.hpp"
 #include "interchange/write_text.hpp"
+#include "plan_data.hpp"
 #include "units.hpp"
 
 namespace zev::cli::swmm {
 
 namespace {
-
-constexpr std::int32_t boxShape = 1;  // ShapeCode of a box; any other value is a circle
 
 // Names SWMM reads: ';' starts a comment wherever it stands, '"' quotes a name with spaces.
 void checkSwmmName(const std::string &name, const ElementInput &e)
@@ -69,7 +68,7 @@ RunLength runLength(const NetworkOrder &order, const std::vector<ManholeSewer> &
         if (p == noParent)
             continue;
         const double v = records[i].fullState.velocity;
-        toOutfall[i] = toOutfall[p] + (v > presenceThreshold ? records[i].length / v : 0.0);
+        toOutfall[i] = toOutfall[p] + (v > ZEV_PRESENCE_THRESHOLD ? records[i].length / v : 0.0);
         longest = std::max(longest, toOutfall[i]);
     }
     RunLength run;
@@ -85,15 +84,16 @@ std::vector<std::string> elementNodeNames(const Project &project)
     std::vector<std::string> names;
     names.reserve(project.elements.size());
     for (const ElementInput &e : project.elements) {
-        names.push_back(e.name.empty() ? std::to_string(e.record.id) : e.name);
+        names.push_back(elementTag(e));
         checkSwmmName(names.back(), e);
     }
     return names;
 }
 
 Model modelOfDesign(const Project &project, const NetworkOrder &order, const DesignResult &result,
-                    const std::vector<PlanPoint> &places)
+                    const PlanLayout &plan)
 {
+    const std::vector<PlanPoint> &places = plan.at;
     const std::vector<std::string> names = elementNodeNames(project);
     const std::vector<std::string> outfallNames = outfallNodeNames(names, order);
     const auto &records = result.records;
@@ -122,7 +122,7 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
                       "once the flow is steady");
     m.flowUnits = "CFS";
     m.linkOffsets = "ELEVATION";
-    m.mapUnits = "FEET";
+    m.mapUnits = plan.toScale ? "FEET" : "NONE";
 
     // The outfall node that each sewer into the outfall discharges to.
     std::vector<std::string> receivingNode(records.size());
@@ -157,7 +157,9 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
         c.outOffset = downstreamInvert(r);
         c.initFlow = r.designFlow;
         m.conduits.push_back(c);
-        if (r.shape == boxShape)
+        if (plan.bend[i])
+            m.vertices.push_back({names[i], plan.bend[i]->x, plan.bend[i]->y});
+        if (r.shape == ZEV_SHAPE_BOX)
             m.sections.push_back({names[i], std::string(rectClosedName), Shape::rectClosed,
                                   inchesToFeet(r.rise), inchesToFeet(r.span), 1, 0});
         else
@@ -332,19 +334,23 @@ std::string inpText(const Model &m)
     w.section("MAP");
     w.line("DIMENSIONS {:.3f} {:.3f} {:.3f} {:.3f}", x1 - margin, y1 - margin, x2 + margin,
            y2 + margin);
-    w.line("Units      {}", m.mapUnits.empty() ? "None" : "Feet");
+    w.line("Units      {}", m.mapUnits == "FEET" ? "Feet" : "None");
 
     w.section("COORDINATES");
     for (const Coordinate &c : m.coordinates)
         w.line("{:<16} {:<18.3f} {:<18.3f}", quoted(c.node), c.x, c.y);
+
+    w.section("VERTICES");
+    for (const Coordinate &v : m.vertices)
+        w.line("{:<16} {:<18.3f} {:<18.3f}", quoted(v.node), v.x, v.y);
     return w.text;
 }
 
 void writeSwmmInput(const std::filesystem::path &file, const Project &project,
                     const NetworkOrder &order, const DesignResult &result,
-                    const std::vector<PlanPoint> &places)
+                    const PlanLayout &plan)
 {
-    writeOutputText(file, inpText(modelOfDesign(project, order, result, places)));
+    writeOutputText(file, inpText(modelOfDesign(project, order, result, plan)));
 }
 
 }  // namespace zev::cli::swmm

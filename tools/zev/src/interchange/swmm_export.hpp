@@ -20,17 +20,18 @@
 #include "design_run.hpp"
 #include "interchange/swmm_model.hpp"
 #include "network_check.hpp"
+#include "plan_layout.hpp"
 #include "project.hpp"
 
 namespace zev::cli::swmm {
 
-// The node and link name of an element: its name, else its id. Throws InputError when a name
-// cannot be a SWMM name or two nodes would share one.
+// The node and link name of each element: its name, else its id. Throws InputError when a name
+// cannot be a SWMM name.
 std::vector<std::string> elementNodeNames(const Project &project);
 
-// `places` holds each element's point on the map, in project order.
+// The map is the plan: the project's coordinates, else its schematic layout.
 Model modelOfDesign(const Project &project, const NetworkOrder &order, const DesignResult &result,
-                    const std::vector<PlanPoint> &places);
+                    const PlanLayout &plan);
 
 // The model as the text of an .inp file, sections in the order SWMM's interface writes them.
 std::string inpText(const Model &model);
@@ -38,6 +39,6 @@ std::string inpText(const Model &model);
 // Throws InputError for names SWMM cannot take, OutputError when the file cannot be written.
 void writeSwmmInput(const std::filesystem::path &file, const Project &project,
                     const NetworkOrder &order, const DesignResult &result,
-                    const std::vector<PlanPoint> &places);
+                    const PlanLayout &plan);
 
 }  // namespace zev::cli::swmm

@@ -19,7 +19,6 @@ namespace zev::cli::swmm {
 
 namespace {
 
-constexpr std::int32_t boxShape = 1;
 constexpr std::int32_t circleShape = 0;
 
 // Conduit sizes come back to a thousandth of an inch: a size written in ft to six decimals, such
@@ -420,7 +419,7 @@ private:
         r.invertGiven = 1;
         r.slope = (up - down) / r.length;
         r.manningN = c.roughness;
-        r.shape = x.shape == Shape::rectClosed ? boxShape : circleShape;
+        r.shape = x.shape == Shape::rectClosed ? ZEV_SHAPE_BOX : circleShape;
         r.givenRise = sizeInches(x.geom1 * lengthScale_);
         r.givenSpan = x.shape == Shape::rectClosed ? sizeInches(x.geom2 * lengthScale_) : r.givenRise;
         if (losses_[k])

@@ -91,7 +91,7 @@ struct Model {
     RunLength run;
     std::string flowUnits = "CFS";
     std::string linkOffsets = "DEPTH";  // SWMM's default when [OPTIONS] does not say
-    std::string mapUnits;               // [MAP] UNITS; empty when not given
+    std::string mapUnits;               // [MAP] UNITS (FEET, METERS, DEGREES, NONE); empty when not given
     std::vector<Junction> junctions;
     std::vector<Outfall> outfalls;
     std::vector<Conduit> conduits;
@@ -99,6 +99,7 @@ struct Model {
     std::vector<Losses> losses;
     std::vector<Inflow> inflows;
     std::vector<Coordinate> coordinates;
+    std::vector<Coordinate> vertices;  // bends of the links, by link name
     std::vector<Unrepresentable> unrepresentable;
 };
 
@@ -113,7 +114,7 @@ struct SectionLayout {
     std::string_view columns;
     std::string_view rule;
 };
-inline constexpr std::array<SectionLayout, 12> writtenSections{{
+inline constexpr std::array<SectionLayout, 13> writtenSections{{
     {"TITLE", ";;Project Title/Notes", ""},
     {"OPTIONS", ";;Option             Value", ""},
     {"EVAPORATION", ";;Data Source    Parameters", ";;-------------- ----------------"},
@@ -141,6 +142,8 @@ inline constexpr std::array<SectionLayout, 12> writtenSections{{
     {"REPORT", ";;Reporting Options", ""},
     {"MAP", "", ""},
     {"COORDINATES", ";;Node           X-Coord            Y-Coord",
+     ";;-------------- ------------------ ------------------"},
+    {"VERTICES", ";;Link           X-Coord            Y-Coord",
      ";;-------------- ------------------ ------------------"},
 }};
 
