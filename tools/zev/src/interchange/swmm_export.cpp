@@ -16,7 +16,7 @@ namespace zev::cli::swmm {
 
 namespace {
 
-// Names SWMM reads: ';' starts a comment wherever it stands, '"' quotes a name with spaces.
+// SWMM reads ';' as the start of a comment wherever it stands, and '"' as a quote.
 void checkSwmmName(const std::string &name, const ElementInput &e)
 {
     if (name.find_first_of(";\"") != std::string::npos)
@@ -84,8 +84,8 @@ std::vector<std::string> elementNodeNames(const Project &project)
     std::vector<std::string> names;
     names.reserve(project.elements.size());
     for (const ElementInput &e : project.elements) {
-        names.push_back(elementTag(e));
-        checkSwmmName(names.back(), e);
+        checkSwmmName(e.name, e);
+        names.push_back(swmmName(elementTag(e)));
     }
     return names;
 }
@@ -140,7 +140,7 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
             inflow -= records[c].designFlow;
         }
         m.junctions.push_back({names[i], invert, r.groundElev - invert,
-                               nodeDescription(r.id, std::nullopt), 0});
+                               nodeDescription(r.id, project.elements[i].name, std::nullopt), 0});
         m.coordinates.push_back({names[i], places[i].x, places[i].y});
         if (inflow != 0.0)
             m.inflows.push_back({names[i], inflow});
@@ -171,7 +171,7 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
         if (intoOutfall) {
             const ManholeSewer &o = records[order.outfall];
             Outfall node{to, downstreamInvert(r), "FIXED", result.system.tailwaterElev,
-                         nodeDescription(o.id, o.groundElev), 0};
+                         nodeDescription(o.id, project.elements[order.outfall].name, o.groundElev), 0};
             m.outfalls.push_back(node);
             m.coordinates.push_back({to, places[order.outfall].x, places[order.outfall].y});
         }
@@ -180,14 +180,6 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
 }
 
 namespace {
-
-// A name as SWMM reads it: in quotes when it holds a space.
-std::string quoted(const std::string &name)
-{
-    if (name.find_first_of(" \t") == std::string::npos)
-        return name;
-    return fmt::format("\"{}\"", name);
-}
 
 // Elevations, lengths and section dimensions in ft to a ten-thousandth; flows in cfs likewise.
 std::string ft(double v) { return fmt::format("{:.4f}", v); }
@@ -285,36 +277,36 @@ std::string inpText(const Model &m)
     w.section("JUNCTIONS");
     for (const Junction &j : m.junctions) {
         w.description(j.description);
-        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", quoted(j.name), ft(j.invert),
+        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", j.name, ft(j.invert),
                ft(j.maxDepth), 0, 0, 0);
     }
 
     w.section("OUTFALLS");
     for (const Outfall &o : m.outfalls) {
         w.description(o.description);
-        w.line("{:<16} {:<10} {:<10} {:<16} {:<8}", quoted(o.name), ft(o.invert), o.type,
+        w.line("{:<16} {:<10} {:<10} {:<16} {:<8}", o.name, ft(o.invert), o.type,
                o.fixedStage ? ft(*o.fixedStage) : std::string(), "NO");
     }
 
     w.section("CONDUITS");
     for (const Conduit &c : m.conduits)
-        w.line("{:<16} {:<16} {:<16} {:<10} {:<10} {:<10} {:<10} {:<10} {:<10}", quoted(c.name),
-               quoted(c.from), quoted(c.to), ft(c.length), c.roughness, ft(c.inOffset),
+        w.line("{:<16} {:<16} {:<16} {:<10} {:<10} {:<10} {:<10} {:<10} {:<10}", c.name,
+               c.from, c.to, ft(c.length), c.roughness, ft(c.inOffset),
                ft(c.outOffset), ft(c.initFlow), 0);
 
     w.section("XSECTIONS");
     for (const CrossSection &x : m.sections)
-        w.line("{:<16} {:<12} {:<16} {:<10} {:<10} {:<10} {:<10} {}", quoted(x.link), x.shapeName,
+        w.line("{:<16} {:<12} {:<16} {:<10} {:<10} {:<10} {:<10} {}", x.link, x.shapeName,
                sectionFt(x.geom1), sectionFt(x.geom2), 0, 0, x.barrels, "");
 
     w.section("LOSSES");
     for (const Losses &l : m.losses)
-        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", quoted(l.link), l.entry, l.exit,
+        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", l.link, l.entry, l.exit,
                l.average, "NO", 0);
 
     w.section("INFLOWS");
     for (const Inflow &f : m.inflows)
-        w.line("{:<16} {:<16} {:<16} {:<8} {:<8} {:<8} {:<8} {}", quoted(f.node), "FLOW", "\"\"",
+        w.line("{:<16} {:<16} {:<16} {:<8} {:<8} {:<8} {:<8} {}", f.node, "FLOW", "\"\"",
                "FLOW", "1.0", "1.0", ft(f.baseline), "");
 
     w.section("REPORT");
@@ -338,11 +330,11 @@ std::string inpText(const Model &m)
 
     w.section("COORDINATES");
     for (const Coordinate &c : m.coordinates)
-        w.line("{:<16} {:<18.3f} {:<18.3f}", quoted(c.node), c.x, c.y);
+        w.line("{:<16} {:<18.3f} {:<18.3f}", c.node, c.x, c.y);
 
     w.section("VERTICES");
     for (const Coordinate &v : m.vertices)
-        w.line("{:<16} {:<18.3f} {:<18.3f}", quoted(v.node), v.x, v.y);
+        w.line("{:<16} {:<18.3f} {:<18.3f}", v.node, v.x, v.y);
     return w.text;
 }
 

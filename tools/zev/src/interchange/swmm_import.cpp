@@ -29,6 +29,14 @@ double sizeInches(double feet)
     return std::round(feetToInches(feet) * steps) / steps;
 }
 
+// A slope from two inverts carries the rounding of their difference: 1.44 ft over 320 ft comes
+// out 0.004499999999999993. To twelve decimals it is the slope the inverts were set from.
+double roundedSlope(double slope)
+{
+    constexpr double steps = 1e12;
+    return std::round(slope * steps) / steps;
+}
+
 bool metricFlowUnits(const std::string &units)
 {
     return units == "CMS" || units == "LPS" || units == "MLD";
@@ -328,10 +336,23 @@ private:
     }
     double scaleCoordinate(double v) const { return m_.mapUnits == "METERS" ? metresToFeet(v) : v; }
 
-    // The outfall's name: its node's, or for several nodes "<outfall>-<sewer>" as zev writes them,
+    // A junction's name: as zev wrote it in the description, when the node still bears it, else
+    // the node's own name unless that is just the id.
+    static std::string elementName(const Node &node, std::int32_t id)
+    {
+        const DescribedElement d = describedElement(node.description);
+        if (!d.name.empty() && swmmName(d.name) == node.name)
+            return d.name;
+        return node.name == std::to_string(id) ? std::string() : node.name;
+    }
+
+    // The outfall's name: as zev described it, else its node's, or for several nodes "<outfall>-<sewer>" as zev writes them,
     // the part they share.
     std::string outfallName() const
     {
+        for (std::size_t n : outfallNodes_)
+            if (const auto d = describedElement(nodes_[n].description); !d.name.empty())
+                return d.name;
         if (outfallNodes_.size() == 1)
             return nodes_[outfallNodes_.front()].name;
         std::optional<std::string> shared;
@@ -408,7 +429,7 @@ private:
         ElementInput e{};
         ManholeSewer &r = e.record;
         r.id = *ids_[n];
-        e.name = node.name == std::to_string(r.id) ? std::string() : node.name;
+        e.name = elementName(node, r.id);
         e.at = placeOf(node.name);
         e.label = fmt::format("{}: junction {}", at(node.line), node.name);
 
@@ -417,7 +438,7 @@ private:
         r.length = c.length * lengthScale_;
         r.upInvert = up;
         r.invertGiven = 1;
-        r.slope = (up - down) / r.length;
+        r.slope = roundedSlope((up - down) / r.length);
         r.manningN = c.roughness;
         r.shape = x.shape == Shape::rectClosed ? ZEV_SHAPE_BOX : circleShape;
         r.givenRise = sizeInches(x.geom1 * lengthScale_);

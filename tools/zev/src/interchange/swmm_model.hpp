@@ -147,12 +147,18 @@ inline constexpr std::array<SectionLayout, 13> writtenSections{{
      ";;-------------- ------------------ ------------------"},
 }};
 
+// SWMM 5.2 reads a name up to the first space or tab, quotes or not: an element's name becomes a
+// node name with each of them replaced by '_'.
+std::string swmmName(std::string_view name);
+
 // What zev writes as the description of a node, so that reading the model back gives the element
-// its id and the outfall its ground, for which SWMM has no field: "zev element 4" and
-// "zev element 1, ground 92.00 ft".
-std::string nodeDescription(std::int32_t id, std::optional<double> groundElev);
+// its id, its name as the engineer wrote it, and the outfall its ground, for which SWMM has no
+// field: "zev element 4", "zev element 4 \"MH 4\"", "zev element 1, ground 92.0000 ft".
+std::string nodeDescription(std::int32_t id, std::string_view name,
+                            std::optional<double> groundElev);
 struct DescribedElement {
     std::optional<std::int32_t> id;
+    std::string name;                  // empty when the description gives none
     std::optional<double> groundElev;  // ft
 };
 DescribedElement describedElement(std::string_view description);
