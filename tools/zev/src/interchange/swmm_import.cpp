@@ -1,6 +1,7 @@
 #include "interchange/swmm_import.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <unordered_map>
@@ -49,6 +50,14 @@ std::optional<std::int32_t> wholeNumber(const std::string &text)
     if (ec != std::errc{} || end != text.data() + text.size())
         return std::nullopt;
     return v;
+}
+
+// SWMM finds objects by name whatever the letter case.
+std::string key(std::string name)
+{
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return name;
 }
 
 // One node of the model: a junction, or an outfall node.
@@ -119,7 +128,7 @@ private:
 
     void addNode(Node n)
     {
-        const auto [it, added] = nodeIndex_.emplace(n.name, nodes_.size());
+        const auto [it, added] = nodeIndex_.emplace(key(n.name), nodes_.size());
         if (!added)
             fail(fmt::format("line {}: the node name {} is also used on line {}", n.line, n.name,
                              nodes_[it->second].line));
@@ -128,7 +137,7 @@ private:
 
     std::size_t nodeOf(const std::string &name, const Conduit &c, const char *end) const
     {
-        const auto it = nodeIndex_.find(name);
+        const auto it = nodeIndex_.find(key(name));
         if (it == nodeIndex_.end())
             throw InputError(fmt::format("{}: conduit {} {} node {}, which is not a junction or "
                                          "outfall of the model",
@@ -140,9 +149,9 @@ private:
     {
         std::unordered_map<std::string, std::size_t> sectionOf, lossesOf;
         for (std::size_t k = 0; k < m_.sections.size(); ++k)
-            sectionOf.emplace(m_.sections[k].link, k);
+            sectionOf[key(m_.sections[k].link)] = k;  // as in SWMM, the last one stands
         for (std::size_t k = 0; k < m_.losses.size(); ++k)
-            lossesOf.emplace(m_.losses[k].link, k);
+            lossesOf[key(m_.losses[k].link)] = k;
         if (m_.conduits.empty())
             fail("the model has no conduits");
         incoming_.resize(nodes_.size());
@@ -164,14 +173,15 @@ private:
             incoming_[to_.back()].push_back(k);
             if (c.length <= 0.0)
                 throw InputError(fmt::format("{}: conduit {} has no length", at(c.line), c.name));
-            const auto s = sectionOf.find(c.name);
+            const auto s = sectionOf.find(key(c.name));
             if (s == sectionOf.end())
                 throw InputError(fmt::format("{}: conduit {} has no cross section in [XSECTIONS]",
                                              at(c.line), c.name));
             const CrossSection &x = m_.sections[s->second];
             if (x.shape == Shape::other)
                 throw InputError(fmt::format(
-                    "{}: conduit {} has a {} section; zev's sewers are {} (circles) and {} (boxes)",
+                    "{}: conduit {} has a section of shape {}; zev's sewers are {} (circles) and "
+                    "{} (boxes)",
                     at(x.line), c.name, x.shapeName, circularName, rectClosedName));
             if (x.barrels != 1)
                 throw InputError(fmt::format("{}: conduit {} has {} barrels; a zev sewer is one "
@@ -181,7 +191,7 @@ private:
                 throw InputError(fmt::format("{}: conduit {} has a section without a size",
                                              at(x.line), c.name));
             section_.push_back(s->second);
-            const auto l = lossesOf.find(c.name);
+            const auto l = lossesOf.find(key(c.name));
             losses_.push_back(l == lossesOf.end() ? std::nullopt
                                                   : std::optional<std::size_t>(l->second));
         }
@@ -192,7 +202,7 @@ private:
     void groupOutfalls()
     {
         for (const Coordinate &c : m_.coordinates)
-            placeOf_.emplace(c.node, PlanPoint{scaleCoordinate(c.x), scaleCoordinate(c.y)});
+            placeOf_.emplace(key(c.node), PlanPoint{scaleCoordinate(c.x), scaleCoordinate(c.y)});
         std::vector<std::size_t> used;
         for (std::size_t n = 0; n < nodes_.size(); ++n)
             if (nodes_[n].outfall)
@@ -331,7 +341,7 @@ private:
 
     std::optional<PlanPoint> placeOf(const std::string &name) const
     {
-        const auto it = placeOf_.find(name);
+        const auto it = placeOf_.find(key(name));
         return it == placeOf_.end() ? std::nullopt : std::optional<PlanPoint>(it->second);
     }
     double scaleCoordinate(double v) const { return m_.mapUnits == "METERS" ? metresToFeet(v) : v; }
