@@ -313,4 +313,139 @@ INSTANTIATE_TEST_SUITE_P(Examples, ExportTest,
                              return n;
                          });
 
+// ---- GIS layers
+
+// What `ogrinfo -so -al` says of each layer of a file: everything from its "Layer name:" line to
+// the next.
+std::map<std::string, std::string> ogrLayers(const fs::path &file)
+{
+    const std::string command = fmt::format("'{}' -so -al '{}' 2>&1", ZEV_OGRINFO, file.string());
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    std::map<std::string, std::string> layers;
+    const std::string marker = "Layer name: ";
+    for (auto at = out.find(marker); at != std::string::npos;) {
+        const auto end = out.find(marker, at + 1);
+        const auto nameEnd = out.find('\n', at);
+        layers[out.substr(at + marker.size(), nameEnd - at - marker.size())] =
+            out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+    }
+    return layers;
+}
+
+class GisTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ZEV_GIS_EXPORTS)
+            GTEST_SKIP() << "this zev is built without GDAL: the GIS exports are refused";
+        if (std::string(ZEV_OGRINFO).empty() || std::string(ZEV_OGRINFO).find("NOTFOUND") != std::string::npos)
+            GTEST_SKIP() << "no ogrinfo (gdal-bin) to read the layers back";
+        project_ = dir_.write("planned.json", projectWithPlanData().dump());
+        const auto run = runZev({"export", project_.string(), "--gpkg", "net.gpkg", "--geojson",
+                                 "net.geojson"},
+                                dir_.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    ScratchFolder dir_;
+    fs::path project_;
+};
+
+TEST_F(GisTest, GeoPackageHasManholesAndSewersWithTypedFieldsInTheProjectsCrs)
+{
+    const auto layers = ogrLayers(dir_.path() / "net.gpkg");
+    ASSERT_EQ(layers.size(), 3u);
+    const std::string &manholes = layers.at("manholes");
+    const std::string &sewers = layers.at("sewers");
+    EXPECT_THAT(manholes, HasSubstr("Geometry: Point"));
+    EXPECT_THAT(manholes, HasSubstr("Feature Count: 18"));
+    EXPECT_THAT(sewers, HasSubstr("Geometry: Line String"));
+    EXPECT_THAT(sewers, HasSubstr("Feature Count: 17"));
+    EXPECT_THAT(layers.at("system"), HasSubstr("Feature Count: 1"));
+    for (const std::string *layer : {&manholes, &sewers}) {
+        EXPECT_THAT(*layer, HasSubstr("ID[\"EPSG\",2263]"));
+        EXPECT_THAT(*layer, HasSubstr("id: Integer"));
+        EXPECT_THAT(*layer, HasSubstr("name: String"));
+        EXPECT_THAT(*layer, HasSubstr("x: Real"));
+    }
+    for (const char *field : {"groundElev: Real", "caFactor1: Real", "localFlow: Real"})
+        EXPECT_THAT(manholes, HasSubstr(field));
+    for (const char *field : {"parent: Integer", "shape: Integer", "invertGiven: Integer",
+                              "designFlow: Real", "fullState_velocity: Real",
+                              "criticalState_froude: Real", "upHgl: Real",
+                              "excavationVolume: Real"})
+        EXPECT_THAT(sewers, HasSubstr(field));
+    EXPECT_THAT(layers.at("system"), HasSubstr("tailwaterElev: Real"));
+    EXPECT_THAT(layers.at("system"), HasSubstr("totalExcavation: Real"));
+}
+
+TEST_F(GisTest, GeoJsonIsInLongitudeAndLatitudeWithThePlanCoordinatesKept)
+{
+    const auto layers = ogrLayers(dir_.path() / "net.geojson");
+    ASSERT_EQ(layers.size(), 1u);
+    const std::string &network = layers.at("network");
+    EXPECT_THAT(network, HasSubstr("Feature Count: 35"));
+    EXPECT_THAT(network, HasSubstr("WGS 84"));
+
+    // Long Island state plane coordinates near (981,000 ftUS, 201,000 ftUS) lie in lower
+    // Manhattan: about 74.01 W, 40.71 N.
+    const json geo = json::parse(readText(dir_.path() / "net.geojson"));
+    EXPECT_FALSE(geo.contains("crs")) << "RFC 7946 has no crs member";
+    const json plan = projectWithPlanData();
+    std::map<int, json> planned;
+    for (const json &e : plan["elements"])
+        planned[e["id"]] = e;
+    std::size_t points = 0, lines = 0;
+    for (const json &f : geo["features"]) {
+        const json &p = f["properties"];
+        const json &e = planned.at(p["id"].get<int>());
+        EXPECT_EQ(p["x"], e["x"]);
+        EXPECT_EQ(p["y"], e["y"]);
+        if (f["geometry"]["type"] == "Point") {
+            ++points;
+            EXPECT_EQ(p["layer"], "manholes");
+            const double lon = f["geometry"]["coordinates"][0], lat = f["geometry"]["coordinates"][1];
+            EXPECT_NEAR(lon, -74.01, 0.03);
+            EXPECT_NEAR(lat, 40.71, 0.03);
+        } else {
+            ++lines;
+            EXPECT_EQ(f["geometry"]["type"], "LineString");
+            EXPECT_EQ(p["layer"], "sewers");
+            EXPECT_EQ(p["parent"], e["parent"]);
+        }
+    }
+    EXPECT_EQ(points, 18u);
+    EXPECT_EQ(lines, 17u);
+}
+
+TEST(GisRefusalTest, RefusedWithoutPlanDataOrWithoutACoordinateSystem)
+{
+    ScratchFolder dir;
+    const fs::path unplanned = examples / "subdivision.json";
+    json noCrs = projectWithPlanData();
+    noCrs.erase("crs");
+    const fs::path planNoCrs = dir.write("no-crs.json", noCrs.dump());
+    const struct {
+        fs::path project;
+        const char *option;
+        const char *said;
+    } cases[] = {
+        {unplanned, "--gpkg", ZEV_GIS_EXPORTS ? "plan data" : "without GDAL"},
+        {unplanned, "--geojson", ZEV_GIS_EXPORTS ? "plan data" : "without GDAL"},
+        {planNoCrs, "--geojson", ZEV_GIS_EXPORTS ? "give the project its \"crs\"" : "without GDAL"},
+    };
+    for (const auto &c : cases) {
+        const auto run = runZev({"export", c.project.string(), c.option, "out"}, dir.path());
+        EXPECT_EQ(run.exitCode, 1) << c.project << " " << c.option;
+        EXPECT_THAT(run.err, HasSubstr(c.said)) << c.project << " " << c.option;
+        EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    }
+}
+
 }  // namespace
