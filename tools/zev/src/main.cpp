@@ -181,7 +181,8 @@ int main(int argc, char **argv)
             runDesignCommand(designIn, designOut);
         else if (exportCommand->parsed()) {
             const Designed d = design(exportIn);
-            runExportCommand(d.project, d.order, d.result, exportOut);
+            runExportCommand(d.project, d.order, d.result, exportOut,
+                             exportIn.project.empty() ? defaultProject().string() : exportIn.project);
         } else if (importCommand->parsed())
             runImportCommand(importFiles);
         else

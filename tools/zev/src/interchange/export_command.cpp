@@ -23,12 +23,17 @@ void addExportOptions(CLI::App &command, ExportOutputs &out)
 }
 
 void runExportCommand(const Project &project, const NetworkOrder &order, const DesignResult &result,
-                      const ExportOutputs &out)
+                      const ExportOutputs &out, const std::string &source)
 {
     if (out.swmm.empty() && out.gpkg.empty() && out.geojson.empty())
         throw InputError("export: give --swmm FILE.inp, --gpkg FILE, --geojson FILE or several");
-    if (!out.gpkg.empty() || !out.geojson.empty())
-        checkGisExportPossible(project, !out.geojson.empty());
+    if (!out.gpkg.empty() || !out.geojson.empty()) {
+        try {
+            checkGisExportPossible(project, !out.geojson.empty());
+        } catch (const InputError &e) {
+            throw InputError(fmt::format("{}: {}", source, e.what()));
+        }
+    }
     if (!out.swmm.empty())
         swmm::writeSwmmInput(out.swmm, project, order, result, planLayout(project, order));
     if (!out.gpkg.empty())

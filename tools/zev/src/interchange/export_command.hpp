@@ -20,9 +20,10 @@ struct ExportOutputs {
 void addExportOptions(CLI::App &command, ExportOutputs &out);
 
 // Writes every output asked for. Throws InputError when none is asked for or the project cannot
-// be written in a format (no plan data for GIS layers, names SWMM cannot take).
+// be written in a format (no plan data for GIS layers, names SWMM cannot take); `source` names the
+// project in messages.
 void runExportCommand(const Project &project, const NetworkOrder &order, const DesignResult &result,
-                      const ExportOutputs &out);
+                      const ExportOutputs &out, const std::string &source);
 
 struct ImportFiles {
     std::string model;    // .inp
