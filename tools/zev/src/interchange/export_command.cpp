@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "errors.hpp"
+#include "output_file.hpp"
 #include "interchange/gis_layers.hpp"
 #include "plan_layout.hpp"
 #include "interchange/swmm_export.hpp"
@@ -22,11 +23,21 @@ void addExportOptions(CLI::App &command, ExportOutputs &out)
                        "coordinates and \"crs\")");
 }
 
-void runExportCommand(const Project &project, const NetworkOrder &order, const DesignResult &result,
-                      const ExportOutputs &out, const std::string &source)
+void checkExportOutputs(const ExportOutputs &out, const Project &project)
 {
     if (out.swmm.empty() && out.gpkg.empty() && out.geojson.empty())
         throw InputError("export: give --swmm FILE.inp, --gpkg FILE, --geojson FILE or several");
+    checkOutputsDistinct({{"--swmm", out.swmm}, {"--gpkg", out.gpkg}, {"--geojson", out.geojson}},
+                         project.files);
+    for (const auto &[option, name] : {std::pair{"--gpkg", &out.gpkg}, {"--geojson", &out.geojson}})
+        if (*name == standardOutputName)
+            throw InputError(fmt::format("{}: GIS layers go to a file, not to standard output",
+                                         option));
+}
+
+void runExportCommand(const Project &project, const NetworkOrder &order, const DesignResult &result,
+                      const ExportOutputs &out, const std::string &source)
+{
     if (!out.gpkg.empty() || !out.geojson.empty()) {
         try {
             checkGisExportPossible(project, !out.geojson.empty());

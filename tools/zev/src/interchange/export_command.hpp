@@ -19,6 +19,10 @@ struct ExportOutputs {
 
 void addExportOptions(CLI::App &command, ExportOutputs &out);
 
+// Before the design: at least one output, none of them an input or named twice, GIS layers to
+// files (GDAL writes them by name). Throws UsageError or InputError.
+void checkExportOutputs(const ExportOutputs &out, const Project &project);
+
 // Writes every output asked for. Throws InputError when none is asked for or the project cannot
 // be written in a format (no plan data for GIS layers, names SWMM cannot take); `source` names the
 // project in messages.

@@ -10,7 +10,8 @@
 #include <fmt/format.h>
 
 #include "errors.hpp"
-#include "file_text.hpp"
+#include "input_file.hpp"
+#include "printable.hpp"
 
 namespace zev::cli::swmm {
 
@@ -251,7 +252,12 @@ ReadModel readInp(const std::string &text, const std::string &file)
 
 ReadModel readInpFile(const std::filesystem::path &file)
 {
-    return readInp(readFileText(file), file.string());
+    InputFile in = InputFile::open(file);
+    std::string text;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = in.read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    return readInp(text, in.name());
 }
 
 }  // namespace zev::cli::swmm

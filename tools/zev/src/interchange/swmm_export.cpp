@@ -8,7 +8,7 @@
 #include <fmt/format.h>
 
 #include "errors.hpp"
-#include "interchange/write_text.hpp"
+#include "output_file.hpp"
 #include "plan_data.hpp"
 #include "units.hpp"
 
@@ -22,7 +22,7 @@ void checkSwmmName(const std::string &name, const ElementInput &e)
     if (name.find_first_of(";\"") != std::string::npos)
         throw InputError(fmt::format("{}: the name \"{}\" cannot be a SWMM name: SWMM reads ';' as "
                                      "the start of a comment and '\"' as a quote",
-                                     e.label, name));
+                                     e.label(), name));
 }
 
 double downstreamInvert(const ManholeSewer &r) { return r.upInvert - r.length * r.slope; }
@@ -50,7 +50,7 @@ void checkUnique(const std::vector<std::string> &names, const std::vector<std::s
         if (!added)
             throw InputError(fmt::format(
                 "{}: its SWMM node name \"{}\" is also that of {}; rename one of them",
-                project.elements[owner[k]].label, names[k], project.elements[it->second].label));
+                project.elements[owner[k]].label(), names[k], project.elements[it->second].label()));
     }
 }
 
@@ -342,7 +342,10 @@ void writeSwmmInput(const std::filesystem::path &file, const Project &project,
                     const NetworkOrder &order, const DesignResult &result,
                     const PlanLayout &plan)
 {
-    writeOutputText(file, inpText(modelOfDesign(project, order, result, plan)));
+    const std::string text = inpText(modelOfDesign(project, order, result, plan));
+    OutputFile out = OutputFile::create(file.string(), "--swmm");
+    out.write(text);
+    out.commit();
 }
 
 }  // namespace zev::cli::swmm

@@ -13,7 +13,7 @@
 
 #include "errors.hpp"
 #include "field_tables.hpp"
-#include "interchange/write_text.hpp"
+#include "output_file.hpp"
 #include "units.hpp"
 
 namespace zev::cli::swmm {
@@ -412,7 +412,6 @@ private:
                     "SWMM gives an outfall no ground; it sets the cover of the sewers into it",
                     e.record.id, highestCrown));
             }
-            e.label = fmt::format("{}: outfall {}", file_, nodes_[n0].name);
             for (std::size_t n : outfallNodes_)
                 elementOfNode[n] = 0;
             p.elements.push_back(std::move(e));
@@ -441,7 +440,6 @@ private:
         r.id = *ids_[n];
         e.name = elementName(node, r.id);
         e.at = placeOf(node.name);
-        e.label = fmt::format("{}: junction {}", at(node.line), node.name);
 
         const double up = offsetElevation(c.inOffset, c.inOffsetAtInvert, node);
         const double down = offsetElevation(c.outOffset, c.outOffsetAtInvert, nodes_[to_[k]]);
@@ -607,7 +605,9 @@ void writeImportedProject(const std::filesystem::path &file, const ImportedProje
         elements.push_back(std::move(j));
     }
     root["elements"] = std::move(elements);
-    writeOutputText(file, root.dump(2) + "\n");
+    OutputFile out = OutputFile::create(file.string(), "-o");
+    out.write(root.dump(2) + "\n");
+    out.commit();
 }
 
 std::string importSummary(const std::string &model, const std::string &project,
