@@ -270,7 +270,8 @@ class Network:
             element_id = fields["id"]
             label = f"element {element_id if element_id.__class__ is int else excerpt(element_id)}"
             record = record_from_mapping(ManholeSewer, fields, label, allowed=_ELEMENT_INPUTS)
-            missing = _project.missing_fields(dict(fields, parent=parent if given is None else given))
+            missing = _project.missing_fields(fields, sewer=(parent if given is None else given)
+                                              is not None)
             if missing:
                 raise InputError(f"{label} lacks {', '.join(missing)}")
         if parent is not None and given is not None and parent != given:

@@ -271,9 +271,11 @@ def epsg_code(value, where):
     return code
 
 
-def missing_fields(element):
-    """The required inputs an element's mapping lacks (a None counts as not given)."""
-    sewer = element.get("parent") is not None
+def missing_fields(element, sewer=None):
+    """The required inputs an element's mapping lacks (a None counts as not given); `sewer`
+    says whether it has a parent, when its "parent" entry does not."""
+    if sewer is None:
+        sewer = element.get("parent") is not None
     if (_SEWER_NEEDS if sewer else _ELEMENT_NEEDS) <= element.keys() and (
             None not in element.values()):
         return []
