@@ -33,6 +33,7 @@ import threading
 from . import project as _project
 from . import results_table as _table
 from . import stopping_element as _stopping
+from . import errors as _codes
 from .errors import NetworkBusyError, ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
 from .library import Library, default_library, load_library
@@ -130,12 +131,12 @@ def _resolve_library(library):
 
 def _figures(code, record):
     """The figures of the stopping element that show what its code is about."""
-    if code == 1105:
+    if code == _codes.ZEV_LOCAL_FLOW_WITHOUT_INTENSITY:
         return (f"givenLocalFlow {record.givenLocalFlow:g} cfs over caFactor1 x caFactor2 ="
                 f" {record.caFactor1 * record.caFactor2:g}")
-    if code == 2205:
+    if code == _codes.ZEV_DESIGN_FLOW_WITHOUT_INTENSITY:
         return f"givenDesignFlow {record.givenDesignFlow:g} cfs"
-    if code == 2255:
+    if code == _codes.ZEV_SIZE_ABSENT:
         return f"design flow {record.designFlow:g} cfs"
     return None
 
@@ -323,7 +324,7 @@ class Network:
     def _attach(self, element_id):
         """Hands an element to the library, then every held-back element upstream of it."""
         add, copy, mark = self._library.zev_addManholeSewer, ManholeSewer.from_buffer_copy, \
-            _stopping.mark_unwritten
+            _stopping.mark_unreached
         inputs, children, held = self._inputs, self._children, self._held
         queue = collections.deque([element_id])
         while queue:
@@ -376,12 +377,12 @@ class Network:
     def _run(self, export):
         self._sync()
         code = getattr(self._library, export)()
-        located = export in _stopping.WATCHED and export not in self._ran
+        located = export in _stopping.REACHED_FIELDS and export not in self._ran
         self._ran.add(export)
         if code == 0:
             return
         element = detail = None
-        if located and code != 1:
+        if located and code != _codes.ZEV_EMPTY_NETWORK:
             records = {i: self._record(i) for i in self._held}
             element = _stopping.stopping_element(export, records, self._walk_order())
             if element is not None:
@@ -442,9 +443,9 @@ class Network:
         value the element was added with."""
         record = self._record(element_id)
         given = None
-        for field, _ in _stopping.WATCHED.values():
+        for field, _ in _stopping.REACHED_FIELDS.values():
             value = getattr(record, field)
-            if value != value and _stopping.unwritten(record, field):  # a NaN: maybe the marker
+            if value != value and _stopping.unreached(record, field):  # a NaN: maybe the marker
                 given = given or self._inputs[element_id].record
                 setattr(record, field, getattr(given, field))
         return record
