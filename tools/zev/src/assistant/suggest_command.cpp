@@ -100,11 +100,12 @@ void printSuggestions(std::FILE *out, const Project &project, const SuggestionRu
             fmt::print(out, "{}\n", wrapped("   No change helps: ", s.noChange + "."));
         }
     }
-    fmt::print(out,
-               "{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).\n\n",
-               run.completes ? "With these changes the design completes"
-                             : "The design still stops; the refusal above needs the engineer",
-               run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);
+    const std::string summary =
+        fmt::format("{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).",
+                    run.completes ? "With these changes the design completes"
+                                  : "The design still stops; the refusal above needs the engineer",
+                    run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);
+    fmt::print(out, "{}\n", wrapped("", summary));
 }
 
 bool runSuggestCommand(std::FILE *out, const std::filesystem::path &projectFile,
