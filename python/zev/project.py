@@ -51,8 +51,8 @@ _INTEGER_FIELDS = ("id", "parent", "shape", "invertGiven")
 _INTEGER_TEXT = re.compile(r"-?[0-9]+")
 _REAL_TEXT = re.compile(r"-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?")
 
-MAX_FILE_BYTES = 512 * 2**20  # a project or CSV file larger than this is refused (10^6 elements
-                              # take about 310 MB of JSON)
+MAX_FILE_BYTES = 2**30        # a project or CSV file larger than this is refused, as the zev
+                              # command refuses it (10^6 elements take about 460 MB of JSON)
 MAX_NESTING = 64              # levels of arrays and objects; a project needs 3
 MAX_CSV_LINE = 2**16          # characters in one CSV line; an element's row needs a few hundred
 _BRACKETS = re.compile(r'"(?:[^"\\]|\\.)*"|[\[\]{}]')
