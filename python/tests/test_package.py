@@ -68,9 +68,24 @@ def run_tool(*args, cwd):
                           check=False)
 
 
+def with_plan_data(tmp_path):
+    """The shipped example with names (one needing CSV quotes), coordinates and a cover."""
+    project = json.loads(SUBDIVISION.read_text())
+    for index, element in enumerate(project["elements"]):
+        element["name"] = f'MH-{element["id"]}, "north"' if index % 2 else f"MH{element['id']}"
+        element["x"], element["y"] = 100.0 * index, 50.5 * index
+    project.update(project="Subdivision, phase 2", engineer="R. Doe", crs="EPSG:2263",
+                   checks={"minCover": 3, "maxVelocity": 10})
+    path = tmp_path / "named.json"
+    path.write_text(json.dumps(project))
+    return path
+
+
 @needs_tool
-@pytest.mark.parametrize("example", EXAMPLES, ids=[e.name for e in EXAMPLES])
+@pytest.mark.parametrize("example", [*EXAMPLES, with_plan_data],
+                         ids=[e.name for e in EXAMPLES] + ["with plan data"])
 def test_python_m_zev_design_gives_what_the_command_gives(example, tmp_path):
+    example = example(tmp_path) if callable(example) else example
     ours = run_module("design", example, "--json", "ours.json", "--csv", "ours.csv",
                       cwd=tmp_path)
     theirs = run_tool("design", example, "--json", "tool.json", "--csv", "tool.csv",
