@@ -236,7 +236,7 @@ def pascal_field_type(f):
     return f"array[0..{f.count - 1}] of {base}" if f.count > 1 else base
 
 
-def render_pascal(records, sizes, functions, codes):
+def render_pascal(records, sizes, functions, codes, reached, bits):
     out = [
         "{ zev: storm sewer network design calculations. Declarations for Free Pascal and Delphi.",
         "",
@@ -302,6 +302,13 @@ def render_pascal(records, sizes, functions, codes):
             "const"]
     for c in codes:
         out.append(f"  {c.name} = {c.value};")
+    out += ["", "{ Where a failed analysis stopped: the byte offset in TManholeSewer of the field each",
+            "  analysis writes on every element it reaches before anything there can fail, and its",
+            "  walk. Add every record with those fields holding the Double whose bits are",
+            "  ZEV_UNREACHED_BITS; the element that stopped a walk is the last, in the walk's order,",
+            "  whose field no longer holds them. }",
+            "const"]
+    out += pascal_reached(records, reached, bits)
     out += ["", "function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;",
             "", "implementation", "",
             "function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;",
@@ -312,6 +319,34 @@ def render_pascal(records, sizes, functions, codes):
         out += [f"  if {test} then", "    Exit('" + c.meaning.replace("'", "''") + "');"]
     out += ["  Result := 'unknown result code';", "end;", "", "end.", ""]
     return "\n".join(out)
+
+
+def reached_constants(records, reached):
+    """(name, value, comment) of the walk codes and of each analysis's walk and field offset."""
+    offsets = {f.name: f.offset for f in records["ManholeSewer"]}
+    rows = [("ZEV_WALK_PARENT_FIRST", 1, ""), ("ZEV_WALK_UPSTREAM_FIRST", 2, "")]
+    for export, (field, walk) in reached.items():
+        macro = "ZEV_" + re.sub(r"([A-Z])", r"_\1", export[len("zev_"):]).upper()
+        rows.append((f"{macro}_WALK", "ZEV_WALK_" + walk.upper().replace("-", "_"), ""))
+        rows.append((f"{macro}_REACHED_OFFSET", offsets[field], field))
+    return rows
+
+
+def pascal_reached(records, reached, bits):
+    out = []
+    for name, value, field in reached_constants(records, reached):
+        out.append(f"  {name} = {value};" + (f" {{ {field} }}" if field else ""))
+    out.append(f"  ZEV_UNREACHED_BITS = UInt64(${bits:016X});")
+    return out
+
+
+def vba_reached(records, reached, bits):
+    out = []
+    for name, value, field in reached_constants(records, reached):
+        out.append(f"Public Const {name} As Long = {value}" + (f" ' {field}" if field else ""))
+    out.append(f"Public Const ZEV_UNREACHED_LOW_WORD As Long = &H{bits & 0xFFFFFFFF:08X}")
+    out.append(f"Public Const ZEV_UNREACHED_HIGH_WORD As Long = &H{bits >> 32:08X}")
+    return out
 
 
 # ---- VBA -----------------------------------------------------------------------------------------
@@ -332,7 +367,7 @@ def vba_param(ctype, name):
     return declarations[ctype]
 
 
-def render_vba(records, sizes, functions, codes):
+def render_vba(records, sizes, functions, codes, reached, bits):
     out = [
         "Attribute VB_Name = \"zev\"",
         "' zev: storm sewer network design calculations. Declarations for VBA 7 (Office 2010",
@@ -380,6 +415,13 @@ def render_vba(records, sizes, functions, codes):
                        + f"' {note}")
         out.append("")
 
+    out += ["' Where a failed analysis stopped: the byte offset in ManholeSewer of the field each",
+            "' analysis writes on every element it reaches before anything there can fail, and its",
+            "' walk. Add every record with those fields holding the two words below (low word at the",
+            "' offset, high word 4 bytes on); the element that stopped a walk is the last, in the",
+            "' walk's order, whose field no longer holds them."]
+    out += vba_reached(records, reached, bits)
+    out.append("")
     out.append("' Result codes; zevCodeMeaning gives the meaning of a code returned by the function")
     out.append("' named (the small codes mean different things for different functions).")
     for c in codes:
@@ -616,8 +658,8 @@ def main():
     functions = parse_functions(text)
     codes = parse_result_codes(text, functions)
     reached, bits = parse_reached_fields(text, functions, records)
-    outputs = {PASCAL: render_pascal(records, sizes, functions, codes),
-               VBA: render_vba(records, sizes, functions, codes),
+    outputs = {PASCAL: render_pascal(records, sizes, functions, codes, reached, bits),
+               VBA: render_vba(records, sizes, functions, codes, reached, bits),
                COMMAND_CODES: with_block(COMMAND_CODES, "//", render_command_codes(codes)),
                PYTHON_CODES: with_block(PYTHON_CODES, "#", render_python_codes(codes)),
                PYTHON_REACHED: with_block(PYTHON_REACHED, "#", render_python_reached(reached, bits)),
