@@ -16,6 +16,34 @@ namespace zev::cli::assistant {
 namespace {
 
 constexpr double cubicFeetPerCubicYard = 27;
+// The session reads in a terminal: lines of at most this many columns, continued under the text.
+constexpr std::size_t lineWidth = 100;
+
+// `text` after `lead` on lines of at most lineWidth columns, broken at spaces, each continuation
+// indented to where the text began.
+std::string wrapped(const std::string &lead, const std::string &text)
+{
+    std::string out = lead;
+    std::size_t column = lead.size();
+    std::size_t at = 0;
+    while (at < text.size()) {
+        std::size_t end = text.find(' ', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::size_t word = end - at;
+        if (column > lead.size() && column + 1 + word > lineWidth) {
+            out += '\n' + std::string(lead.size(), ' ');
+            column = lead.size();
+        } else if (column > lead.size()) {
+            out += ' ';
+            ++column;
+        }
+        out.append(text, at, word);
+        column += word;
+        at = end + 1;
+    }
+    return out + '\n';
+}
 
 std::string effectText(const ChangeEffect &e)
 {
@@ -58,22 +86,26 @@ void printSuggestions(std::FILE *out, const Project &project, const SuggestionRu
     std::size_t n = 0;
     for (const Suggestion &s : run.suggestions) {
         const ElementInput &e = project.elements[s.element];
-        fmt::print(out, "{}. {} (id {}), {} refused it with result code {}: {}\n", ++n,
-                   elementName(project, s.element), e.record.id, callName(s.refusedBy), s.code,
-                   codeMeaning(s.refusedBy, s.code));
-        fmt::print(out, "   Why: {}.\n", s.reason);
+        fmt::print(
+            out, "{}",
+            wrapped(fmt::format("{}. ", ++n),
+                    fmt::format("{} (id {}), {} refused it with result code {}: {}",
+                                elementName(project, s.element), e.record.id, callName(s.refusedBy),
+                                s.code, codeMeaning(s.refusedBy, s.code))));
+        fmt::print(out, "{}", wrapped("   Why: ", s.reason + "."));
         if (s.change) {
-            fmt::print(out, "   Change: {}.\n", s.changeText);
-            fmt::print(out, "   Effect: {}.\n\n", effectText(s.effect));
+            fmt::print(out, "{}", wrapped("   Change: ", s.changeText + "."));
+            fmt::print(out, "{}\n", wrapped("   Effect: ", effectText(s.effect) + "."));
         } else {
-            fmt::print(out, "   No change helps: {}.\n\n", s.noChange);
+            fmt::print(out, "{}\n", wrapped("   No change helps: ", s.noChange + "."));
         }
     }
-    fmt::print(out,
-               "{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).\n\n",
-               run.completes ? "With these changes the design completes"
-                             : "The design still stops; the refusal above needs the engineer",
-               run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);
+    const std::string summary =
+        fmt::format("{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).",
+                    run.completes ? "With these changes the design completes"
+                                  : "The design still stops; the refusal above needs the engineer",
+                    run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);
+    fmt::print(out, "{}\n", wrapped("", summary));
 }
 
 bool runSuggestCommand(std::FILE *out, const std::filesystem::path &projectFile,
