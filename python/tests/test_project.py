@@ -26,15 +26,7 @@ def tool_records(project, tmp_path):
     run = subprocess.run([TOOL, "design", str(project), "--json", str(out)],
                          capture_output=True, text=True, check=False)
     assert run.returncode == 0, run.stderr
-    records = json.loads(out.read_text())
-    # Plan data (names, coordinates, the cover's project information) is the command's, for its
-    # report; the binding leaves it aside.
-    for key in zev.project._PLAN_PROJECT_KEYS:
-        records.pop(key, None)
-    for element in records["elements"]:
-        for key in zev.project._PLAN_ELEMENT_KEYS:
-            element.pop(key, None)
-    return records
+    return json.loads(out.read_text())
 
 
 def differences(expected, actual, where=""):
@@ -61,7 +53,7 @@ def test_examples_are_shipped():
 def test_design_matches_the_tool(lib, example, tmp_path):
     with zev.Network.from_project(example, library=lib) as net:
         net.design()
-        ours = json.loads(json.dumps(net.results()))  # as a JSON reader sees the file
+        ours = json.loads(json.dumps(net.results_document()))  # as a JSON reader sees the file
         net.write_results(tmp_path / "ours.json")
     assert differences(tool_records(example, tmp_path), ours) == []
     # The file is written from the records directly: it must be the text json.dump gives.
@@ -77,7 +69,7 @@ def test_results_file_of_an_unfinished_design_is_the_text_of_results(lib, tmp_pa
         with pytest.raises(zev.ZevError):
             net.design()
         net.write_results(tmp_path / "ours.json")
-        expected = json.dumps(net.results(), indent=2) + "\n"
+        expected = json.dumps(net.results_document(), indent=2) + "\n"
     assert (tmp_path / "ours.json").read_text() == expected
 
 
@@ -90,7 +82,7 @@ def test_a_changed_size_designs_as_the_tool_designs_the_saved_project(lib, tmp_p
         larger = sewer["rise"] + 6.0  # in, the next size up or more
         net.update(sewer["id"], givenRise=larger, givenSpan=larger)
         net.design()
-        changed = net.results()
+        changed = net.results_document()
         net.save_project(tmp_path / "changed.json")
     assert next(e for e in changed["elements"] if e["id"] == sewer["id"])["rise"] == larger
     assert differences(tool_records(tmp_path / "changed.json", tmp_path),

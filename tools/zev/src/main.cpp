@@ -4,6 +4,8 @@
 //   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE] [--quiet]
 //   zev check   [PROJECT] [--elements CSV] [--quiet]
 //   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE] [--quiet]
+//   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
+//   zev import  MODEL.inp -o PROJECT
 //   zev --version
 //
 // The exit codes are those of exitCodes below, listed in `zev --help`.
@@ -27,6 +29,7 @@
 #include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
 #include "errors.hpp"
+#include "interchange/export_command.hpp"
 #include "network_check.hpp"
 #include "output_file.hpp"
 #include "printable.hpp"
@@ -386,6 +389,18 @@ int main(int argc, char **argv)
     reportCommand->add_option("--pdf", reportFiles.pdf,
                               "Write the report as PDF (- for standard output)");
 
+    Inputs exportIn;
+    ExportOutputs exportOut;
+    CLI::App *exportCommand = app.add_subcommand(
+        "export", "Design the network and write it as a SWMM model or as GIS layers");
+    addInputOptions(*exportCommand, exportIn);
+    addExportOptions(*exportCommand, exportOut);
+
+    ImportFiles importFiles;
+    CLI::App *importCommand = app.add_subcommand(
+        "import", "Read the gravity sewer tree of a SWMM model into a zev project");
+    addImportOptions(*importCommand, importFiles);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -397,6 +412,13 @@ int main(int argc, char **argv)
             runCheckCommand(checkIn);
         else if (designCommand->parsed())
             runDesignCommand(designIn, designOut);
+        else if (exportCommand->parsed()) {
+            const Checked c = loadChecked(exportIn);
+            checkExportOutputs(exportOut, c.project);
+            runExportCommand(c.project, c.order, design(exportIn, c), exportOut,
+                             printable(c.file.string()));
+        } else if (importCommand->parsed())
+            runImportCommand(importFiles);
         else if (reportCommand->parsed())
             runReportCommand(reportIn, reportFiles);
         else
