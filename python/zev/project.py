@@ -87,8 +87,7 @@ def read_text(path):
     status = os.fstat(descriptor)
     if not stat.S_ISREG(status.st_mode):
         os.close(descriptor)
-        raise InputError(f"{name}: not a regular file (a folder, FIFO or device cannot be a"
-                         " project)", path)
+        raise InputError(f"{name}: {_kind_of(status.st_mode)}, not a regular file", path)
     with os.fdopen(descriptor, "rb") as stream:
         if status.st_size > MAX_FILE_BYTES:
             raise InputError(f"{name}: {status.st_size} bytes, larger than the"
@@ -103,6 +102,16 @@ def read_text(path):
         line, column = _line_and_column(data, error.start)
         raise InputError(f"{name}:{line}:{column}: not UTF-8 text (byte"
                          f" 0x{data[error.start]:02x})", path) from None
+
+
+def _kind_of(mode):
+    if stat.S_ISDIR(mode):
+        return "a folder"
+    if stat.S_ISFIFO(mode):
+        return "a FIFO"
+    if stat.S_ISCHR(mode) or stat.S_ISBLK(mode):
+        return "a device"
+    return "a socket" if stat.S_ISSOCK(mode) else "a special file"
 
 
 def _line_and_column(data, offset):
