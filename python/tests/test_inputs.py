@@ -243,3 +243,12 @@ def test_threads_sharing_a_network_see_only_whole_designs(lib):
             thread.join()
     assert failures == []
     assert len(seen) == 800 and all(seen)
+
+
+@pytest.mark.parametrize("where", ["title", "system.idfTable", "elements.1.slope"])
+def test_nesting_within_the_parsers_reach_is_refused_by_type(lib, tmp_path, where):
+    nested = "[" * 500 + "]" * 500
+    text = project_text(**{where: "NESTED"}).replace('"NESTED"', nested)
+    with pytest.raises(Exception) as raised:
+        zev.Network.from_project(write(tmp_path, "p.json", text), library=lib)
+    assert_clear_refusal(raised.value, "p.json")
