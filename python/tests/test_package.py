@@ -68,9 +68,24 @@ def run_tool(*args, cwd):
                           check=False)
 
 
+def with_plan_data(tmp_path):
+    """The shipped example with names (one needing CSV quotes), coordinates and a cover."""
+    project = json.loads(SUBDIVISION.read_text())
+    for index, element in enumerate(project["elements"]):
+        element["name"] = f'MH-{element["id"]}, "north"' if index % 2 else f"MH{element['id']}"
+        element["x"], element["y"] = 100.0 * index, 50.5 * index
+    project.update(project="Subdivision, phase 2", engineer="R. Doe", crs="EPSG:2263",
+                   checks={"minCover": 3, "maxVelocity": 10})
+    path = tmp_path / "named.json"
+    path.write_text(json.dumps(project))
+    return path
+
+
 @needs_tool
-@pytest.mark.parametrize("example", EXAMPLES, ids=[e.name for e in EXAMPLES])
+@pytest.mark.parametrize("example", [*EXAMPLES, with_plan_data],
+                         ids=[e.name for e in EXAMPLES] + ["with plan data"])
 def test_python_m_zev_design_gives_what_the_command_gives(example, tmp_path):
+    example = example(tmp_path) if callable(example) else example
     ours = run_module("design", example, "--json", "ours.json", "--csv", "ours.csv",
                       cwd=tmp_path)
     theirs = run_tool("design", example, "--json", "tool.json", "--csv", "tool.csv",
@@ -130,3 +145,37 @@ def test_results_frame_equals_the_command_csv(designed, tmp_path):
     capacity = sewers.capacity_state_velocity_ft_per_s * sewers.capacity_state_area_sq_in / 144
     assert list(capacity) == list(table["capacity_cfs"])
     assert pandas.isna(frame.loc[results[0].id, "parent"])
+
+
+@needs_tool
+@pytest.mark.parametrize("example", EXAMPLES, ids=[e.name for e in EXAMPLES])
+def test_python_m_zev_profile_follows_the_command_designs_path(example, tmp_path):
+    """The profile runs from the element farthest from the outfall along the sewers (the first
+    such in the project) down to the outfall, with the command's design values."""
+    assert run_tool("design", example, "--json", "tool.json", cwd=tmp_path).returncode == 0
+    records = json.loads((tmp_path / "tool.json").read_text())["elements"]
+    by_id = {r["id"]: r for r in records}
+
+    def station(record):
+        return 0.0 if "parent" not in record else station(by_id[record["parent"]]) + record["length"]
+
+    farthest = max(records, key=station)
+    path = [farthest]
+    while "parent" in path[-1]:
+        path.append(by_id[path[-1]["parent"]])
+    ours = run_module("profile", example, "--csv", "profile.csv", cwd=tmp_path)
+    assert ours.returncode == 0, ours.stderr
+    pandas = pytest.importorskip("pandas")
+    table = pandas.read_csv(tmp_path / "profile.csv", float_precision="round_trip")
+    assert list(table["id"]) == [r["id"] for r in reversed(path)]
+    assert list(table["station_ft"]) == [station(r) for r in reversed(path)]
+    assert list(table["up_hgl_ft"]) == [r["upHgl"] for r in reversed(path)]
+    assert list(table["down_egl_ft"][1:]) == [r["downEgl"] for r in reversed(path[:-1])]
+
+
+@needs_tool
+@pytest.mark.parametrize("start", ["1", "999"], ids=["the outfall", "an unknown id"])
+def test_python_m_zev_profile_refuses_a_start_as_the_command_does(tmp_path, start):
+    ours = run_module("profile", SUBDIVISION, "--from", start, cwd=tmp_path)
+    theirs = run_tool("profile", SUBDIVISION, "--from", start, "--svg", "p.svg", cwd=tmp_path)
+    assert (ours.returncode, ours.stderr) == (theirs.returncode, theirs.stderr) != (0, "")

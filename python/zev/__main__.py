@@ -1,9 +1,12 @@
-"""The zev command's design run, through the binding:
+"""The zev command's design and profile runs, through the binding:
 
     python -m zev design PROJECT [--elements CSV] [--json FILE] [--csv FILE]
+    python -m zev profile PROJECT [--elements CSV] [--from ID] [--csv FILE]
 
-prints the results table that `zev design` prints and writes the same --json and --csv files
-(the CSV byte for byte), calling the library through this package. Exit codes as the command's:
+design prints the results table that `zev design` prints and writes the same --json and --csv
+files (the CSV byte for byte); profile takes the path `zev profile` draws (from ID, else the
+longest path, down to the outfall) and prints its manholes with their distances and levels, or
+writes them as CSV. Both call the library through this package. Exit codes as the command's:
 0 success; 1 the input cannot be used; 2 the library stopped with a result code; 3 an output
 file cannot be written; 64 a malformed command line.
 """
@@ -14,7 +17,9 @@ import sys
 
 from .errors import ZevError
 from .input_error import InputError, shown
+from . import project as _project
 from .network import Network
+from .profile import profile_points, write_profile_csv
 from .results_table import print_table
 
 EXIT_INPUT = 1
@@ -41,6 +46,14 @@ def _arguments(argv):
     design.add_argument("--json", metavar="FILE",
                         help="write every field of every record to this JSON file")
     design.add_argument("--csv", metavar="FILE", help="write the results table to this CSV file")
+    profile = commands.add_parser("profile", help="design the network and give the hydraulic"
+                                  " profile of a path down to the outfall")
+    profile.add_argument("project", metavar="PROJECT", help="project file (JSON)")
+    profile.add_argument("--elements", metavar="CSV",
+                         help="elements from this CSV file instead of the project's")
+    profile.add_argument("--from", dest="start", metavar="ID", type=int,
+                         help="element id where the path starts (default: the longest path)")
+    profile.add_argument("--csv", metavar="FILE", help="write the profile to this CSV file")
     return parser.parse_args(argv)
 
 
@@ -49,7 +62,7 @@ def _network(args):
 
 
 def _outputs_differ(args):
-    named = [os.path.abspath(p) for p in (args.json, args.csv) if p]
+    named = [os.path.abspath(p) for p in (getattr(args, "json", None), args.csv) if p]
     inputs = [os.path.abspath(p) for p in (args.project, args.elements) if p]
     if len(set(named)) < len(named):
         raise InputError("--json and --csv name the same file; give each its own")
@@ -78,6 +91,23 @@ def design(args):
             raise _OutputError(f"{name}: cannot be written ({shown(error.strerror)})") from None
 
 
+def profile(args):
+    _outputs_differ(args)
+    with _network(args) as net:
+        net.design()
+        if len(net) < 2:
+            raise InputError("profile: the network has no sewer to draw")
+        points = profile_points(net, args.start)
+        if args.csv:
+            try:
+                _project.replace_file(args.csv, lambda stream: write_profile_csv(stream, points))
+            except OSError as error:
+                raise _OutputError(f"{shown(args.csv)}: cannot be written"
+                                   f" ({shown(error.strerror)})") from None
+        else:
+            write_profile_csv(sys.stdout, points)
+
+
 class _OutputError(Exception):
     pass
 
@@ -85,7 +115,7 @@ class _OutputError(Exception):
 def main(argv=None):
     args = _arguments(argv)
     try:
-        design(args)
+        (design if args.command == "design" else profile)(args)
         sys.stdout.flush()
     except InputError as error:
         return _fail(error, EXIT_INPUT)

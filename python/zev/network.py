@@ -46,8 +46,7 @@ from .records import (
 __all__ = ["Network"]
 
 _ELEMENT_INPUTS = frozenset(ELEMENT_INPUT_FIELDS)
-_PLAN_KEYS = frozenset(("name", "x", "y"))  # an element's plan data, kept by the host
-MAX_NAME_CHARACTERS = 40
+_PLAN_KEYS = ("name", "x", "y")  # an element's plan data, kept by the host
 _SYSTEM_INPUTS = frozenset(SYSTEM_INPUT_FIELDS)
 
 _ADD = "zev_addManholeSewer"
@@ -104,15 +103,15 @@ def _fields_of(element):
 
 def _plan_data(fields):
     """Takes the plan data (name, x, y) out of an element's fields; None when there is none."""
-    if not _PLAN_KEYS.intersection(fields):
+    if "name" not in fields and "x" not in fields and "y" not in fields:
         return None
     plan = {key: fields.pop(key) for key in _PLAN_KEYS if key in fields}
     label = f"element {excerpt(fields.get('id'))}"
     name = plan.get("name")
     if name is not None and not (isinstance(name, str) and name.strip() and name.isprintable()
-                                 and len(name.strip()) <= MAX_NAME_CHARACTERS):
-        raise InputError(f"{label}: a name is printable text of 1 to {MAX_NAME_CHARACTERS}"
-                         f" characters, not {excerpt(name)}")
+                                 and len(name.strip()) <= _project.MAX_NAME_CHARACTERS):
+        raise InputError(f"{label}: a name is printable text of 1 to"
+                         f" {_project.MAX_NAME_CHARACTERS} characters, not {excerpt(name)}")
     if name is not None:
         plan["name"] = name.strip()
     for axis in ("x", "y"):

@@ -51,8 +51,8 @@ _INTEGER_FIELDS = ("id", "parent", "shape", "invertGiven")
 _INTEGER_TEXT = re.compile(r"-?[0-9]+")
 _REAL_TEXT = re.compile(r"-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?")
 
-MAX_FILE_BYTES = 512 * 2**20  # a project or CSV file larger than this is refused (10^6 elements
-                              # take about 310 MB of JSON)
+MAX_FILE_BYTES = 2**30        # a project or CSV file larger than this is refused, as the zev
+                              # command refuses it (10^6 elements take about 460 MB of JSON)
 MAX_NESTING = 64              # levels of arrays and objects; a project needs 3
 MAX_CSV_LINE = 2**16          # characters in one CSV line; an element's row needs a few hundred
 _BRACKETS = re.compile(r'"(?:[^"\\]|\\.)*"|[\[\]{}]')
@@ -232,8 +232,7 @@ def check_project(project, where="project"):
             raise InputError(f"{where}: \"{key}\" must be text without control characters")
     if "crs" in project:
         project["crs"] = epsg_code(project["crs"], where)
-    if not isinstance(project.get("checks", {}), dict):
-        raise InputError(f"{where}: \"checks\" must be an object of limits")
+    _check_limits(project.get("checks", {}), where)
     system = project.get("system")
     if not isinstance(system, dict):
         raise InputError(f"{where}: \"system\" must be an object of parameters")
@@ -255,10 +254,54 @@ def check_project(project, where="project"):
         missing = missing_fields(element)
         if missing:
             raise InputError(f"{where}: entry {index} of \"elements\" lacks {', '.join(missing)}")
+    _check_element_plan_data(elements, where)
 
 
 _ELEMENT_NEEDS = frozenset(REQUIRED_ELEMENT_FIELDS)
 _SEWER_NEEDS = _ELEMENT_NEEDS | frozenset(REQUIRED_SEWER_FIELDS)
+
+
+CHECK_LIMITS = {"minCover": "ft", "hglFreeboard": "ft", "minVelocity": "ft/s",
+                "maxVelocity": "ft/s"}
+MAX_NAME_CHARACTERS = 40
+
+
+def _check_limits(checks, where):
+    """The limits of the report's checks: known names, numbers of 0 or more, in order."""
+    if not isinstance(checks, dict):
+        raise InputError(f"{where}: \"checks\" must be an object of limits")
+    for key, value in checks.items():
+        if key not in CHECK_LIMITS:
+            raise InputError(f"{where}: \"checks\": unknown limit {excerpt(key)} (the limits are"
+                             f" {', '.join(CHECK_LIMITS)})")
+        if isinstance(value, bool) or not isinstance(value, (int, float)) or not value >= 0:
+            raise InputError(f"{where}: \"checks\": \"{key}\" must be a number of"
+                             f" {CHECK_LIMITS[key]}, 0 or more, not {excerpt(value)}")
+    if checks.get("minVelocity", 0) > checks.get("maxVelocity", float("inf")):
+        raise InputError(f"{where}: \"checks\": \"minVelocity\" is above \"maxVelocity\"")
+
+
+def _check_element_plan_data(elements, where):
+    """Names printable and unique; coordinates x and y (ft) on every element or on none."""
+    names, placed = {}, 0
+    for index, element in enumerate(elements, start=1):
+        label = f"{where}: entry {index} of \"elements\""
+        name = element.get("name")
+        if name is not None:
+            if not (isinstance(name, str) and name.strip() and name.isprintable()
+                    and len(name.strip()) <= MAX_NAME_CHARACTERS):
+                raise InputError(f"{label}: \"name\" must be printable text of 1 to"
+                                 f" {MAX_NAME_CHARACTERS} characters, not {excerpt(name)}")
+            if name.strip() in names:
+                raise InputError(f"{label}: the name {excerpt(name.strip())} is given to entry"
+                                 f" {names[name.strip()]} too")
+            names[name.strip()] = index
+        if ("x" in element) != ("y" in element):
+            raise InputError(f"{label}: give both \"x\" and \"y\" (ft), or neither")
+        placed += "x" in element
+    if 0 < placed < len(elements):
+        raise InputError(f"{where}: {placed} of {len(elements)} elements have coordinates; give"
+                         " \"x\" and \"y\" on every element or on none")
 
 
 def epsg_code(value, where):
