@@ -13,16 +13,6 @@ namespace zev::cli {
 
 namespace {
 
-// The library's calculation state lasts from zev_initialize to zev_finialize; a failed run must
-// still release it.
-class LibrarySession {
-public:
-    LibrarySession() { zev_initialize(); }
-    ~LibrarySession() { zev_finialize(); }
-    LibrarySession(const LibrarySession &) = delete;
-    LibrarySession &operator=(const LibrarySession &) = delete;
-};
-
 std::vector<ManholeSewer> readBack(const Project &project)
 {
     std::vector<ManholeSewer> records;
@@ -86,6 +76,10 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order)
             break;
         }
     }
+    // Trench and cover come from sizes and inverts alone: after a refusal in backwater they are
+    // still known, and show what room there is to change the sewers.
+    if (attempt.refusedBy == LibraryCall::backwater)
+        zev_calcExcavaton();
     attempt.result.records = readBack(project);
     zev_getSystemParam(&attempt.result.system);
     if (attempt.refusedBy && attempt.code != ZEV_EMPTY_NETWORK)

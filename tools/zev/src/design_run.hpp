@@ -21,6 +21,16 @@ struct DesignResult {
     std::vector<ManholeSewer> records;  // read back, one per project element, in project order
 };
 
+// The library's calculation state lasts from zev_initialize to zev_finialize; a failed run must
+// still release it.
+class LibrarySession {
+public:
+    LibrarySession() { zev_initialize(); }
+    ~LibrarySession() { zev_finialize(); }
+    LibrarySession(const LibrarySession &) = delete;
+    LibrarySession &operator=(const LibrarySession &) = delete;
+};
+
 // A library call returned a nonzero code; the message gives its meaning and, where the records
 // tell, the element at which the analysis stopped.
 class DesignError : public std::runtime_error {

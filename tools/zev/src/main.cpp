@@ -13,6 +13,7 @@
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
 #include "errors.hpp"
 #include "network_check.hpp"
@@ -77,10 +78,28 @@ void addInputOptions(CLI::App &command, Inputs &in)
 struct DesignOutputs {
     std::string json;
     std::string csv;
+    bool suggest = false;
+    std::string apply;  // with suggest: the revised project
 };
+
+void runSuggestions(const Inputs &in, const DesignOutputs &out)
+{
+    const fs::path file = in.project.empty() ? defaultProject() : fs::path(in.project);
+    const Project project = loadProject(
+        file, in.elementsCsv.empty() ? std::nullopt : std::optional<fs::path>(in.elementsCsv));
+    const NetworkOrder order = checkNetwork(project.elements, file.string());
+    const bool completes = assistant::runSuggestCommand(
+        stdout, file, project, order,
+        out.apply.empty() ? std::nullopt : std::optional<fs::path>(out.apply));
+    if (!completes)
+        throw DesignError(fmt::format("{}: no change the assistant knows lets the design complete",
+                                      file.string()));
+}
 
 void runDesignCommand(const Inputs &in, const DesignOutputs &out)
 {
+    if (out.suggest)
+        return runSuggestions(in, out);
     const Designed d = design(in);
     printResultsTable(stdout, d.project, d.order, d.result);
     if (!out.json.empty())
@@ -139,6 +158,13 @@ int main(int argc, char **argv)
     designCommand->add_option("--json", designOut.json,
                               "Write every field of every record to this JSON file");
     designCommand->add_option("--csv", designOut.csv, "Write the results table to this CSV file");
+    designCommand->add_flag("--suggest", designOut.suggest,
+                            "Where the library refuses a sewer, propose the smallest change that "
+                            "lets the design pass, and go on until it completes");
+    designCommand
+        ->add_option("--apply", designOut.apply,
+                     "With --suggest: write the revised project (inputs only) to this file")
+        ->needs("--suggest");
 
     Inputs profileIn;
     ProfileOutputs profileOut;

@@ -11,6 +11,7 @@
 #include <cairo.h>
 #include <fmt/format.h>
 
+#include "conduit_size.hpp"
 #include "errors.hpp"
 #include "plot_canvas.hpp"
 
@@ -112,10 +113,8 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
     // Size, slope and flow under each sewer, where there is room for them.
     setColor(cr, textColor);
     for (const ProfileSewer &s : p.sewers) {
-        constexpr std::int32_t box = 1;
-        const std::string size = s.shape == box
-                                     ? fmt::format("{:g}x{:g} in box", s.riseIn, s.spanIn)
-                                     : fmt::format("{:g} in", s.riseIn);
+        const std::string size = conduitSizeText(s.shape, s.riseIn, s.spanIn) +
+                                 (s.shape == ZEV_SHAPE_BOX ? " in box" : " in");
         const std::string line1 = fmt::format("{} @ {:.2f}%", size, s.slope * 100.0);
         const std::string line2 = fmt::format("Q {:.1f} cfs", s.designFlow);
         const double room = f.px(s.upStation) - f.px(s.downStation);

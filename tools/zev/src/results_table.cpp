@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/os.h>
 
+#include "conduit_size.hpp"
 #include "errors.hpp"
 #include "plan_data.hpp"
 
@@ -17,19 +18,10 @@ namespace zev::cli {
 namespace {
 
 // Capacity of the sewer flowing full by Manning's equation, cfs (area in sq in).
-constexpr double squareInchesPerSquareFoot = 144.0;
 double capacity(const ManholeSewer &r)
 {
-    return r.capacityState.velocity * r.capacityState.area / squareInchesPerSquareFoot;
-}
-
-// A conduit size in inches: the diameter of a circle, rise x span of a box.
-std::string sizeText(std::int32_t shape, double rise, double span)
-{
-    constexpr std::int32_t box = 1;
-    if (shape == box)
-        return fmt::format("{:g}x{:g}", rise, span);
-    return fmt::format("{:g}", rise);
+    return r.capacityState.velocity * r.capacityState.area /
+           (ZEV_INCHES_PER_FOOT * ZEV_INCHES_PER_FOOT);
 }
 
 struct Column {
@@ -44,9 +36,10 @@ std::string fixed(double v, int decimals) { return fmt::format("{:.{}f}", v, dec
 const std::array<Column, 16> &tableColumns()
 {
     static const std::array<Column, 16> columns{{
-        {"size", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.rise, r.span); }},
+        {"size", "in", 7,
+         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.rise, r.span); }},
         {"calc", "in", 7,
-         [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
+         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.calcRise, r.calcSpan); }},
         {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fixed(r.slope, 4); }},
         {"design", "cfs", 8, [](const ManholeSewer &r) { return fixed(r.designFlow, 2); }},
         {"capacity", "cfs", 9, [](const ManholeSewer &r) { return fixed(capacity(r), 2); }},
