@@ -120,7 +120,7 @@ ElementInput ElementBuilder::finish() const
     std::optional<PlanPoint> at;
     if (x_)
         at = PlanPoint{*x_, *y_};
-    return ElementInput{record_, parent_, label(), where_, name_, at};
+    return ElementInput{record_, parent_, label(), where_, name_, at, std::nullopt};
 }
 
 }  // namespace zev::cli
