@@ -399,9 +399,11 @@ ZEV_API(int32_t) zev_getManholeSewer(int32_t id, ManholeSewer *record) ZEV_NOEXC
  * Each analysis walks the tree in one of two orders, processing an element with a step that
  * reads what the earlier analyses left in the records:
  *   parent-first: visit(e) = process e, visit(e's next sibling), visit(e's first child); every
- *     element after its parent. For an outfall R with upstream elements A then B, and C
- *     draining into A, the order is R, A, B, C.
- *   upstream-first: the exact reverse, C, B, A, R; every element after all those upstream of it.
+ *     element after its parent, and an element's later siblings with everything upstream of
+ *     them before its own upstream elements. For an outfall R with upstream elements A then B
+ *     (in the order they were added), C draining into A and D into B, the order is R, A, B, D, C.
+ *   upstream-first: the exact reverse, C, D, B, A, R; every element after all those upstream of
+ *     it.
  * The first element that fails ends the walk and its code is returned. Elements processed before
  * it keep their new results; elements after it in the walk are not touched.
  *
