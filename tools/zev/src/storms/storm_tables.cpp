@@ -47,25 +47,27 @@ std::string stormHeading(const Project &project, const StormRun &run)
                        run.isDesignStorm ? ", design storm" : ", check storm");
 }
 
-void printCheckStorm(std::FILE *out, const Project &project, const NetworkOrder &order,
-                     const StormRun &run)
+std::string checkStormTable(const Project &project, const NetworkOrder &order, const StormRun &run)
 {
-    fmt::print(out, "\nCheck storm {}: the network as designed, tailwater {:.2f} ft\n",
-               stormHeading(project, run), double{run.project.system.tailwaterElev});
+    std::string out;
+    fmt::format_to(std::back_inserter(out),
+                   "\nCheck storm {}: the network as designed, tailwater {:.2f} ft\n",
+                   stormHeading(project, run), double{run.project.system.tailwaterElev});
     if (run.attempt.refusedBy) {
-        fmt::print(out, "{}\n", refusalMessage(run.attempt, run.project, "this storm"));
-        return;
+        fmt::format_to(std::back_inserter(out), "{}\n",
+                       refusalMessage(run.attempt, run.project, "this storm"));
+        return out;
     }
     const int w = tagWidth(project);
     const std::string heading = fmt::format(
         "{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}", "from", w, "to", w, "flow",
         cellWidth, "HGL up", cellWidth, "HGL dn", cellWidth, "EGL up", cellWidth, "EGL dn",
         cellWidth, "rim", cellWidth, "freeboard", cellWidth + 1, "surcharged", cellWidth + 2);
-    fmt::print(out, "{}\n", heading);
-    fmt::print(out, "{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}\n", "", 2 * w, "cfs",
-               cellWidth, "ft", cellWidth, "ft", cellWidth, "ft", cellWidth, "ft", cellWidth, "ft",
-               cellWidth, "ft", cellWidth + 1, "", cellWidth + 2);
-    fmt::print(out, "{}\n", std::string(heading.size(), '-'));
+    fmt::format_to(std::back_inserter(out), "{}\n", heading);
+    fmt::format_to(std::back_inserter(out), "{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}\n",
+                   "", 2 * w, "cfs", cellWidth, "ft", cellWidth, "ft", cellWidth, "ft", cellWidth,
+                   "ft", cellWidth, "ft", cellWidth, "ft", cellWidth + 1, "", cellWidth + 2);
+    fmt::format_to(std::back_inserter(out), "{}\n", std::string(heading.size(), '-'));
     const std::vector<ManholeSewer> &records = run.attempt.result.records;
     std::vector<std::string> surcharged;
     std::vector<std::string> flooded;
@@ -74,8 +76,8 @@ void printCheckStorm(std::FILE *out, const Project &project, const NetworkOrder 
             continue;
         const ManholeSewer &r = records[i];
         const std::string from = elementTag(project.elements[i]);
-        fmt::print(
-            out,
+        fmt::format_to(
+            std::back_inserter(out),
             "{:>{}}{:>{}}{:>{}.2f}{:>{}.2f}{:>{}.2f}{:>{}.2f}{:>{}.2f}{:>{}.2f}{:>{}.2f}{:>{}}\n",
             from, w, elementTag(project.elements[order.parent[i]]), w, double{r.designFlow},
             cellWidth, double{r.upHgl}, cellWidth, double{r.downHgl}, cellWidth, double{r.upEgl},
@@ -87,25 +89,28 @@ void printCheckStorm(std::FILE *out, const Project &project, const NetworkOrder 
             flooded.push_back(fmt::format("{} (water at {:.2f} ft, rim {:.2f} ft)", from,
                                           double{r.upHgl}, double{r.groundElev}));
     }
-    fmt::print(out, "Sewers that surcharge: {}\n",
-               surcharged.empty() ? "none" : fmt::format("{}", fmt::join(surcharged, ", ")));
-    fmt::print(out, "Manholes whose water reaches the rim: {}\n",
-               flooded.empty() ? "none" : fmt::format("{}", fmt::join(flooded, "; ")));
+    fmt::format_to(std::back_inserter(out), "Sewers that surcharge: {}\n",
+                   surcharged.empty() ? "none" : fmt::format("{}", fmt::join(surcharged, ", ")));
+    fmt::format_to(std::back_inserter(out), "Manholes whose water reaches the rim: {}\n",
+                   flooded.empty() ? "none" : fmt::format("{}", fmt::join(flooded, "; ")));
+    return out;
 }
 
-void printRunoffCoefficients(std::FILE *out, const Project &project)
+std::string runoffCoefficientTable(const Project &project)
 {
+    std::string out;
     const bool anySoil = std::any_of(project.elements.begin(), project.elements.end(),
                                      [](const ElementInput &e) { return e.soil.has_value(); });
     if (!anySoil || project.storms.empty())
-        return;
-    fmt::print(out, "\nRunoff coefficients of the elements given by soil group and "
-                    "imperviousness (caFactor1, with the return-period correction it holds):\n");
+        return out;
+    fmt::format_to(std::back_inserter(out),
+                   "\nRunoff coefficients of the elements given by soil group and "
+                   "imperviousness (caFactor1, with the return-period correction it holds):\n");
     std::string heading =
         fmt::format("{:>{}}{:>6}{:>10}", "element", tagWidth(project), "soil", "imperv %");
     for (const Storm &s : project.storms)
         heading += fmt::format("{:>18}", s.name);
-    fmt::print(out, "{}\n", heading);
+    fmt::format_to(std::back_inserter(out), "{}\n", heading);
     for (const ElementInput &e : project.elements) {
         if (!e.soil)
             continue;
@@ -116,8 +121,9 @@ void printRunoffCoefficients(std::FILE *out, const Project &project)
             row +=
                 fmt::format("{:>18}", fmt::format("{:.3f} ({:+.3f})", c.coefficient, c.correction));
         }
-        fmt::print(out, "{}\n", row);
+        fmt::format_to(std::back_inserter(out), "{}\n", row);
     }
+    return out;
 }
 
 }  // namespace zev::cli::storms

@@ -3,7 +3,6 @@
 // water reaches the rim.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,10 +21,9 @@ bool surcharges(const ManholeSewer &r);
 std::string stormHeading(const Project &project, const StormRun &run);
 
 // The table of one check storm, or where its run stopped.
-void printCheckStorm(std::FILE *out, const Project &project, const NetworkOrder &order,
-                     const StormRun &run);
+std::string checkStormTable(const Project &project, const NetworkOrder &order, const StormRun &run);
 
-// Which runoff coefficient each storm gave the soil-given elements, when any element is.
-void printRunoffCoefficients(std::FILE *out, const Project &project);
+// Which runoff coefficient each storm gave the soil-given elements; empty when no element is.
+std::string runoffCoefficientTable(const Project &project);
 
 }  // namespace zev::cli::storms

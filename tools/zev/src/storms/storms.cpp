@@ -54,25 +54,18 @@ Project frozenAtDesign(const Project &project, const DesignResult &designed)
     return p;
 }
 
-std::vector<StormRun> runStorms(const Project &project, const NetworkOrder &order)
+Project designStormProject(const Project &project)
+{
+    return project.storms.empty() ? project : projectForStorm(project, project.storms.front());
+}
+
+std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
+                                     const DesignResult &designed)
 {
     std::vector<StormRun> runs;
-    if (project.storms.empty()) {
-        runs.push_back({0, true, project, attemptDesign(project, order)});
-        return runs;
-    }
-    StormRun design{0, true, projectForStorm(project, project.storms[0]), {}};
-    design.attempt = attemptDesign(design.project, order);
-    const bool designed = !design.attempt.refusedBy;
-    runs.push_back(std::move(design));
-    if (!designed)
-        return runs;
     for (std::size_t s = 1; s < project.storms.size(); ++s) {
-        StormRun check{s,
-                       false,
-                       frozenAtDesign(projectForStorm(project, project.storms[s]),
-                                      runs.front().attempt.result),
-                       {}};
+        StormRun check{
+            s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}};
         check.attempt = attemptDesign(check.project, order);
         runs.push_back(std::move(check));
     }

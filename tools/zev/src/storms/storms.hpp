@@ -45,8 +45,11 @@ Project projectForStorm(const Project &project, const Storm &storm);
 // own flows through the same sewers.
 Project frozenAtDesign(const Project &project, const DesignResult &designed);
 
-// The design storm's run, then each check storm's on the frozen design. A refusal of the design
-// storm ends the list there.
-std::vector<StormRun> runStorms(const Project &project, const NetworkOrder &order);
+// The project of the design storm: `project` itself when it has no storms.
+Project designStormProject(const Project &project);
+
+// Each check storm's run on the network as `designed` by the design storm.
+std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
+                                     const DesignResult &designed);
 
 }  // namespace zev::cli::storms
