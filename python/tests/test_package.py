@@ -2,7 +2,6 @@
 the command writes it, the DataFrame, and `python -m zev design` against the `zev` command."""
 
 import json
-import os
 import subprocess
 import sys
 import typing
