@@ -7,6 +7,7 @@ reads back to the same double; lines end in CR LF (RFC 4180). The printed table 
 sewers rounded for reading.
 """
 
+import math
 
 from . import fields
 from .records import UNIT_SUFFIXES, snake_case
