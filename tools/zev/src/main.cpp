@@ -3,6 +3,7 @@
 //   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE] [--quiet]
 //   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE] [--quiet]
 //   zev check   [PROJECT] [--elements CSV] [--quiet]
+//   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE] [--quiet]
 //   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
 //   zev import  MODEL.inp -o PROJECT
 //   zev --version
@@ -27,6 +28,7 @@
 
 #include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
+#include "storms/storm_tables.hpp"
 #include "errors.hpp"
 #include "interchange/export_command.hpp"
 #include "network_check.hpp"
@@ -37,6 +39,7 @@
 #include "progress.hpp"
 #include "project.hpp"
 #include "records_json.hpp"
+#include "report_command.hpp"
 #include "results_table.hpp"
 #include "zev.h"
 
@@ -141,10 +144,15 @@ Checked loadChecked(const Inputs &in)
     return c;
 }
 
-DesignResult design(const Inputs &in, const Checked &c)
+DesignResult design(const Inputs &in, const Checked &c, const Project &project)
 {
     Progress progress(!in.quiet);
-    return runDesign(c.project, c.order, printable(c.file.string()), &progress);
+    return runDesign(project, c.order, printable(c.file.string()), &progress);
+}
+
+DesignResult design(const Inputs &in, const Checked &c)
+{
+    return design(in, c, storms::designStormProject(c.project));
 }
 
 void addInputOptions(CLI::App &command, Inputs &in)
@@ -232,25 +240,54 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
     const bool tableShown =
         !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
 
-    const DesignResult result = design(in, c);
-    if (json)
+    // Sized for the design storm; each check storm then runs on the network as designed.
+    const Project designProject = storms::designStormProject(c.project);
+    const DesignResult result = design(in, c, designProject);
+    const std::vector<storms::StormRun> checks =
+        storms::runCheckStorms(c.project, c.order, result);
+    std::vector<StormRecords> checkRecords;
+    for (const storms::StormRun &run : checks) {
+        const Storm &storm = c.project.storms[run.storm];
+        checkRecords.push_back({storm.name, storm.returnPeriod, &run.attempt.result});
+    }
+    const auto refusedCheck = std::find_if(checks.begin(), checks.end(), [](const auto &run) {
+        return run.attempt.refusedBy.has_value();
+    });
+    if (json && refusedCheck == checks.end()) {
         checkRepresentableInJson(*json, c.project, result);
+        for (const storms::StormRun &run : checks)
+            checkRepresentableInJson(*json, c.project, run.attempt.result);
+    }
     std::vector<std::function<void()>> writes;
     if (json)
-        writes.emplace_back([&] { writeRecordsJson(*json, c.project, c.order, result); });
+        writes.emplace_back(
+            [&] { writeRecordsJson(*json, designProject, c.order, result, checkRecords); });
     if (csv)
         writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
-    runTogether(writes);
-    if (json)
-        json->commit();
-    if (csv)
-        csv->commit();
+    if (refusedCheck == checks.end()) {
+        runTogether(writes);
+        if (json)
+            json->commit();
+        if (csv)
+            csv->commit();
+    }
     // The table last: a closed or full standard output is reported once the files are in place.
     if (tableShown) {
         OutputFile out = OutputFile::standardOutput();
-        printResultsTable(out, c.project, c.order, result);
+        printResultsTable(out, designProject, c.order, result);
+        if (!c.project.storms.empty())
+            out.write(fmt::format("\nDesign storm: {}\n",
+                                  storms::stormHeading(c.project, {0, true, {}, {}})));
+        out.write(storms::runoffCoefficientTable(c.project));
+        for (const storms::StormRun &run : checks)
+            out.write(storms::checkStormTable(c.project, c.order, run));
         out.commit();
     }
+    if (refusedCheck != checks.end())
+        throw DesignError(fmt::format(
+            "{}: check storm {}: {}", printable(c.file.string()),
+            quotedExcerpt(c.project.storms[refusedCheck->storm].name),
+            refusalMessage(refusedCheck->attempt, refusedCheck->project, "the check storm")));
 }
 
 struct ProfileOutputs {
@@ -298,6 +335,22 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
         svg->commit();
     if (png)
         png->commit();
+}
+
+// Writes the report also of a refused design, then reports the refusal as `zev design` does.
+void runReportCommand(const Inputs &in, const reporting::ReportFiles &files)
+{
+    if (files.html.empty() && files.pdf.empty())
+        throw InputError("report: give --html FILE, --pdf FILE or both");
+    const Checked c = loadChecked(in);
+    checkOutputsDistinct({{"--html", files.html}, {"--pdf", files.pdf}}, c.project.files);
+    Progress progress(!in.quiet);
+    const std::string source = printable(c.file.string());
+    const DesignAttempt attempt =
+        reporting::writeReport(c.project, c.order, source, files, &progress);
+    if (attempt.refusedBy)
+        throw DesignError(
+            fmt::format("{} (the report shows where)", refusalMessage(attempt, c.project, source)));
 }
 
 int report(int code, const std::exception &e)
@@ -359,6 +412,18 @@ int main(int argc, char **argv)
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")
         ->check(CLI::Range(150, 10000));
 
+    Inputs reportIn;
+    reporting::ReportFiles reportFiles;
+    CLI::App *reportCommand = app.add_subcommand(
+        "report", "Design the network and write its design report: criteria, computation sheet, "
+                  "manholes, plan, profiles, checks and excavation");
+    addInputOptions(*reportCommand, reportIn);
+    reportCommand->add_option(
+        "--html", reportFiles.html,
+        "Write the report as one self-contained HTML file (- for standard output)");
+    reportCommand->add_option("--pdf", reportFiles.pdf,
+                              "Write the report as PDF (- for standard output)");
+
     Inputs exportIn;
     ExportOutputs exportOut;
     CLI::App *exportCommand = app.add_subcommand(
@@ -389,6 +454,8 @@ int main(int argc, char **argv)
                              printable(c.file.string()));
         } else if (importCommand->parsed())
             runImportCommand(importFiles);
+        else if (reportCommand->parsed())
+            runReportCommand(reportIn, reportFiles);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {
