@@ -11,9 +11,12 @@ packages=(
   # Python binding
   python3 python3-pytest
   # Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to run the
-  # 64-bit test programs; Free Pascal for the Pascal unit's test
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 fp-compiler
+  # 64-bit and the 32-bit test programs; Free Pascal for the Pascal unit's test
+  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine32:i386 fp-compiler
 )
+
+sudo_cmd=()
+[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -22,8 +25,11 @@ done
 
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  # 32-bit Wine is a package of the i386 architecture, which dpkg must list before apt sees it.
+  if [[ " ${missing[*]} " == *" wine32:i386 "* ]] &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
