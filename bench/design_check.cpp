@@ -8,7 +8,6 @@
 #include "core/walk.hpp"
 #include "hydraulics/velocity_head.hpp"
 #include "network/backwater.hpp"
-#include "network/backwater_profiles.hpp"
 #include "zev.h"
 
 namespace zev::bench {
@@ -65,30 +64,27 @@ std::vector<Refusal> refusals(const NetworkPlan &plan, int &failedAnalysis)
     core::walkParentFirst(core::state().network.root(), [&](core::ElementNode &node) {
         ManholeSewer &r = node.record;
         if (node.isRoot()) {
-            bw::outfallStep(r, tailwater);
+            bw::recordOutfallGrades(r, bw::outfallGrades(tailwater));
             return 0;
         }
         ManholeSewer &receiving = node.parent->record;
+        const bool intoOutfall = node.parent->isRoot();
         const double receivingEgl = receiving.upEgl;
         const std::size_t index = plan.indexOf(r.id);
-        if (bw::manholeStep(r, receiving, node.parent->isRoot()) != 0) {
+        const bw::SewerGrades g =
+            bw::sewerGrades(r, bw::receivingManhole(receiving, intoOutfall, tailwater));
+        bw::recordSewerGrades(r, receiving, intoOutfall, g);
+        if (g.reached == bw::SewerGrades::Reached::outlet && g.code != 0) {
             const double losses = r.lossHead + r.junctionHead;
-            const double arrivingEgl =
-                node.parent->isRoot() ? receiving.upEgl : receivingEgl + losses;
-            const double arrivingHgl = receiving.upHgl + (node.parent->isRoot() ? 0 : losses);
+            const double arrivingEgl = intoOutfall ? receiving.upEgl : receivingEgl + losses;
+            const double arrivingHgl = receiving.upHgl + (intoOutfall ? 0 : losses);
             const double lift = arrivingEgl - outletEnergy(r, arrivingHgl) + dropMarginFt;
             found.push_back({index, Change::drop, lift > dropMarginFt ? lift : dropMarginFt});
-            return 0;
-        }
-        bw::surchargedPart(r);
-        if (r.length - r.transitionDistance > presenceThreshold) {
-            const double f = r.normalState.froude;
-            if (!(f > presenceThreshold))
-                found.push_back({index, Change::flatter, 0});
-            else if (f <= 1 && bw::subcriticalProfile(r) != 0)
-                found.push_back({index, Change::flatter, 0});
-            else if (f > 1 && bw::supercriticalProfile(r) != 0)
-                found.push_back({index, Change::steeper, 0});
+        } else if (g.code == network::supercriticalStepFailed) {
+            found.push_back({index, Change::steeper, 0});
+        } else if (g.code != 0) {
+            // No Froude number for an open-channel part, or a failed subcritical profile.
+            found.push_back({index, Change::flatter, 0});
         }
         return 0;
     });

@@ -117,6 +117,26 @@ Public Const ManholeSewer_beddingDepth As Long = 532      ' Double; ft, out
 Public Const ManholeSewer_trenchBottomWidth As Long = 540 ' Double; ft, out
 Public Const ManholeSewer_excavationVolume As Long = 548  ' Double; cu ft, out
 
+' Result codes; zevCodeMeaning gives the meaning of a code returned by the function
+' named (the small codes mean different things for different functions).
+Public Const ZEV_OK As Long = 0
+Public Const ZEV_ROOT_ALLOCATION_FAILED As Long = -1
+Public Const ZEV_EMPTY_NETWORK As Long = 1
+Public Const ZEV_NULL_RECORD As Long = 1
+Public Const ZEV_ROOT_WITH_PARENT As Long = 2
+Public Const ZEV_DUPLICATE_ID As Long = 3
+Public Const ZEV_UNKNOWN_ID As Long = 3
+Public Const ZEV_UNKNOWN_PARENT As Long = 4
+Public Const ZEV_ELEMENT_ALLOCATION_FAILED As Long = 5
+Public Const ZEV_LOCAL_FLOW_WITHOUT_INTENSITY As Long = 1105
+Public Const ZEV_DESIGN_FLOW_WITHOUT_INTENSITY As Long = 2205
+Public Const ZEV_SIZE_ABSENT As Long = 2255
+Public Const ZEV_OPEN_CHANNEL_DEPTH_ABSENT As Long = 2305
+Public Const ZEV_OPEN_CHANNEL_WITHOUT_FROUDE As Long = 3005
+Public Const ZEV_INCONSISTENT_OUTLET_GRADES As Long = 3355
+Public Const ZEV_SUBCRITICAL_PROFILE_FAILED As Long = 3455
+Public Const ZEV_SUPERCRITICAL_STEP_FAILED As Long = 3505
+
 Private Type zevTwoWords
     low As Long
     high As Long
@@ -127,11 +147,7 @@ Private Type zevOneDouble
 End Type
 
 
-' State and parameters --------------------------------------------------------------------
-' Result codes: 0 success; -1 root allocation failed; 1 empty network (analyses, get) or null
-' record (add); 2 first element with a parent id other than 0; 3 duplicate or unknown id; 4
-' unknown parent; 5 element allocation failed; 1105 local contributions; 2205, 2255, 2305
-' sizing; 3005, 3355, 3455, 3505 backwater.
+' State and parameters
 Public Declare PtrSafe Function zev_initialize Lib "zev.dll" () As Long
 Public Declare PtrSafe Function zev_finialize Lib "zev.dll" () As Long
 Public Declare PtrSafe Function zev_setSystemParam Lib "zev.dll" ( _
@@ -265,3 +281,91 @@ Public Sub zevSetFlowState(words() As Long, ByVal offset As Long, s As FlowState
     zevSetDouble words, offset + 24, s.wettedPerimeter
     zevSetDouble words, offset + 32, s.froude
 End Sub
+
+Public Function zevCodeMeaning(ByVal code As Long, ByVal functionName As String) As String
+    If code = ZEV_OK Then
+        zevCodeMeaning = "success"
+        Exit Function
+    End If
+    If code = ZEV_ROOT_ALLOCATION_FAILED And functionName = "zev_addManholeSewer" Then
+        zevCodeMeaning = "out of memory for the outfall element; the network stays empty"
+        Exit Function
+    End If
+    If code = ZEV_EMPTY_NETWORK And functionName = "zev_getManholeSewer" Then
+        zevCodeMeaning = "the network is empty"
+        Exit Function
+    End If
+    If code = ZEV_EMPTY_NETWORK And functionName = "zev_calcLocalContrib" Then
+        zevCodeMeaning = "the network is empty"
+        Exit Function
+    End If
+    If code = ZEV_EMPTY_NETWORK And functionName = "zev_sizeSewers" Then
+        zevCodeMeaning = "the network is empty"
+        Exit Function
+    End If
+    If code = ZEV_EMPTY_NETWORK And functionName = "zev_calcBackwater" Then
+        zevCodeMeaning = "the network is empty"
+        Exit Function
+    End If
+    If code = ZEV_EMPTY_NETWORK And functionName = "zev_calcExcavaton" Then
+        zevCodeMeaning = "the network is empty"
+        Exit Function
+    End If
+    If code = ZEV_NULL_RECORD And functionName = "zev_addManholeSewer" Then
+        zevCodeMeaning = "the record is a null pointer"
+        Exit Function
+    End If
+    If code = ZEV_ROOT_WITH_PARENT And functionName = "zev_addManholeSewer" Then
+        zevCodeMeaning = "the first element added must be the outfall, with parent id 0"
+        Exit Function
+    End If
+    If code = ZEV_DUPLICATE_ID And functionName = "zev_addManholeSewer" Then
+        zevCodeMeaning = "an element with this id is already in the network"
+        Exit Function
+    End If
+    If code = ZEV_UNKNOWN_ID And functionName = "zev_getManholeSewer" Then
+        zevCodeMeaning = "no element has this id"
+        Exit Function
+    End If
+    If code = ZEV_UNKNOWN_PARENT And functionName = "zev_addManholeSewer" Then
+        zevCodeMeaning = "no element in the network has the parent id"
+        Exit Function
+    End If
+    If code = ZEV_ELEMENT_ALLOCATION_FAILED And functionName = "zev_addManholeSewer" Then
+        zevCodeMeaning = "out of memory for the element"
+        Exit Function
+    End If
+    If code = ZEV_LOCAL_FLOW_WITHOUT_INTENSITY And functionName = "zev_calcLocalContrib" Then
+        zevCodeMeaning = "the given local flow implies a rainfall intensity below 1e-8 in/hr over the catchment's runoff area (caFactor1 x caFactor2)"
+        Exit Function
+    End If
+    If code = ZEV_DESIGN_FLOW_WITHOUT_INTENSITY And functionName = "zev_sizeSewers" Then
+        zevCodeMeaning = "the given design flow implies a rainfall intensity below 1e-8 in/hr over the runoff area draining to the sewer"
+        Exit Function
+    End If
+    If code = ZEV_SIZE_ABSENT And functionName = "zev_sizeSewers" Then
+        zevCodeMeaning = "no sewer size could be computed (a design flow or Manning n below 1e-8, or a negative pressure velocity for a sewer without slope, which the size relations refuse)"
+        Exit Function
+    End If
+    If code = ZEV_OPEN_CHANNEL_DEPTH_ABSENT And functionName = "zev_sizeSewers" Then
+        zevCodeMeaning = "no critical or normal depth was found for the design flow in the size in use (the given size, else the computed one)"
+        Exit Function
+    End If
+    If code = ZEV_OPEN_CHANNEL_WITHOUT_FROUDE And functionName = "zev_calcBackwater" Then
+        zevCodeMeaning = "the sewer has an open-channel part but its normal-depth Froude number is not positive"
+        Exit Function
+    End If
+    If code = ZEV_INCONSISTENT_OUTLET_GRADES And functionName = "zev_calcBackwater" Then
+        zevCodeMeaning = "the manhole check failed: at the sewer's outlet the energy grade fell below the one arriving from downstream, or the hydraulic grade rose above the energy grade"
+        Exit Function
+    End If
+    If code = ZEV_SUBCRITICAL_PROFILE_FAILED And functionName = "zev_calcBackwater" Then
+        zevCodeMeaning = "the subcritical profile found no water depth at the sewer's upstream end"
+        Exit Function
+    End If
+    If code = ZEV_SUPERCRITICAL_STEP_FAILED And functionName = "zev_calcBackwater" Then
+        zevCodeMeaning = "a step of the supercritical profile along the sewer found no depth"
+        Exit Function
+    End If
+    zevCodeMeaning = "unknown result code"
+End Function

@@ -119,11 +119,7 @@ type
 {$IF SizeOf(TSystemParam) <> 188}{$MESSAGE FATAL 'TSystemParam must be 188 bytes'}{$IFEND}
 {$IF SizeOf(TManholeSewer) <> 556}{$MESSAGE FATAL 'TManholeSewer must be 556 bytes'}{$IFEND}
 
-{ State and parameters --------------------------------------------------------------------
-  Result codes: 0 success; -1 root allocation failed; 1 empty network (analyses, get) or null
-  record (add); 2 first element with a parent id other than 0; 3 duplicate or unknown id; 4
-  unknown parent; 5 element allocation failed; 1105 local contributions; 2205, 2255, 2305
-  sizing; 3005, 3355, 3455, 3505 backwater. }
+{ State and parameters }
 function zev_initialize: Int32;
   {$IFDEF ZEV_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external ZevLibrary name 'zev_initialize';
 function zev_finialize: Int32;
@@ -224,6 +220,76 @@ function zev_calcChannelLen(totalLength: Double; overlandLength: Double): Double
 function zev_calcOverlandLen(length: Double; maxLength: Double): Double;
   {$IFDEF ZEV_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external ZevLibrary name 'zev_calcOverlandLen';
 
+{ Result codes; zevCodeMeaning gives the meaning of a code returned by the function
+  named (the small codes mean different things for different functions). }
+const
+  ZEV_OK = 0;
+  ZEV_ROOT_ALLOCATION_FAILED = -1;
+  ZEV_EMPTY_NETWORK = 1;
+  ZEV_NULL_RECORD = 1;
+  ZEV_ROOT_WITH_PARENT = 2;
+  ZEV_DUPLICATE_ID = 3;
+  ZEV_UNKNOWN_ID = 3;
+  ZEV_UNKNOWN_PARENT = 4;
+  ZEV_ELEMENT_ALLOCATION_FAILED = 5;
+  ZEV_LOCAL_FLOW_WITHOUT_INTENSITY = 1105;
+  ZEV_DESIGN_FLOW_WITHOUT_INTENSITY = 2205;
+  ZEV_SIZE_ABSENT = 2255;
+  ZEV_OPEN_CHANNEL_DEPTH_ABSENT = 2305;
+  ZEV_OPEN_CHANNEL_WITHOUT_FROUDE = 3005;
+  ZEV_INCONSISTENT_OUTLET_GRADES = 3355;
+  ZEV_SUBCRITICAL_PROFILE_FAILED = 3455;
+  ZEV_SUPERCRITICAL_STEP_FAILED = 3505;
+
+function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;
+
 implementation
+
+function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;
+begin
+  if code = ZEV_OK then
+    Exit('success');
+  if (code = ZEV_ROOT_ALLOCATION_FAILED) and (functionName = 'zev_addManholeSewer') then
+    Exit('out of memory for the outfall element; the network stays empty');
+  if (code = ZEV_EMPTY_NETWORK) and (functionName = 'zev_getManholeSewer') then
+    Exit('the network is empty');
+  if (code = ZEV_EMPTY_NETWORK) and (functionName = 'zev_calcLocalContrib') then
+    Exit('the network is empty');
+  if (code = ZEV_EMPTY_NETWORK) and (functionName = 'zev_sizeSewers') then
+    Exit('the network is empty');
+  if (code = ZEV_EMPTY_NETWORK) and (functionName = 'zev_calcBackwater') then
+    Exit('the network is empty');
+  if (code = ZEV_EMPTY_NETWORK) and (functionName = 'zev_calcExcavaton') then
+    Exit('the network is empty');
+  if (code = ZEV_NULL_RECORD) and (functionName = 'zev_addManholeSewer') then
+    Exit('the record is a null pointer');
+  if (code = ZEV_ROOT_WITH_PARENT) and (functionName = 'zev_addManholeSewer') then
+    Exit('the first element added must be the outfall, with parent id 0');
+  if (code = ZEV_DUPLICATE_ID) and (functionName = 'zev_addManholeSewer') then
+    Exit('an element with this id is already in the network');
+  if (code = ZEV_UNKNOWN_ID) and (functionName = 'zev_getManholeSewer') then
+    Exit('no element has this id');
+  if (code = ZEV_UNKNOWN_PARENT) and (functionName = 'zev_addManholeSewer') then
+    Exit('no element in the network has the parent id');
+  if (code = ZEV_ELEMENT_ALLOCATION_FAILED) and (functionName = 'zev_addManholeSewer') then
+    Exit('out of memory for the element');
+  if (code = ZEV_LOCAL_FLOW_WITHOUT_INTENSITY) and (functionName = 'zev_calcLocalContrib') then
+    Exit('the given local flow implies a rainfall intensity below 1e-8 in/hr over the catchment''s runoff area (caFactor1 x caFactor2)');
+  if (code = ZEV_DESIGN_FLOW_WITHOUT_INTENSITY) and (functionName = 'zev_sizeSewers') then
+    Exit('the given design flow implies a rainfall intensity below 1e-8 in/hr over the runoff area draining to the sewer');
+  if (code = ZEV_SIZE_ABSENT) and (functionName = 'zev_sizeSewers') then
+    Exit('no sewer size could be computed (a design flow or Manning n below 1e-8, or a negative pressure velocity for a sewer without slope, which the size relations refuse)');
+  if (code = ZEV_OPEN_CHANNEL_DEPTH_ABSENT) and (functionName = 'zev_sizeSewers') then
+    Exit('no critical or normal depth was found for the design flow in the size in use (the given size, else the computed one)');
+  if (code = ZEV_OPEN_CHANNEL_WITHOUT_FROUDE) and (functionName = 'zev_calcBackwater') then
+    Exit('the sewer has an open-channel part but its normal-depth Froude number is not positive');
+  if (code = ZEV_INCONSISTENT_OUTLET_GRADES) and (functionName = 'zev_calcBackwater') then
+    Exit('the manhole check failed: at the sewer''s outlet the energy grade fell below the one arriving from downstream, or the hydraulic grade rose above the energy grade');
+  if (code = ZEV_SUBCRITICAL_PROFILE_FAILED) and (functionName = 'zev_calcBackwater') then
+    Exit('the subcritical profile found no water depth at the sewer''s upstream end');
+  if (code = ZEV_SUPERCRITICAL_STEP_FAILED) and (functionName = 'zev_calcBackwater') then
+    Exit('a step of the supercritical profile along the sewer found no depth');
+  Result := 'unknown result code';
+end;
 
 end.

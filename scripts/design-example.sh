@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release preset, designs the shipped example network
-# (printing the results table) and draws the hydraulic profile of its longest path to
-# build/profile.png and build/profile.svg.
+# Installs what the zev command needs and is missing, builds the command with the release preset,
+# designs the shipped example network (printing the results table) and draws the hydraulic profile
+# of its longest path to build/profile.png and build/profile.svg.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps.sh
+scripts/install-deps.sh build command
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j 4 --target zev_command

@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tools and the tests need, only those missing.
+# Installs the Debian packages of the groups named, only those missing; without arguments, every
+# group.
+#
+#   build     a C++ compiler, CMake and Ninja: the library
+#   command   the zev command's libraries, pkg-config and fonts
+#   tests     GoogleTest, Clang with its sanitizer runtimes, Google Benchmark, Python with pytest,
+#             Free Pascal for the Pascal unit's test
+#   windows   the Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to
+#             run the 64-bit and the 32-bit test programs (the i386 architecture added for the
+#             latter where dpkg lacks it)
 set -euo pipefail
 
-packages=(
-  # build and test
-  cmake ninja-build g++ clang pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-  libclang-rt-14-dev
-  # the command-line host
-  libfmt-dev libcli11-dev nlohmann-json3-dev libcairo2-dev libcsv-dev fonts-dejavu-core
-  # Python binding
-  python3 python3-pytest
-  # Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to run the
-  # 64-bit and the 32-bit test programs; Free Pascal for the Pascal unit's test
-  g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine32:i386 fp-compiler
+declare -A groups=(
+  [build]="cmake ninja-build g++"
+  [command]="pkg-config libfmt-dev libcli11-dev nlohmann-json3-dev libcsv-dev libcairo2-dev
+             libpango1.0-dev fonts-dejavu-core"
+  [tests]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev python3
+           python3-pytest fp-compiler"
+  [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine32:i386"
 )
 
-sudo_cmd=()
-[ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+(($#)) || set -- build command tests windows
+packages=()
+for group in "$@"; do
+  [ -n "${groups[$group]:-}" ] || { echo "install-deps.sh: no group '$group'" >&2; exit 64; }
+  read -r -d '' -a listed <<<"${groups[$group]}" || true  # split on blanks and newlines
+  packages+=("${listed[@]}")
+done
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +35,8 @@ done
 
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
+  sudo_cmd=()
+  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   # 32-bit Wine is a package of the i386 architecture, which dpkg must list before apt sees it.
   if [[ " ${missing[*]} " == *" wine32:i386 "* ]] &&
     ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -2,6 +2,7 @@
 
 import ctypes
 import dataclasses
+import functools
 import math
 
 import pytest
@@ -53,9 +54,12 @@ def test_records_read_back_as_added(lib):
     child = patterned(records.ManholeSewer, 7)
     system = {k: v for k, v in patterned(records.SystemParam, 3).items()
               if not k.startswith("reserved")}
-    with zev.Network(system=system, library=lib) as net:
-        net.add(outfall)
-        net.add(child, parent=outfall["id"])
+    # Whole records, results included, as a C host hands them over.
+    whole = functools.partial(records.record_from_mapping, records.ManholeSewer)
+    with zev.Network(system=records.record_from_mapping(records.SystemParam, system),
+                     library=lib) as net:
+        net.add(whole(outfall))
+        net.add(whole(child), parent=outfall["id"])
         assert net.element(outfall["id"]) == outfall
         assert net.element(child["id"]) == child
         assert net.system() == system
@@ -93,10 +97,16 @@ def test_elements_from_dataclasses(lib):
         groundElev: float
         parent: int | None = None
         givenRise: float | None = None  # None: not given, the library's 0
+        length: float | None = None     # the outfall has no sewer
+        slope: float | None = None
+        upInvert: float | None = None
+        invertGiven: int | None = None
+        manningN: float | None = None
 
     with zev.Network(library=lib) as net:
         net.add(Manhole(id=1, groundElev=96.0))
-        net.add(Manhole(id=2, groundElev=100.0, parent=1))
+        net.add(Manhole(id=2, groundElev=100.0, parent=1, length=250.0, slope=0.01,
+                        upInvert=93.0, invertGiven=1, manningN=0.013))
         assert net.element(2)["groundElev"] == 100.0
         assert net.element(2)["givenRise"] == 0.0
 
@@ -165,7 +175,8 @@ def test_refusals_raise_with_code_and_meaning(lib, build, code, element, words):
     ({"id": 2**32 + 2, "parent": 1}, ValueError, "32-bit"),
     ({"id": 2, "parent": 1, "slope": math.nan}, ValueError, "slope"),
     ({"id": 2, "parent": 1, "length": "250"}, TypeError, "length"),
-    ({"id": 2, "parent": 1, "capacityState": {"depth": 1, "speed": 2}}, ValueError, "speed"),
+    ({"id": 2, "parent": 1, "capacityState": {"depth": 1}}, ValueError, "result"),
+    ({"id": 2, "parent": 1, "rise": 24.0}, ValueError, "the input is givenRise"),
     ({"groundElev": 100.0, "parent": 1}, ValueError, "'id'"),
     ({"id": 2, "groundElev": 100.0}, ValueError, "already the outfall"),
 ])

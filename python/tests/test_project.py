@@ -56,7 +56,21 @@ def test_design_matches_the_tool(lib, example, tmp_path):
         ours = json.loads(json.dumps(net.results()))  # as a JSON reader sees the file
         net.write_results(tmp_path / "ours.json")
     assert differences(tool_records(example, tmp_path), ours) == []
-    assert json.loads((tmp_path / "ours.json").read_text()) == ours
+    # The file is written from the records directly: it must be the text json.dump gives.
+    assert (tmp_path / "ours.json").read_text() == json.dumps(ours, indent=2) + "\n"
+
+
+def test_results_file_of_an_unfinished_design_is_the_text_of_results(lib, tmp_path):
+    """No title, and a design stopped part-way: fields no analysis wrote show the inputs."""
+    with zev.Network(system=MINIMAL["system"], library=lib) as net:
+        net.add(MINIMAL["elements"][0])
+        net.add(dict(MINIMAL["elements"][1], givenDesignFlow=1e-8, caFactor1=1e6,
+                     caFactor2=1e6))
+        with pytest.raises(zev.ZevError):
+            net.design()
+        net.write_results(tmp_path / "ours.json")
+        expected = json.dumps(net.results(), indent=2) + "\n"
+    assert (tmp_path / "ours.json").read_text() == expected
 
 
 @needs_tool

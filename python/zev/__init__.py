@@ -14,6 +14,7 @@ elevations, cfs, ft/s, minutes and in/hr.
 """
 
 from .errors import LibraryNotFoundError, NetworkBusyError, ZevError, meaning
+from .input_error import InputError, InputTypeError
 from .formulas import *  # noqa: F401,F403  (the formula functions, Shape and FlowState)
 from .formulas import __all__ as _formula_names
 from .library import Library, default_library, load_library, use_library
@@ -23,6 +24,7 @@ from .project import load_project, save_project
 __all__ = [
     "Library", "load_library", "default_library", "use_library",
     "Network", "load_project", "save_project",
-    "ZevError", "LibraryNotFoundError", "NetworkBusyError", "meaning",
+    "ZevError", "InputError", "InputTypeError", "LibraryNotFoundError", "NetworkBusyError",
+    "meaning",
     *_formula_names,
 ]

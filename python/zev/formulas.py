@@ -24,7 +24,9 @@ Units:
 import enum
 from collections import namedtuple
 
+from .input_error import InputError, excerpt
 from .library import default_library
+from .records import as_int32
 
 __all__ = [
     "Shape", "FlowState",
@@ -68,6 +70,10 @@ class FlowState(namedtuple("FlowState", "depth velocity area wetted_perimeter fr
                    record.froude)
 
 
+def _shape(shape):
+    return as_int32(shape, "shape")
+
+
 def _lib(library):
     return library if library is not None else default_library()
 
@@ -76,17 +82,17 @@ def _lib(library):
 
 def flow_area(*, shape, rise, span, depth, library=None):
     """Flow area (sq in) at `depth` (in) in a box or circle of `rise` and `span` (in)."""
-    return _lib(library).zev_flowArea(shape, rise, span, depth)
+    return _lib(library).zev_flowArea(_shape(shape), rise, span, depth)
 
 
 def wetted_perimeter(*, shape, rise, span, depth, library=None):
     """Wetted perimeter (in) at `depth` (in); a full box counts its roof."""
-    return _lib(library).zev_wettedPeriteter(shape, rise, span, depth)
+    return _lib(library).zev_wettedPeriteter(_shape(shape), rise, span, depth)
 
 
 def flow_top_width(*, shape, rise, span, depth, library=None):
     """Width of the free surface (in) at `depth` (in); 0 above the rise."""
-    return _lib(library).zev_flowTopWidth(shape, rise, span, depth)
+    return _lib(library).zev_flowTopWidth(_shape(shape), rise, span, depth)
 
 
 # ---- uniform flow and required size ------------------------------------------------------------
@@ -108,37 +114,37 @@ def froude_number(*, flow, top_width, area, library=None):
 
 def manning_diameter(*, shape, manning_n, flow, slope, library=None):
     """Size (in) that Manning's equation requires for a flow (cfs) at a slope (ft/ft)."""
-    return _lib(library).zev_manningDiameter(shape, manning_n, flow, slope)
+    return _lib(library).zev_manningDiameter(_shape(shape), manning_n, flow, slope)
 
 
 def pressurized_diameter(*, shape, flow, velocity, library=None):
     """Size (in) whose full section carries a flow (cfs) at a velocity (ft/s)."""
-    return _lib(library).zev_pressurizedDiameter(shape, flow, velocity)
+    return _lib(library).zev_pressurizedDiameter(_shape(shape), flow, velocity)
 
 
 # ---- flow states -------------------------------------------------------------------------------
 
 def pressurized_flow(*, shape, rise, span, flow, library=None):
     """The flow carried in the full section: velocity = flow / full area."""
-    return FlowState.from_record(_lib(library).zev_pressurizedFlow(shape, rise, span, flow))
+    return FlowState.from_record(_lib(library).zev_pressurizedFlow(_shape(shape), rise, span, flow))
 
 
 def manning_full_flow(*, shape, rise, span, manning_n, slope, flow=0.0, library=None):
     """The full section at its Manning velocity, the conduit's capacity; `flow` is not used."""
     return FlowState.from_record(
-        _lib(library).zev_manningFullFlow(shape, rise, span, manning_n, flow, slope))
+        _lib(library).zev_manningFullFlow(_shape(shape), rise, span, manning_n, flow, slope))
 
 
 def normal_depth(*, shape, rise, span, manning_n, flow, slope, library=None):
     """Uniform open-channel flow at the slope; the zero state when none is found."""
     return FlowState.from_record(
-        _lib(library).zev_normalDepth(shape, rise, span, manning_n, flow, slope))
+        _lib(library).zev_normalDepth(_shape(shape), rise, span, manning_n, flow, slope))
 
 
 def critical_depth(*, shape, rise, span, flow, slope, manning_n=0.0, library=None):
     """The depth of Froude number 1; `manning_n` is not used, `slope` only in the guard."""
     return FlowState.from_record(
-        _lib(library).zev_criticalDepth(shape, rise, span, manning_n, flow, slope))
+        _lib(library).zev_criticalDepth(_shape(shape), rise, span, manning_n, flow, slope))
 
 
 # ---- rainfall intensity ------------------------------------------------------------------------
@@ -166,20 +172,27 @@ def linterp(*, y1, x1, y2, x2, x, library=None):
 
 # ---- runoff coefficients -----------------------------------------------------------------------
 
-def _soil_group(text):
-    # Only the first character counts; ASCII keeps the C side's byte comparison meaningful.
-    return str(text).encode("ascii")
+def _soil_group(soil_group):
+    """The soil group as the library reads it: text whose first character counts."""
+    text = soil_group.decode("ascii", "replace") if isinstance(soil_group, bytes) else soil_group
+    if not isinstance(text, str) or not text:
+        raise InputError(f"soil_group is a letter, \"A\" to \"D\", not {excerpt(soil_group)}")
+    return text.encode("ascii", "replace")
+
+
+def _period(return_period):
+    return as_int32(return_period, "return_period")
 
 
 def runoff_coeff(*, soil_group, return_period, impervious_percent, library=None):
     """Runoff coefficient for a soil group ("A" to "D"), return period (years), imperviousness."""
-    return _lib(library).zev_runoffCoeff(_soil_group(soil_group), return_period,
+    return _lib(library).zev_runoffCoeff(_soil_group(soil_group), _period(return_period),
                                          impervious_percent)
 
 
 def runoff_coeff_corr(*, soil_group, return_period, impervious_percent, library=None):
     """The return-period correction alone, as included in runoff_coeff()."""
-    return _lib(library).zev_runoffCoeffCorr(_soil_group(soil_group), return_period,
+    return _lib(library).zev_runoffCoeffCorr(_soil_group(soil_group), _period(return_period),
                                              impervious_percent)
 
 

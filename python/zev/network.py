@@ -26,18 +26,25 @@ elevations (see zev.records).
 import collections
 import ctypes
 import dataclasses
+import functools
+import os
 import threading
 
 from . import project as _project
 from . import stopping_element as _stopping
 from .errors import NetworkBusyError, ZevError
+from .input_error import InputError, InputTypeError, excerpt, shown
 from .library import Library, default_library, load_library
+from .results_json import write_results_json
 from .records import (
     ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, SYSTEM_INPUT_FIELDS, ManholeSewer, SystemParam,
     as_int32, record_from_mapping, record_to_dict,
 )
 
 __all__ = ["Network"]
+
+_ELEMENT_INPUTS = frozenset(ELEMENT_INPUT_FIELDS)
+_SYSTEM_INPUTS = frozenset(SYSTEM_INPUT_FIELDS)
 
 _ADD = "zev_addManholeSewer"
 _GET = "zev_getManholeSewer"
@@ -53,6 +60,20 @@ _ANALYSES = (
 _open_lock = threading.Lock()
 _open_network = None  # the Network that holds the library's state, if any
 
+# Held through every call that reads or changes the library's one calculation state, and the
+# Python side of it: ctypes lets go of the interpreter lock during each call into the library, so
+# two threads sharing a Network would otherwise interleave a rebuild with a design.
+_state_lock = threading.RLock()
+
+
+def _holding_state(method):
+    """`method`, run while holding the lock on the library's calculation state."""
+    @functools.wraps(method)
+    def locked(self, *args, **kwargs):
+        with _state_lock:
+            return method(self, *args, **kwargs)
+    return locked
+
 
 class _Element:
     """The inputs of one element as the host gave them: its record and its parent's id."""
@@ -66,11 +87,13 @@ class _Element:
 
 def _fields_of(element):
     """The field mapping of a dict, a mapping or a dataclass instance."""
+    if element.__class__ is dict:
+        return dict(element)
     if dataclasses.is_dataclass(element) and not isinstance(element, type):
         return dataclasses.asdict(element)
     if hasattr(element, "items"):
         return dict(element.items())
-    raise TypeError(f"an element is a dict or a dataclass instance, not {element!r}")
+    raise InputTypeError(f"an element is a dict or a dataclass instance, not {excerpt(element)}")
 
 
 def _resolve_library(library):
@@ -115,6 +138,7 @@ class Network:
         self._ran = set()    # analyses run on the tree since it was built
         self._open = False
         self.title = None    # the project's title, when it came from a project file
+        self._source = None  # the project file it came from
         if system:
             self.set_system(system)
         for element in elements:
@@ -122,6 +146,7 @@ class Network:
 
     # ---- opening and closing --------------------------------------------------------------
 
+    @_holding_state
     def __enter__(self):
         global _open_network
         with _open_lock:
@@ -141,6 +166,7 @@ class Network:
         self._open = True
         return self
 
+    @_holding_state
     def __exit__(self, *exc_info):
         self._release()
         return False
@@ -167,17 +193,23 @@ class Network:
 
     # ---- parameters -----------------------------------------------------------------------
 
+    @_holding_state
     def set_system(self, values=None, /, **fields):
         """Sets system parameters by their SystemParam names; the others keep their values.
 
-        Takes effect at once when the Network is open: each analysis reads the parameters at
-        the moment it runs.
+        A zev.records.SystemParam structure is taken whole. Takes effect at once when the
+        Network is open: each analysis reads the parameters at the moment it runs.
         """
-        changes = dict(values or {}, **fields)
-        self._system = record_from_mapping(SystemParam, changes, "system", base=self._system)
+        if isinstance(values, SystemParam) and not fields:
+            self._system = SystemParam.from_buffer_copy(values)
+        else:
+            changes = dict(values or {}, **fields)
+            self._system = record_from_mapping(SystemParam, changes, "system", base=self._system,
+                                               allowed=_SYSTEM_INPUTS)
         if self._open:
             self._library.zev_setSystemParam(ctypes.byref(self._system))
 
+    @_holding_state
     def system(self):
         """The library's parameter block as a dict, with totalExcavation (cu ft) after a design."""
         self._require_open()
@@ -187,27 +219,43 @@ class Network:
 
     # ---- elements -------------------------------------------------------------------------
 
+    @_holding_state
     def add(self, element, parent=None):
-        """Adds an element from a dict or a dataclass with ManholeSewer field names.
+        """Adds an element from a dict or a dataclass of input fields (ManholeSewer names).
 
         The downstream element's id comes from `parent` or from the element's own "parent"
-        entry; the outfall has neither. Raises ZevError (code 3) for an id already added and
-        ValueError for a second outfall or a misnamed field.
+        entry; the outfall has neither. A field given as None counts as not given. Every element
+        needs "id" and "groundElev" (ft), every sewer also "length" (ft), "slope" (ft/ft),
+        "upInvert" (ft), "invertGiven" and "manningN"; results (such as "rise", where "givenRise"
+        is meant) are refused. A zev.records.ManholeSewer structure is taken whole, results
+        included, as a C host would hand it over.
+
+        Raises ZevError (code 3) for an id already added, InputError for a second outfall, a
+        misnamed, missing or unusable field.
         """
-        fields = _fields_of(element)
-        if fields.get("id") is None:
-            raise ValueError(f"an element needs an 'id': {element!r}")
-        given = fields.pop("parent", None)
+        if isinstance(element, ManholeSewer):
+            record, given = ManholeSewer.from_buffer_copy(element), None
+        else:
+            fields = _fields_of(element)
+            if fields.get("id") is None:
+                raise InputError(f"an element needs an 'id': {excerpt(element)}")
+            given = fields.pop("parent", None)
+            element_id = fields["id"]
+            label = f"element {element_id if element_id.__class__ is int else excerpt(element_id)}"
+            record = record_from_mapping(ManholeSewer, fields, label, allowed=_ELEMENT_INPUTS)
+            missing = _project.missing_fields(dict(fields, parent=parent if given is None else given))
+            if missing:
+                raise InputError(f"{label} lacks {', '.join(missing)}")
         if parent is not None and given is not None and parent != given:
-            raise ValueError(f"element {fields.get('id')}: parent given as {parent} and {given}")
+            raise InputError(f"element {record.id}: parent given as {excerpt(parent)} and"
+                             f" {excerpt(given)}")
         parent = parent if parent is not None else given
-        record = record_from_mapping(ManholeSewer, fields, f"element {fields.get('id')}")
         if parent is not None:
             parent = as_int32(parent, f"element {record.id}.parent")
         if record.id in self._inputs:
             raise ZevError(3, _ADD, element=record.id)
         if parent is None and self._outfall() is not None:
-            raise ValueError(
+            raise InputError(
                 f"element {record.id} has no parent, but element {self._outfall()} is already"
                 " the outfall; every other element names its downstream element in 'parent'")
         self._inputs[record.id] = _Element(parent, record)
@@ -215,6 +263,7 @@ class Network:
         if self._open and not self._stale and (parent is None or parent in self._held):
             self._attach(record.id)
 
+    @_holding_state
     def update(self, element_id, /, **fields):
         """Changes inputs of an element (including "parent"); takes effect at the next design.
 
@@ -224,19 +273,19 @@ class Network:
         if element_id not in self._inputs:
             raise ZevError(3, _GET, element=element_id)
         if "id" in fields and fields["id"] != element_id:
-            raise ValueError(f"element {element_id}: an element's id cannot change")
+            raise InputError(f"element {element_id}: an element's id cannot change")
         entry = self._inputs[element_id]
         if "parent" in fields:
             parent = fields.pop("parent")
             if parent is not None:
                 parent = as_int32(parent, f"element {element_id}.parent")
             if parent is None and entry.parent is not None and self._outfall() is not None:
-                raise ValueError(f"element {element_id}: the network already has an outfall")
+                raise InputError(f"element {element_id}: the network already has an outfall")
             self._children[entry.parent].remove(element_id)
             self._children.setdefault(parent, []).append(element_id)
             entry.parent = parent
         entry.record = record_from_mapping(ManholeSewer, fields, f"element {element_id}",
-                                           base=entry.record)
+                                           base=entry.record, allowed=_ELEMENT_INPUTS)
         self._stale = True
 
     def _outfall(self):
@@ -245,20 +294,23 @@ class Network:
 
     def _attach(self, element_id):
         """Hands an element to the library, then every held-back element upstream of it."""
+        add, copy, mark = self._library.zev_addManholeSewer, ManholeSewer.from_buffer_copy, \
+            _stopping.mark_unreached
+        inputs, children, held = self._inputs, self._children, self._held
         queue = collections.deque([element_id])
         while queue:
             current = queue.popleft()
-            entry = self._inputs[current]
-            parent_id = 0 if entry.parent is None else entry.parent
-            record = ManholeSewer.from_buffer_copy(entry.record)
-            _stopping.mark_unwritten(record)
-            code = self._library.zev_addManholeSewer(parent_id, ctypes.byref(record))
+            entry = inputs[current]
+            record = copy(entry.record)
+            mark(record)
+            code = add(0 if entry.parent is None else entry.parent, ctypes.byref(record))
             if code != 0:
                 self._stale = True
                 raise ZevError(code, _ADD, element=current)
-            self._held.add(current)
-            queue.extend(child for child in self._children.get(current, ())
-                         if child not in self._held)
+            held.add(current)
+            upstream = children.get(current)
+            if upstream:
+                queue.extend(child for child in upstream if child not in held)
 
     def _rebuild(self):
         """A fresh library state holding the parameters and every connected element."""
@@ -296,7 +348,7 @@ class Network:
     def _run(self, export):
         self._sync()
         code = getattr(self._library, export)()
-        located = export in _stopping.WATCHED and export not in self._ran
+        located = export in _stopping.REACHED_FIELDS and export not in self._ran
         self._ran.add(export)
         if code == 0:
             return
@@ -313,22 +365,27 @@ class Network:
             return [c for c in self._children.get(element, ()) if c in self._held]
         return _stopping.parent_first(self._outfall(), upstream)
 
+    @_holding_state
     def calc_local_contributions(self):
         """Local peak flows of every catchment (zev_calcLocalContrib)."""
         self._run("zev_calcLocalContrib")
 
+    @_holding_state
     def size_sewers(self):
         """Design flows, sewer sizes and flow states (zev_sizeSewers)."""
         self._run("zev_sizeSewers")
 
+    @_holding_state
     def calc_backwater(self):
         """Hydraulic and energy grade lines from the outfall upstream (zev_calcBackwater)."""
         self._run("zev_calcBackwater")
 
+    @_holding_state
     def calc_excavation(self):
         """Trenches and excavation volumes (zev_calcExcavaton)."""
         self._run("zev_calcExcavaton")
 
+    @_holding_state
     def design(self):
         """Runs the four analyses in order on a tree freshly built from the inputs.
 
@@ -352,24 +409,33 @@ class Network:
             raise ZevError(code, _GET, element=element_id, detail=detail)
         return record
 
+    def _result_record(self, element_id):
+        """The library's record of an element, a field no analysis has written yet holding the
+        value the element was added with."""
+        record = self._record(element_id)
+        given = None
+        for field, _ in _stopping.REACHED_FIELDS.values():
+            value = getattr(record, field)
+            if value != value and _stopping.unreached(record, field):  # a NaN: maybe the marker
+                given = given or self._inputs[element_id].record
+                setattr(record, field, getattr(given, field))
+        return record
+
+    @_holding_state
     def element(self, element_id):
         """The library's record of an element as a dict of every field, results included.
 
         A field that no analysis has written yet holds the value the element was added with.
         """
         self._require_open()
-        record = self._record(element_id)
-        values = record_to_dict(record)
-        given = self._inputs[element_id].record
-        for field, _ in _stopping.WATCHED.values():
-            if _stopping.unwritten(record, field):
-                values[field] = getattr(given, field)
-        return values
+        return record_to_dict(self._result_record(element_id))
 
+    @_holding_state
     def elements(self):
         """The records of all elements, in the order they were added."""
         return [self.element(element_id) for element_id in self._inputs]
 
+    @_holding_state
     def parent(self, element_id):
         """The id of the element's downstream element, None for the outfall."""
         if element_id not in self._inputs:
@@ -377,10 +443,12 @@ class Network:
         return self._inputs[element_id].parent
 
     @property
+    @_holding_state
     def ids(self):
         """The element ids, in the order they were added."""
         return list(self._inputs)
 
+    @_holding_state
     def inputs(self, element_id):
         """The inputs of an element as given (not as the analyses changed them), with parent."""
         if element_id not in self._inputs:
@@ -397,16 +465,27 @@ class Network:
     def from_project(cls, project, library=None):
         """A Network holding the title, parameters and elements of a project (path or dict).
 
-        The project holds inputs only, as the command-line tool reads it (zev.project).
+        The project holds inputs only, as the command-line tool reads it (zev.project). Raises
+        InputError naming the file and the entry for anything the tool would refuse.
         """
+        source = None
         if hasattr(project, "items"):
             _project.check_project(project)
         else:
+            source = project
             project = _project.load_project(project)
-        network = cls(system=project["system"], elements=project["elements"], library=library)
+        try:
+            network = cls(system=project["system"], elements=project["elements"],
+                          library=library)
+        except InputError as error:
+            if source is None:
+                raise
+            raise InputError(f"{shown(os.fspath(source))}: {error}", source) from None
         network.title = project.get("title", "")
+        network._source = source
         return network
 
+    @_holding_state
     def to_project(self):
         """The inputs, changes included, as a project dict the command-line tool can run."""
         project = {} if self.title is None else {"title": self.title}
@@ -418,6 +497,7 @@ class Network:
         """Writes to_project() to `path`."""
         _project.save_project(path, self.to_project())
 
+    @_holding_state
     def results(self):
         """Every parameter and every field of every element, as the tool's --json writes them.
 
@@ -434,9 +514,31 @@ class Network:
         results.update(system=self.system(), elements=elements)
         return results
 
+    @_holding_state
     def write_results(self, path):
-        """Writes results() as JSON to `path`."""
-        _project.write_json(path, self.results())
+        """Writes results() as JSON to `path`, replacing the file only once it is complete.
+
+        Refuses to write over the project file the Network was read from.
+        """
+        self._require_open()
+        self._refuse_overwriting_source(path)
+        system = SystemParam()
+        self._library.zev_getSystemParam(ctypes.byref(system))
+        elements = ((entry.parent, self._result_record(element_id))
+                    for element_id, entry in self._inputs.items())
+        _project.replace_file(path, lambda stream: write_results_json(
+            stream, self.title, system, elements))
+
+    def _refuse_overwriting_source(self, path):
+        if self._source is None:
+            return
+        try:
+            same = os.path.samefile(path, self._source)
+        except OSError:
+            return  # one of them does not exist
+        if same:
+            raise InputError(f"{shown(os.fspath(path))} is the project file itself; write the"
+                             " results to another file")
 
     def __len__(self):
         return len(self._inputs)

@@ -24,22 +24,32 @@ and "elements" with "parent" and every ManholeSewer field of each element, in pr
 """
 
 import csv
+import io
 import json
 import os
 import re
+import stat
+import tempfile
 from pathlib import PurePath
 
-from .records import ELEMENT_INPUT_FIELDS, SYSTEM_INPUT_FIELDS
+from .input_error import InputError, excerpt, shown
+from .records import (
+    ELEMENT_INPUT_FIELDS, REQUIRED_ELEMENT_FIELDS, REQUIRED_SEWER_FIELDS, SYSTEM_INPUT_FIELDS,
+)
 
-__all__ = ["load_project", "save_project", "read_json", "write_json"]
+__all__ = ["load_project", "save_project", "read_json", "write_json", "replace_file"]
 
 _PROJECT_KEYS = ("title", "system", "elements")
 _FORMULA_FIELDS = ("idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent")
-_REQUIRED_FOR_ELEMENT = ("id", "groundElev")
-_REQUIRED_FOR_SEWER = ("length", "slope", "upInvert", "invertGiven", "manningN")
 _INTEGER_FIELDS = ("id", "parent", "shape", "invertGiven")
 _INTEGER_TEXT = re.compile(r"-?[0-9]+")
 _REAL_TEXT = re.compile(r"-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?")
+
+MAX_FILE_BYTES = 512 * 2**20  # a project or CSV file larger than this is refused (10^6 elements
+                              # take about 310 MB of JSON)
+MAX_NESTING = 64              # levels of arrays and objects; a project needs 3
+MAX_CSV_LINE = 2**16          # characters in one CSV line; an element's row needs a few hundred
+_BRACKETS = re.compile(r'"(?:[^"\\]|\\.)*"|[\[\]{}]')
 
 
 def _refuse_constant(name):
@@ -47,36 +57,140 @@ def _refuse_constant(name):
 
 
 def _refuse_duplicates(pairs):
-    result = {}
-    for key, value in pairs:
-        if key in result:
-            raise ValueError(f"the key {key!r} appears twice in one object")
-        result[key] = value
+    result = dict(pairs)
+    if len(result) != len(pairs):
+        seen = set()
+        twice = next(key for key, _ in pairs if key in seen or seen.add(key))
+        raise ValueError(f"the key {excerpt(twice)} appears twice in one object")
     return result
+
+
+def read_text(path):
+    """The text of a regular file of at most MAX_FILE_BYTES, UTF-8 with or without a BOM.
+
+    A FIFO, a device or a folder is refused before anything is read from it (opening does not
+    wait for a FIFO's writer); a file that is not UTF-8 is refused with the line and column of
+    the first byte that is not.
+    """
+    name = shown(os.fspath(path))
+    try:
+        descriptor = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0)
+                             | getattr(os, "O_BINARY", 0))
+    except OSError as error:
+        raise InputError(f"{name}: cannot be read ({shown(error.strerror)})", path) from None
+    status = os.fstat(descriptor)
+    if not stat.S_ISREG(status.st_mode):
+        os.close(descriptor)
+        raise InputError(f"{name}: not a regular file (a folder, FIFO or device cannot be a"
+                         " project)", path)
+    with os.fdopen(descriptor, "rb") as stream:
+        if status.st_size > MAX_FILE_BYTES:
+            raise InputError(f"{name}: {status.st_size} bytes, larger than the"
+                             f" {MAX_FILE_BYTES // 2**20} MiB a project file may have", path)
+        data = stream.read(MAX_FILE_BYTES + 1)
+    if len(data) > MAX_FILE_BYTES:
+        raise InputError(f"{name}: larger than the {MAX_FILE_BYTES // 2**20} MiB a project"
+                         " file may have", path)
+    try:
+        return data.decode("utf-8-sig")
+    except UnicodeDecodeError as error:
+        line, column = _line_and_column(data, error.start)
+        raise InputError(f"{name}:{line}:{column}: not UTF-8 text (byte"
+                         f" 0x{data[error.start]:02x})", path) from None
+
+
+def _line_and_column(data, offset):
+    """1-based line and column of a position in text or bytes."""
+    newline = "\n" if isinstance(data, str) else b"\n"
+    line = data.count(newline, 0, offset) + 1
+    return line, offset - (data.rfind(newline, 0, offset) + 1) + 1
+
+
+def _too_deep(document):
+    """Whether arrays and objects nest more than MAX_NESTING levels deep in a parsed document."""
+    level = [(document, 1)]
+    while level:
+        value, depth = level.pop()
+        if depth > MAX_NESTING:
+            return True
+        items = value.values() if isinstance(value, dict) else value
+        level.extend((item, depth + 1) for item in items if isinstance(item, (dict, list)))
+    return False
+
+
+def _nesting_position(text):
+    """The position of the first bracket that opens level MAX_NESTING + 1 of the text."""
+    depth = 0
+    for match in _BRACKETS.finditer(text):
+        token = match.group()
+        if token in "[{":
+            depth += 1
+            if depth > MAX_NESTING:
+                return match.start()
+        elif token in "]}":
+            depth -= 1
+    return 0
 
 
 def read_json(path):
     """The JSON document in the file at `path`, read strictly (see the module's notes)."""
-    with open(os.fspath(path), encoding="utf-8") as stream:
-        try:
-            return json.load(stream, parse_constant=_refuse_constant,
-                             object_pairs_hook=_refuse_duplicates)
-        except ValueError as error:
-            raise ValueError(f"{os.fspath(path)}: {error}") from None
+    text = read_text(path)
+    name = shown(os.fspath(path))
+    try:
+        document = json.loads(text, parse_constant=_refuse_constant,
+                              object_pairs_hook=_refuse_duplicates)
+        deep = isinstance(document, (dict, list)) and _too_deep(document)
+    except json.JSONDecodeError as error:
+        raise InputError(f"{name}:{error.lineno}:{error.colno}: {error.msg.removesuffix(' at')}",
+                         path) from None
+    except ValueError as error:
+        raise InputError(f"{name}: {shown(error)}", path) from None
+    except RecursionError:
+        deep = True
+    if deep:
+        line, column = _line_and_column(text, _nesting_position(text))
+        raise InputError(f"{name}:{line}:{column}: arrays and objects nested more than"
+                         f" {MAX_NESTING} levels deep", path)
+    return document
+
+
+def replace_file(path, write):
+    """Calls write(stream) on a new temporary file beside `path`, then renames it to `path`.
+
+    The temporary file is created exclusively under a fresh name, so a planted file or symlink
+    is never written through, and a write that fails part-way leaves `path` as it was.
+    """
+    path = os.fspath(path)
+    folder, name = os.path.split(os.path.abspath(path))
+    descriptor, temporary = tempfile.mkstemp(prefix=f".{name}.", suffix=".tmp", dir=folder)
+    try:
+        with open(descriptor, "w", encoding="utf-8", newline="") as stream:
+            write(stream)
+        os.chmod(temporary, _new_file_mode(path))
+        os.replace(temporary, path)
+    except BaseException:
+        os.unlink(temporary)
+        raise
+
+
+def _new_file_mode(path):
+    """The permissions of the file being replaced, else those open() gives a new file."""
+    try:
+        return stat.S_IMODE(os.stat(path).st_mode)
+    except OSError:
+        return 0o666 & ~_UMASK
+
+
+_UMASK = os.umask(0o022)
+os.umask(_UMASK)
 
 
 def write_json(path, document):
     """Writes `document` as indented JSON to `path`, replacing the file only once complete."""
-    path = os.fspath(path)
-    temporary = f"{path}.{os.getpid()}.tmp"
-    try:
-        with open(temporary, "w", encoding="utf-8") as stream:
-            json.dump(document, stream, indent=2, allow_nan=False)
-            stream.write("\n")
-        os.replace(temporary, path)
-    finally:
-        if os.path.exists(temporary):
-            os.remove(temporary)
+    def dump(stream):
+        json.dump(document, stream, indent=2, allow_nan=False)
+        stream.write("\n")
+    replace_file(path, dump)
 
 
 def _required_system_fields(system):
@@ -88,74 +202,126 @@ def _required_system_fields(system):
 def _check_names(where, values, allowed):
     unknown = [key for key in values if key not in allowed]
     if unknown:
-        raise ValueError(f"{where}: unknown or result field(s) {', '.join(unknown)}")
+        names = ", ".join(excerpt(key) for key in unknown[:5])
+        raise InputError(f"{where}: unknown or result field(s) {names}"
+                         + (f" and {len(unknown) - 5} more" if len(unknown) > 5 else ""))
+
+
+def _check_values(where, values):
+    """Refuses null and true/false, which the library would take as 0 and 1."""
+    for key, value in values.items():
+        if value is None or isinstance(value, bool):
+            raise InputError(f"{where}: {shown(key)} is {json.dumps(value)}; give a number, or"
+                             " leave the field out")
 
 
 def check_project(project, where="project"):
-    """Raises ValueError, naming the entry, for anything the tool would refuse by name."""
+    """Raises InputError, naming the entry, for anything the tool would refuse by name."""
+    where = shown(where)
     if not isinstance(project, dict):
-        raise ValueError(f"{where}: a project is a JSON object")
+        raise InputError(f"{where}: a project is a JSON object")
     _check_names(where, project, _PROJECT_KEYS)
     if not isinstance(project.get("title", ""), str):
-        raise ValueError(f"{where}: \"title\" must be text")
+        raise InputError(f"{where}: \"title\" must be text")
     system = project.get("system")
     if not isinstance(system, dict):
-        raise ValueError(f"{where}: \"system\" must be an object of parameters")
+        raise InputError(f"{where}: \"system\" must be an object of parameters")
     _check_names(f"{where}: \"system\"", system, SYSTEM_INPUT_FIELDS)
+    _check_values(f"{where}: \"system\"", system)
     missing = [name for name in _required_system_fields(system) if name not in system]
     if missing:
-        raise ValueError(f"{where}: \"system\" lacks {', '.join(missing)}")
+        raise InputError(f"{where}: \"system\" lacks {', '.join(missing)}")
     elements = project.get("elements")
     if not isinstance(elements, list):
-        raise ValueError(f"{where}: \"elements\" must be a list of element objects")
+        raise InputError(f"{where}: \"elements\" must be a list of element objects")
+    allowed = frozenset(ELEMENT_INPUT_FIELDS + ("parent",))
     for index, element in enumerate(elements, start=1):
-        label = f"{where}: entry {index} of \"elements\""
         if not isinstance(element, dict):
-            raise ValueError(f"{label} must be an object")
-        _check_names(label, element, ELEMENT_INPUT_FIELDS + ("parent",))
-        required = _REQUIRED_FOR_ELEMENT + (_REQUIRED_FOR_SEWER if "parent" in element else ())
-        missing = [name for name in required if name not in element]
+            raise InputError(f"{where}: entry {index} of \"elements\" must be an object")
+        if not allowed.issuperset(element):
+            _check_names(f"{where}: entry {index} of \"elements\"", element, allowed)
+        _check_values(f"{where}: entry {index} of \"elements\"", element)
+        missing = missing_fields(element)
         if missing:
-            raise ValueError(f"{label} lacks {', '.join(missing)}")
+            raise InputError(f"{where}: entry {index} of \"elements\" lacks {', '.join(missing)}")
+
+
+_ELEMENT_NEEDS = frozenset(REQUIRED_ELEMENT_FIELDS)
+_SEWER_NEEDS = _ELEMENT_NEEDS | frozenset(REQUIRED_SEWER_FIELDS)
+
+
+def missing_fields(element):
+    """The required inputs an element's mapping lacks (a None counts as not given)."""
+    sewer = element.get("parent") is not None
+    if (_SEWER_NEEDS if sewer else _ELEMENT_NEEDS) <= element.keys() and (
+            None not in element.values()):
+        return []
+    required = REQUIRED_ELEMENT_FIELDS + (REQUIRED_SEWER_FIELDS if sewer else ())
+    return [name for name in required if element.get(name) is None]
 
 
 def _csv_path(name, project_path):
     """The CSV file a project names, which must lie in the project's folder or below it, so
-    that a project received from elsewhere cannot make a script read files outside it."""
+    that a project received from elsewhere cannot make a script read files outside it.
+
+    The rule holds for the file as resolved: a symlink inside the folder to a file outside it,
+    or a linked folder, is refused too.
+    """
+    shown_project = shown(os.fspath(project_path))
     relative = PurePath(name) if isinstance(name, str) else None
     if relative is None or not name or relative.is_absolute() or relative.anchor:
-        raise ValueError(f"{project_path}: \"elementsCsv\" must be a path relative to the"
-                         f" project's folder, not {name!r}")
+        raise InputError(f"{shown_project}: \"elementsCsv\" must be a path relative to the"
+                         f" project's folder, not {excerpt(name)}", project_path)
     if ".." in relative.parts:
-        raise ValueError(f"{project_path}: \"elementsCsv\" may not leave the project's folder")
-    return os.path.join(os.path.dirname(os.fspath(project_path)), relative)
+        raise InputError(f"{shown_project}: \"elementsCsv\" may not leave the project's folder",
+                         project_path)
+    folder = os.path.dirname(os.path.abspath(os.fspath(project_path)))
+    path = os.path.join(folder, relative)
+    resolved, inside = os.path.realpath(path), os.path.realpath(folder)
+    if os.path.commonpath([resolved, inside]) != inside:
+        raise InputError(f"{shown_project}: \"elementsCsv\" {excerpt(name)} is a link that leads"
+                         " out of the project's folder", project_path)
+    return path
 
 
 def _csv_value(text, field, where):
     pattern = _INTEGER_TEXT if field in _INTEGER_FIELDS else _REAL_TEXT
     if not pattern.fullmatch(text):
         kind = "a whole number" if field in _INTEGER_FIELDS else "a number"
-        raise ValueError(f"{where}: \"{field}\" must be {kind}, not {text!r}")
+        raise InputError(f"{where}: \"{field}\" must be {kind}, not {excerpt(text)}")
     return int(text) if field in _INTEGER_FIELDS else float(text)
+
+
+def _bounded_lines(text, name):
+    """The lines of a CSV text, refusing one too long to be a row of elements."""
+    for number, line in enumerate(io.StringIO(text, newline=""), start=1):
+        if len(line) > MAX_CSV_LINE:
+            raise InputError(f"{name}:{number}: a line of {len(line)} characters; an element's"
+                             f" row has far fewer than {MAX_CSV_LINE}")
+        yield line
 
 
 def read_elements_csv(path):
     """The elements of a CSV file: a header row of field names, one element per row."""
-    with open(path, encoding="utf-8-sig", newline="") as stream:
-        rows = [(number, row) for number, row in enumerate(csv.reader(stream, strict=True), 1)
-                if any(cell.strip() for cell in row)]
+    name = shown(os.fspath(path))
+    reader = csv.reader(_bounded_lines(read_text(path), name), strict=True)
+    try:
+        rows = [(reader.line_num, row) for row in reader if any(cell.strip() for cell in row)]
+    except csv.Error as error:
+        raise InputError(f"{name}:{reader.line_num}: {shown(error)}", path) from None
     if not rows:
-        raise ValueError(f"{path}: no header row")
+        raise InputError(f"{name}: no header row", path)
     header = [cell.strip() for cell in rows[0][1]]
-    duplicates = sorted({name for name in header if header.count(name) > 1})
+    duplicates = sorted({field for field in header if header.count(field) > 1})
     if duplicates:
-        raise ValueError(f"{path}: the header names {', '.join(duplicates)} twice")
-    _check_names(f"{path}: header", header, ELEMENT_INPUT_FIELDS + ("parent",))
+        raise InputError(f"{name}: the header names {', '.join(map(excerpt, duplicates))} twice",
+                         path)
+    _check_names(f"{name}: header", header, ELEMENT_INPUT_FIELDS + ("parent",))
     elements = []
     for number, row in rows[1:]:
-        where = f"{path}: line {number}"
+        where = f"{name}:{number}"
         if len(row) != len(header):
-            raise ValueError(f"{where}: {len(row)} cells where the header has {len(header)}")
+            raise InputError(f"{where}: {len(row)} cells where the header has {len(header)}", path)
         elements.append({field: _csv_value(cell.strip(), field, where)
                          for field, cell in zip(header, row) if cell.strip()})
     return elements
@@ -166,11 +332,15 @@ def load_project(path):
     project = read_json(path)
     if isinstance(project, dict) and "elementsCsv" in project:
         if "elements" in project:
-            raise ValueError(f"{os.fspath(path)}: the elements are given twice (\"elements\""
-                             " and \"elementsCsv\"): give them in one place")
+            raise InputError(f"{shown(os.fspath(path))}: the elements are given twice"
+                             " (\"elements\" and \"elementsCsv\"): give them in one place", path)
         project = dict(project)
         project["elements"] = read_elements_csv(_csv_path(project.pop("elementsCsv"), path))
-    check_project(project, os.fspath(path))
+    try:
+        check_project(project, os.fspath(path))
+    except InputError as error:
+        error.source = path
+        raise
     return {"title": project.get("title", ""), "system": project["system"],
             "elements": project["elements"]}
 

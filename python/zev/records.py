@@ -22,16 +22,23 @@ and value, because a misspelt field silently left at zero would give a plausible
 import ctypes
 import math
 import numbers
+import struct
+
+from .input_error import InputError, InputTypeError, excerpt, shown
 
 __all__ = [
     "FlowState",
     "SystemParam",
     "ManholeSewer",
     "ELEMENT_INPUT_FIELDS",
+    "REQUIRED_ELEMENT_FIELDS",
+    "REQUIRED_SEWER_FIELDS",
     "SYSTEM_FIELDS",
     "SYSTEM_INPUT_FIELDS",
     "record_to_dict",
     "record_from_mapping",
+    "as_int32",
+    "as_double",
 ]
 
 _int32 = ctypes.c_int32
@@ -150,6 +157,11 @@ ELEMENT_INPUT_FIELDS = (
     "lossCoeff", "junctionCoeff", "manningN",
 )
 
+# Inputs without which an element would design a plausible-looking nonsense (a zero slope or
+# roughness): every element needs the first, every sewer (an element with a parent) the second.
+REQUIRED_ELEMENT_FIELDS = ("id", "groundElev")
+REQUIRED_SEWER_FIELDS = ("length", "slope", "upInvert", "invertGiven", "manningN")
+
 # The parameter fields with a meaning (the reserved words stay zero), and those a host supplies.
 SYSTEM_FIELDS = tuple(name for name, _ in SystemParam._fields_ if not name.startswith("reserved"))
 SYSTEM_INPUT_FIELDS = tuple(name for name in SYSTEM_FIELDS if name != "totalExcavation")
@@ -157,44 +169,118 @@ SYSTEM_INPUT_FIELDS = tuple(name for name in SYSTEM_FIELDS if name != "totalExca
 _INT32_RANGE = (-(2**31), 2**31 - 1)
 
 
-def _value_of(value):
-    """The Python value of a field read from a record: a number, a list, or a nested dict."""
-    if isinstance(value, ctypes.Structure):
-        return record_to_dict(value)
-    if isinstance(value, ctypes.Array):
-        return list(value)
-    return value
+class _Layout:
+    """A record's fields as one flat sequence of 32-bit integers and doubles.
+
+    The records are packed on 4-byte boundaries and every member is 4 or 8 bytes, so they hold no
+    padding: struct's standard sizes, little-endian, read and write a record whole, much faster
+    than field by field through ctypes. `slots` maps each top-level field to its first position
+    in the flat sequence and its C type.
+    """
+
+    def __init__(self, record_type):
+        self.record_type = record_type
+        codes, self.slots = [], {}
+        for name, ctype in record_type._fields_:
+            self.slots[name] = (len(codes), ctype)
+            codes += _codes(ctype)
+        self.struct = struct.Struct("<" + "".join(codes))
+        if self.struct.size != ctypes.sizeof(record_type):
+            raise ImportError(f"{record_type.__name__} holds padding; the flat layout cannot read it")
+        self.count = len(codes)
+        # Scalar fields by name: the position of a double, or ~position of an integer.
+        self.plain_slots = {name: start if ctype is _double else ~start
+                            for name, (start, ctype) in self.slots.items()
+                            if ctype in (_double, _int32)}
+        self.zeros = self.struct.unpack(bytes(self.struct.size))
+
+    def values(self, record):
+        """Every scalar of a record, in layout order."""
+        return self.struct.unpack_from(record)
+
+    def record(self, values):
+        return self.record_type.from_buffer_copy(self.struct.pack(*values))
+
+
+def _codes(ctype):
+    if isinstance(ctype, type) and issubclass(ctype, ctypes.Structure):
+        return [code for _, member in ctype._fields_ for code in _codes(member)]
+    if isinstance(ctype, type) and issubclass(ctype, ctypes.Array):
+        return _codes(ctype._type_) * ctype._length_
+    return ["i" if ctype is _int32 else "d"]
+
+
+def _reader(record_type):
+    """A function from a record's flat values (and a start position) to its dict of fields."""
+    parts = []
+    for name, ctype in record_type._fields_:
+        if isinstance(ctype, type) and issubclass(ctype, ctypes.Structure):
+            parts.append((name, "record", _reader(ctype), len(_codes(ctype))))
+        elif isinstance(ctype, type) and issubclass(ctype, ctypes.Array):
+            parts.append((name, "array", None, ctype._length_))
+        else:
+            parts.append((name, "scalar", None, 1))
+
+    def read(values, start=0):
+        fields = {}
+        position = start
+        for name, kind, nested, width in parts:
+            if kind == "scalar":
+                fields[name] = values[position]
+            elif kind == "array":
+                fields[name] = list(values[position:position + width])
+            else:
+                fields[name] = nested(values, position)
+            position += width
+        return fields
+
+    return read
+
+
+LAYOUTS = {record_type: _Layout(record_type)
+           for record_type in (FlowState, SystemParam, ManholeSewer)}
+_READERS = {record_type: _reader(record_type) for record_type in LAYOUTS}
 
 
 def record_to_dict(record, fields=None):
     """Every field of a record (or the named ones) by its header name, nested records as dicts."""
-    names = fields if fields is not None else [name for name, _ in record._fields_]
-    return {name: _value_of(getattr(record, name)) for name in names}
+    values = _READERS[type(record)](LAYOUTS[type(record)].values(record))
+    return values if fields is None else {name: values[name] for name in fields}
 
 
 def as_int32(value, where):
-    """`value` as a 32-bit integer; TypeError or ValueError, naming `where`, when it is not one.
+    """`value` as a 32-bit integer; InputError, naming `where`, when it is not one.
 
-    A real with an integral value (1.0) is taken as that integer; 1.5 is refused.
+    A real with an integral value (1.0) is taken as that integer; 1.5 is refused, and so is a
+    bool, which is no count or code.
     """
-    if isinstance(value, numbers.Real) and not isinstance(value, numbers.Integral):
-        if not (math.isfinite(value) and float(value).is_integer()):
-            raise ValueError(f"{where} must be an integer, not {value!r}")
-    elif not isinstance(value, numbers.Integral):
-        raise TypeError(f"{where} must be an integer, not {value!r}")
-    value = int(value)
+    if type(value) is not int:
+        if isinstance(value, bool) or not isinstance(value, numbers.Real):
+            raise InputTypeError(f"{where} must be an integer, not {excerpt(value)}")
+        if not isinstance(value, numbers.Integral) and not (
+                math.isfinite(value) and float(value).is_integer()):
+            raise InputError(f"{where} must be an integer, not {excerpt(value)}")
+        value = int(value)
     if not _INT32_RANGE[0] <= value <= _INT32_RANGE[1]:
-        raise ValueError(f"{where} = {value} does not fit a 32-bit integer")
+        raise InputError(f"{where} = {excerpt(value)} does not fit a 32-bit integer")
     return value
 
 
-def _as_double(value, where):
-    if isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise TypeError(f"{where} must be a number, not {value!r}")
-    value = float(value)
-    if not math.isfinite(value):
-        raise ValueError(f"{where} = {value} is not a finite number")
-    return value
+def as_double(value, where):
+    """`value` as a finite double; InputError, naming `where`, when it is not one."""
+    if type(value) is float:
+        if value - value == 0.0:  # false for an infinity and for NaN
+            return value
+    elif isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise InputTypeError(f"{where} must be a number, not {excerpt(value)}")
+    else:
+        try:
+            value = float(value)
+        except OverflowError:
+            raise InputError(f"{where} = {excerpt(value)} is too large for a double") from None
+        if math.isfinite(value):
+            return value
+    raise InputError(f"{where} = {value} is not a finite number")
 
 
 def _as_mapping(value, where):
@@ -202,45 +288,74 @@ def _as_mapping(value, where):
         # A named tuple such as zev.FlowState, whose fields are the snake_case header names.
         return {_camel(key): v for key, v in value._asdict().items()}
     if not hasattr(value, "items"):
-        raise TypeError(f"{where} must be a mapping of field names to values, not {value!r}")
+        raise InputTypeError(
+            f"{where} must be a mapping of field names to values, not {excerpt(value)}")
     return value
 
 
-def _assign(record, name, ctype, value, where):
-    """Sets one field from a Python value, checked against the field's C type."""
-    if isinstance(ctype, type) and issubclass(ctype, ctypes.Structure):
-        setattr(record, name, record_from_mapping(ctype, value, where, base=getattr(record, name)))
-    elif isinstance(ctype, type) and issubclass(ctype, ctypes.Array):
-        items = list(value) if not isinstance(value, (str, bytes)) else None
-        if items is None or len(items) != ctype._length_:
-            raise ValueError(f"{where} must be a list of {ctype._length_} numbers, not {value!r}")
-        convert = as_int32 if ctype._type_ is _int32 else _as_double
-        setattr(record, name, ctype(*(convert(v, f"{where}[{i}]") for i, v in enumerate(items))))
-    elif ctype is _int32:
-        setattr(record, name, as_int32(value, where))
-    else:
-        setattr(record, name, _as_double(value, where))
+def _converted(ctype, value, where):
+    """The flat values of one field from a Python value, checked against the field's C type."""
+    if ctype is _double:
+        return (as_double(value, where),)
+    if ctype is _int32:
+        return (as_int32(value, where),)
+    if issubclass(ctype, ctypes.Structure):
+        layout = LAYOUTS[ctype]
+        return _flat_values(layout, _as_mapping(value, where), where, list(layout.zeros))
+    items = list(value) if isinstance(value, (list, tuple)) else None
+    if items is None or len(items) != ctype._length_:
+        raise InputError(f"{where} must be a list of {ctype._length_} numbers, not {excerpt(value)}")
+    convert = as_int32 if ctype._type_ is _int32 else as_double
+    return tuple(convert(v, f"{where}[{i}]") for i, v in enumerate(items))
 
 
-def record_from_mapping(record_type, values, where=None, base=None):
+def _flat_values(layout, values, where, flat, allowed=None):
+    """`flat` with the fields of the mapping `values` put in; None leaves a field as it is."""
+    plain = layout.plain_slots  # a finite float into a double, an int32 int into an integer
+    for name, value in values.items():
+        start = plain.get(name)
+        if start is not None and (allowed is None or name in allowed):
+            kind = value.__class__
+            if kind is float and value - value == 0.0 and start >= 0:
+                flat[start] = value
+                continue
+            if kind is int and start < 0 and -2**31 <= value < 2**31:
+                flat[~start] = value
+                continue
+        slot = layout.slots.get(name) if allowed is None or name in allowed else None
+        if slot is None:
+            raise InputError(_unknown_field_message(layout.record_type, name, where, allowed))
+        if value is None:
+            continue
+        start, ctype = slot
+        converted = _converted(ctype, value, f"{where}.{name}")
+        flat[start:start + len(converted)] = converted
+    return flat
+
+
+def _unknown_field_message(record_type, name, where, allowed):
+    if not isinstance(name, str):
+        return f"{where}: a field name is text, not {excerpt(name)}"
+    if name in LAYOUTS[record_type].slots:
+        given = "given" + name[0].upper() + name[1:]
+        hint = f"; the input is {given}" if given in allowed else ""
+        return f"{where}: {shown(name)} is a result of the analyses, not an input{hint}"
+    return f"{where}: unknown field {excerpt(name)}"
+
+
+def record_from_mapping(record_type, values, where=None, base=None, allowed=None):
     """A record of `record_type` with the given fields set and every other field as in `base`.
 
     `values` maps header field names to values (a nested record may be a mapping or a named
     tuple such as zev.FlowState, with the snake_case forms of the names). Without `base` the
-    other fields are zero. A value of None leaves the field as it is. Unknown names, integers
-    outside 32 bits and non-finite reals are refused with an error that names the field.
+    other fields are zero. A value of None leaves the field as it is. Names outside `allowed`
+    (when given), unknown names, integers outside 32 bits and non-finite reals are refused with
+    an InputError that names the field.
     """
     where = where or record_type.__name__
-    values = _as_mapping(values, where)
-    record = record_type() if base is None else record_type.from_buffer_copy(base)
-    types = dict(record_type._fields_)
-    unknown = [str(key) for key in values if key not in types]
-    if unknown:
-        raise ValueError(f"{where}: unknown field(s) {', '.join(unknown)}")
-    for name, value in values.items():
-        if value is not None:
-            _assign(record, name, types[name], value, f"{where}.{name}")
-    return record
+    layout = LAYOUTS[record_type]
+    flat = list(layout.zeros) if base is None else list(layout.values(base))
+    return layout.record(_flat_values(layout, _as_mapping(values, where), where, flat, allowed))
 
 
 def _camel(name):

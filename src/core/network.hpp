@@ -54,22 +54,22 @@ private:
     std::size_t count_ = 0;
 };
 
-// Result codes of building the network.
+// Result codes of building the network (the header's ZevResultCode says what each means).
 enum BuildCode : std::int32_t {
-    buildOk = 0,
-    buildRootAllocationFailed = -1,
-    buildNullRecord = 1,
-    buildRootWithParent = 2,
-    buildDuplicateId = 3,
-    buildUnknownParent = 4,
-    buildAllocationFailed = 5,
+    buildOk = ZEV_OK,
+    buildRootAllocationFailed = ZEV_ROOT_ALLOCATION_FAILED,
+    buildNullRecord = ZEV_NULL_RECORD,
+    buildRootWithParent = ZEV_ROOT_WITH_PARENT,
+    buildDuplicateId = ZEV_DUPLICATE_ID,
+    buildUnknownParent = ZEV_UNKNOWN_PARENT,
+    buildAllocationFailed = ZEV_ELEMENT_ALLOCATION_FAILED,
 };
 
 // Result codes of reading an element back.
 enum LookupCode : std::int32_t {
-    lookupOk = 0,
-    lookupEmptyNetwork = 1,
-    lookupUnknownId = 3,
+    lookupOk = ZEV_OK,
+    lookupEmptyNetwork = ZEV_EMPTY_NETWORK,
+    lookupUnknownId = ZEV_UNKNOWN_ID,
 };
 
 class Network {

@@ -5,12 +5,14 @@
 // dividing by 12 and an area becomes square feet by dividing by 144.
 #pragma once
 
+#include "zev.h"
+
 namespace zev {
 
 // A real below this counts as absent or zero; it is also the tolerance of every iterative search.
-inline constexpr double presenceThreshold = 1e-8;
+inline constexpr double presenceThreshold = ZEV_PRESENCE_THRESHOLD;
 
-inline constexpr double inchesPerFoot = 12.0;
+inline constexpr double inchesPerFoot = ZEV_INCHES_PER_FOOT;
 inline constexpr double squareInchesPerSquareFoot = 144.0;
 
 inline constexpr double pi = 3.141592653589793;

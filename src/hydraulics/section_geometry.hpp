@@ -7,9 +7,11 @@
 
 #include <cstdint>
 
+#include "zev.h"
+
 namespace zev::hydraulics {
 
-inline constexpr std::int32_t boxShape = 1;
+inline constexpr std::int32_t boxShape = ZEV_SHAPE_BOX;
 
 // Diameter of a circular section (in): the mean of its rise and span.
 inline double circleDiameter(double rise, double span) noexcept { return (rise + span) * 0.5; }

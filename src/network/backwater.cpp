@@ -3,8 +3,9 @@
 //
 // For each sewer, in order: the losses in the manhole it discharges into and the grades at its
 // downstream end (the manhole step), the length that flows full from there (the surcharged part),
-// and an open-channel profile over the rest. A sewer step reads only its own record and its
-// parent's, and writes into the parent's only when the parent is the outfall.
+// and an open-channel profile over the rest. The steps read only the sewer's own record and the
+// levels in the receiving manhole; the walk writes their results into the sewer's record in one
+// place, and into the parent's only when the parent is the outfall.
 #include "network/backwater.hpp"
 
 #include <cstdint>
@@ -31,22 +32,18 @@ using hydraulics::velocityHead;
 // Smallest manhole loss coefficient used at a manhole between two sewers.
 constexpr double minimumLossCoeff = 0.05;
 
-struct Grades {
-    double hgl;
-    double egl;
-};
-
-// Manhole and junction losses of N at a receiving manhole that is not the outfall. A raised K
-// stays in the record, so the host sees the coefficient actually used.
-void manholeLosses(ManholeSewer &n, double vp)
+// Manhole and junction losses of N at a receiving manhole that is not the outfall, with K raised
+// to the smallest coefficient where it is below it.
+ManholeLosses manholeLosses(const ManholeSewer &n, double vp)
 {
     const double v = n.fullState.velocity;
+    ManholeLosses losses{false, 0, 0};
     double k = n.lossCoeff;
     if (k < minimumLossCoeff) {
-        n.lossCoeff = minimumLossCoeff;
+        losses.lossCoeffRaised = true;
         k = minimumLossCoeff;
     }
-    n.lossHead = k * (v * v) / twiceGravity;
+    losses.lossHead = k * (v * v) / twiceGravity;
 
     // The junction loss is the receiving sewer's velocity head less Kj times N's: a fast inflow
     // cannot lower the grade, so it is never negative. Without Kj there is no junction loss.
@@ -55,28 +52,25 @@ void manholeLosses(ManholeSewer &n, double vp)
         double hj = velocityHead(vp) - kj * (v * v) / twiceGravity;
         if (hj < 0)
             hj = 0;
-        n.junctionHead = hj;
-    } else {
-        n.junctionHead = 0;
+        losses.junctionHead = hj;
     }
+    return losses;
 }
 
-// Grades arriving at N's downstream end from the receiving manhole P.
+// Grades arriving at N's downstream end from the receiving manhole.
 //
 // Into the outfall the HGL is the tailwater and N brings its own full-flow velocity head on top:
 // Ed = tailwater + V^2 / 64.4. Several sewers may discharge into the outfall; each starts from the
-// tailwater alone, not from the heads of those processed before it, and the outfall's EGL is the
-// largest of their Ed (with one such sewer, exactly its Ed). A non-number Ed is kept, not hidden.
-Grades arrivingGrades(ManholeSewer &n, ManholeSewer &p, bool pIsOutfall)
+// tailwater alone, not from the heads of those processed before it (the outfall's EGL, the
+// largest of their Ed, is the walk's to keep).
+Grades arrivingGrades(const ManholeSewer &n, const ReceivingManhole &receiving,
+                      const ManholeLosses &losses)
 {
-    if (pIsOutfall) {
-        const double hd = p.upHgl;
-        const double ed = p.upHgl + velocityHead(n.fullState.velocity);
-        if (!(ed < p.upEgl))
-            p.upEgl = ed;
-        return {hd, ed};
-    }
-    return {p.upHgl + n.lossHead + n.junctionHead, p.upEgl + n.lossHead + n.junctionHead};
+    const Grades levels = receiving.levels;
+    if (receiving.isOutfall)
+        return {levels.hgl, levels.hgl + velocityHead(n.fullState.velocity)};
+    return {levels.hgl + losses.lossHead + losses.junctionHead,
+            levels.egl + losses.lossHead + losses.junctionHead};
 }
 
 // Velocity V* of the flow at N's downstream end when the water downstream controls: the full-flow
@@ -104,28 +98,14 @@ double controlledOutletVelocity(const ManholeSewer &n, double froude, double zd,
     return s.froude >= presenceThreshold ? s.velocity : full.velocity;
 }
 
-}  // namespace
+// The grades at N's downstream end, and whether its own outlet condition runs free.
+struct OutletGrades {
+    Grades down;
+    bool free;
+};
 
-void outfallStep(ManholeSewer &outfall, double tailwaterElevFt) noexcept
+OutletGrades outletGrades(const ManholeSewer &n, Grades arriving)
 {
-    outfall.lossHead = 0;
-    outfall.junctionHead = 0;
-    outfall.frictionLoss = 0;
-    outfall.downHgl = tailwaterElevFt;
-    outfall.downEgl = tailwaterElevFt;
-    outfall.upHgl = tailwaterElevFt;
-    outfall.upEgl = tailwaterElevFt;
-}
-
-std::int32_t manholeStep(ManholeSewer &n, ManholeSewer &p, bool pIsOutfall) noexcept
-{
-    if (pIsOutfall) {
-        n.lossHead = 0;
-        n.junctionHead = 0;
-    } else {
-        manholeLosses(n, p.fullState.velocity);
-    }
-    const Grades arriving = arrivingGrades(n, p, pIsOutfall);
     const double zd = downstreamInvert(n);
 
     // The outlet condition of N's own flow: full when N runs full or the water arriving from
@@ -144,48 +124,117 @@ std::int32_t manholeStep(ManholeSewer &n, ManholeSewer &p, bool pIsOutfall) noex
 
     if (ey >= arriving.egl) {
         // Free outlet: N's own flow carries more energy than the water downstream.
-        n.downEgl = ey;
-        n.downHgl = arriving.hgl > hy ? arriving.hgl : hy;
-    } else {
-        // The water downstream controls: N leaves at the arriving EGL.
-        n.downEgl = arriving.egl;
-        const double vStar = controlledOutletVelocity(n, froude, zd, arriving);
-        n.downHgl = arriving.egl - velocityHead(vStar);
-        if (arriving.hgl > n.downHgl) {
-            // The HGL cannot fall below the water standing downstream; the EGL follows the
-            // velocity at that depth.
-            n.downHgl = arriving.hgl;
-            const double a = hydraulics::flowArea(n.shape, n.rise, n.span,
-                                                  (arriving.hgl - zd) * inchesPerFoot);
-            n.downEgl = arriving.hgl + velocityHead(meanVelocity(n.designFlow, a));
-        }
+        return {{arriving.hgl > hy ? arriving.hgl : hy, ey}, true};
     }
-
-    // Energy must not be lost across the outlet, and the EGL stands above the HGL.
-    if (arriving.egl > n.downEgl || n.downHgl > n.downEgl)
-        return inconsistentOutletGrades;
-    return 0;
-}
-
-namespace {
-
-std::int32_t sewerGrades(core::ElementNode &node)
-{
-    ManholeSewer &r = node.record;
-    if (const std::int32_t code = manholeStep(r, node.parent->record, node.parent->isRoot()))
-        return code;
-    if (const std::int32_t code = surchargedPart(r))
-        return code;
-    if (!(r.length - r.transitionDistance > presenceThreshold))
-        return 0;
-    // An open-channel part needs the normal-depth Froude number to tell mild from steep.
-    const double froude = r.normalState.froude;
-    if (!(froude > presenceThreshold))
-        return openChannelWithoutFroude;
-    return froude <= 1 ? subcriticalProfile(r) : supercriticalProfile(r);
+    // The water downstream controls: N leaves at the arriving EGL.
+    const double vStar = controlledOutletVelocity(n, froude, zd, arriving);
+    Grades down{arriving.egl - velocityHead(vStar), arriving.egl};
+    if (arriving.hgl > down.hgl) {
+        // The HGL cannot fall below the water standing downstream; the EGL follows the velocity
+        // at that depth.
+        down.hgl = arriving.hgl;
+        const double a = hydraulics::flowArea(n.shape, n.rise, n.span,
+                                              (arriving.hgl - zd) * inchesPerFoot);
+        down.egl = arriving.hgl + velocityHead(meanVelocity(n.designFlow, a));
+    }
+    return {down, false};
 }
 
 }  // namespace
+
+Grades outfallGrades(double tailwaterElevFt) noexcept { return {tailwaterElevFt, tailwaterElevFt}; }
+
+ReceivingManhole receivingManhole(const ManholeSewer &parent, bool parentIsOutfall,
+                                  double tailwaterElevFt) noexcept
+{
+    // Into the outfall the water stands at the tailwater.
+    return {{parentIsOutfall ? tailwaterElevFt : parent.upHgl, parent.upEgl},
+            parent.fullState.velocity, parentIsOutfall};
+}
+
+Outlet manholeStep(const ManholeSewer &n, const ReceivingManhole &receiving) noexcept
+{
+    Outlet o{};
+    if (!receiving.isOutfall)
+        o.losses = manholeLosses(n, receiving.fullVelocity);
+    o.arriving = arrivingGrades(n, receiving, o.losses);
+    const OutletGrades g = outletGrades(n, o.arriving);
+    o.down = g.down;
+    o.free = g.free;
+    // Energy must not be lost across the outlet, and the EGL stands above the HGL.
+    o.code = o.arriving.egl > o.down.egl || o.down.hgl > o.down.egl ? inconsistentOutletGrades : 0;
+    return o;
+}
+
+SewerGrades sewerGrades(const ManholeSewer &n, const ReceivingManhole &receiving) noexcept
+{
+    SewerGrades g{};
+    g.reached = SewerGrades::Reached::outlet;
+    g.outlet = manholeStep(n, receiving);
+    if ((g.code = g.outlet.code) != 0)
+        return g;
+    g.reached = SewerGrades::Reached::transition;
+    g.transition = surchargedPart(n, g.outlet.down);
+    if (!(n.length - g.transition.distance > presenceThreshold))
+        return g;
+    // An open-channel part needs the normal-depth Froude number to tell mild from steep.
+    const double froude = n.normalState.froude;
+    if (!(froude > presenceThreshold)) {
+        g.code = openChannelWithoutFroude;
+        return g;
+    }
+    g.reached = SewerGrades::Reached::profile;
+    g.profile = froude <= 1 ? subcriticalProfile(n, g.outlet.down, g.transition)
+                            : supercriticalProfile(n, g.outlet.down, g.transition);
+    g.code = g.profile.code;
+    return g;
+}
+
+void recordSewerGrades(ManholeSewer &n, ManholeSewer &receiving, bool receivingIsOutfall,
+                       const SewerGrades &g) noexcept
+{
+    // A raised K stays in the record, so the host sees the coefficient actually used.
+    if (g.outlet.losses.lossCoeffRaised)
+        n.lossCoeff = minimumLossCoeff;
+    n.lossHead = g.outlet.losses.lossHead;
+    n.junctionHead = g.outlet.losses.junctionHead;
+    // The outfall's EGL is the largest Ed brought to it; a non-number Ed is kept, not hidden.
+    if (receivingIsOutfall && !(g.outlet.arriving.egl < receiving.upEgl))
+        receiving.upEgl = g.outlet.arriving.egl;
+    n.downEgl = g.outlet.down.egl;
+    n.downHgl = g.outlet.down.hgl;
+    if (g.reached == SewerGrades::Reached::outlet)
+        return;
+
+    n.transitionDistance = g.transition.distance;
+    n.frictionLoss = g.transition.frictionLoss;
+    n.upHgl = g.transition.grades.hgl;
+    n.upEgl = g.transition.grades.egl;
+    // A failed step of the supercritical profile leaves the record as the surcharged part set it.
+    if (g.reached != SewerGrades::Reached::profile || g.profile.code == supercriticalStepFailed)
+        return;
+
+    const Profile &p = g.profile;
+    if (p.stepped) {
+        n.downEgl = p.down.egl;
+        n.downHgl = p.down.hgl;
+    }
+    n.transitionDistance = p.transitionDistance;
+    n.upHgl = p.up.hgl;
+    n.upEgl = p.up.egl;
+    n.frictionLoss = p.frictionLoss;
+}
+
+void recordOutfallGrades(ManholeSewer &outfall, Grades grades) noexcept
+{
+    outfall.lossHead = 0;
+    outfall.junctionHead = 0;
+    outfall.frictionLoss = 0;
+    outfall.downHgl = grades.hgl;
+    outfall.downEgl = grades.egl;
+    outfall.upHgl = grades.hgl;
+    outfall.upEgl = grades.egl;
+}
 
 }  // namespace backwater
 
@@ -195,12 +244,17 @@ std::int32_t calcBackwater(core::CalculationState &state) noexcept
         return emptyNetwork;
     const double tailwater = state.param.tailwaterElev;
     return core::walkParentFirst(state.network.root(), [tailwater](core::ElementNode &node) -> std::int32_t {
+        using namespace backwater;
         if (node.isRoot()) {
-            backwater::outfallStep(node.record, tailwater);
+            recordOutfallGrades(node.record, outfallGrades(tailwater));
             return 0;
         }
-        const std::int32_t code = backwater::sewerGrades(node);
-        return banded(backwaterBand, code);
+        ManholeSewer &p = node.parent->record;
+        const bool intoOutfall = node.parent->isRoot();
+        const SewerGrades g =
+            sewerGrades(node.record, receivingManhole(p, intoOutfall, tailwater));
+        recordSewerGrades(node.record, p, intoOutfall, g);
+        return banded(backwaterBand, g.code);
     });
 }
 

@@ -54,14 +54,14 @@ double fullFlowFrictionSlope(const ManholeSewer &r)
 // Where the water at the downstream end stands above the upstream grades found by a profile, it
 // backs up into this manhole: the upstream HGL is the downstream one and the EGL adds the velocity
 // of the flow at that depth (the flow area caps at the full area above the crown).
-void keepDownstreamWaterLevel(ManholeSewer &r)
+void keepDownstreamWaterLevel(const ManholeSewer &r, Profile &p)
 {
-    const double downHgl = r.downHgl;
-    if (downHgl > r.upHgl) {
-        r.upHgl = downHgl;
+    const double downHgl = p.down.hgl;
+    if (downHgl > p.up.hgl) {
+        p.up.hgl = downHgl;
         const double a = flowArea(r.shape, r.rise, r.span, depthBelow(downHgl, r.upInvert));
-        r.upEgl = r.upHgl + velocityHead(meanVelocity(r.designFlow, a));
-        r.frictionLoss = r.upEgl - r.downEgl;
+        p.up.egl = p.up.hgl + velocityHead(meanVelocity(r.designFlow, a));
+        p.frictionLoss = p.up.egl - p.down.egl;
     }
 }
 
@@ -79,17 +79,17 @@ struct UpstreamDepth {
 // of a pass that already has too much energy fails the search instead of narrowing below the
 // bracket; a trial that reaches the crown with too little energy ends the search with the upstream
 // end flowing full; every pass counts towards the 11, narrowing or not.
-UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double transitionInvert,
-                            double s0f)
+UpstreamDepth upstreamDepth(const ManholeSewer &r, Grades down, const Transition &t,
+                            double openLength, double transitionInvert, double s0f)
 {
     const double rise = r.rise;
     const double n = r.manningN;
     const double q = r.designFlow;
     const double zu = r.upInvert;
-    const double transitionEgl = r.upEgl;
+    const double transitionEgl = t.grades.egl;
     const double vf = r.fullState.velocity;
 
-    UpstreamDepth found{0, 0, r.transitionDistance};
+    UpstreamDepth found{0, 0, t.distance};
     double lo = r.criticalState.depth;
     double hi = rise;
     for (int pass = 0; pass < maxPasses; ++pass) {
@@ -108,7 +108,7 @@ UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double tra
             }
             if (ey > transitionEgl + hf) {
                 if (y == lo)
-                    return {0, 0, r.transitionDistance};
+                    return {0, 0, t.distance};
                 lo = y - diff / stepsPerBracket;
                 hi = y;
                 break;
@@ -130,7 +130,7 @@ UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double tra
                 } else {
                     // Open at the downstream end, full upstream: the straight grade line from
                     // downHgl to upHgl meets the crown this far from the downstream end.
-                    const double downHgl = r.downHgl;
+                    const double downHgl = down.hgl;
                     found.transitionDist = (transitionInvert + inchesToFeet(rise) - downHgl)
                                            * openLength
                                            / ((upHgl - downHgl) - (zu - transitionInvert));
@@ -143,27 +143,20 @@ UpstreamDepth upstreamDepth(const ManholeSewer &r, double openLength, double tra
         if (found.depth > presenceThreshold)
             return found;
     }
-    return {0, 0, r.transitionDistance};
+    return {0, 0, t.distance};
 }
 
 }  // namespace
 
-std::int32_t surchargedPart(ManholeSewer &r) noexcept
+Transition surchargedPart(const ManholeSewer &r, Grades down) noexcept
 {
     const double zd = downstreamInvert(r);
     const double slope = r.slope;
     const double length = r.length;
-    const double downHgl = r.downHgl;
-    const double downEgl = r.downEgl;
 
     // A falling sewer whose downstream crown is above the water there starts open.
-    if (slope > 0 && zd + inchesToFeet(r.rise) > downHgl) {
-        r.transitionDistance = 0;
-        r.frictionLoss = 0;
-        r.upHgl = downHgl;
-        r.upEgl = downEgl;
-        return 0;
-    }
+    if (slope > 0 && zd + inchesToFeet(r.rise) > down.hgl)
+        return {0, 0, down};
 
     // Full from the downstream end until the rising crown meets the full-flow grade line; the
     // whole sewer when that grade rises at least as fast as the sewer, or the sewer is flat.
@@ -172,69 +165,68 @@ std::int32_t surchargedPart(ManholeSewer &r) noexcept
     if (sf > slope || slope < presenceThreshold) {
         ls = length;
     } else {
-        ls = (downHgl - zd - inchesToFeet(r.rise)) / (slope - sf);
+        ls = (down.hgl - zd - inchesToFeet(r.rise)) / (slope - sf);
         if (ls < presenceThreshold)
             ls = presenceThreshold;
     }
     if (length - ls <= presenceThreshold)
         ls = length;
-    r.transitionDistance = ls;
 
     const double hv = velocityHead(r.fullState.velocity);
-    r.frictionLoss = sf * ls;
-    r.upEgl = downEgl + r.frictionLoss;
-    r.upHgl = r.upEgl - hv;
+    Transition t{ls, sf * ls, {0, 0}};
+    t.grades.egl = down.egl + t.frictionLoss;
+    t.grades.hgl = t.grades.egl - hv;
     // The pressure grade never falls below the water standing at the downstream end.
-    if (downHgl > r.upHgl) {
-        r.upHgl = downHgl;
-        r.upEgl = downHgl + hv;
-        r.frictionLoss = r.upEgl - downEgl;
+    if (down.hgl > t.grades.hgl) {
+        t.grades.hgl = down.hgl;
+        t.grades.egl = down.hgl + hv;
+        t.frictionLoss = t.grades.egl - down.egl;
     }
-    return 0;
+    return t;
 }
 
-std::int32_t subcriticalProfile(ManholeSewer &r) noexcept
+Profile subcriticalProfile(const ManholeSewer &r, Grades down, const Transition &t) noexcept
 {
-    const double openLength = r.length - r.transitionDistance;
+    const double openLength = r.length - t.distance;
     const double zt = r.upInvert - openLength * r.slope;
 
     // Without flow the water in the manhole stands at the invert.
-    UpstreamDepth up{0, 0, r.transitionDistance};
+    UpstreamDepth up{0, 0, t.distance};
     if (!(r.designFlow < presenceThreshold)) {
         // Friction slope at the transition point, at the depth the surcharged part left there.
-        const double y0 = depthBelow(r.upHgl, zt);
+        const double y0 = depthBelow(t.grades.hgl, zt);
         const WaterSection w0 = areaAndPerimeter(r, y0);
         const double s0f = frictionSlopeAt(r.manningN, meanVelocity(r.designFlow, w0.area),
                                            w0.area, w0.wettedPerimeter);
-        up = upstreamDepth(r, openLength, zt, s0f);
-        if (!(up.depth > presenceThreshold)) {
-            r.upHgl = 0;
-            r.upEgl = 0;
-            r.frictionLoss = 0;
-            return subcriticalProfileFailed;
-        }
+        up = upstreamDepth(r, down, t, openLength, zt, s0f);
+        if (!(up.depth > presenceThreshold))
+            return {{0, 0}, 0, t.distance, down, false, subcriticalProfileFailed};
     }
-    r.transitionDistance = up.transitionDist;
-    r.upHgl = r.upInvert + inchesToFeet(up.depth);
-    r.upEgl = r.upHgl + velocityHead(up.velocity);
-    r.frictionLoss = r.upEgl - r.downEgl;
-    keepDownstreamWaterLevel(r);
-    return 0;
+    Profile p{{0, 0}, 0, up.transitionDist, down, false, 0};
+    p.up.hgl = r.upInvert + inchesToFeet(up.depth);
+    p.up.egl = p.up.hgl + velocityHead(up.velocity);
+    p.frictionLoss = p.up.egl - down.egl;
+    keepDownstreamWaterLevel(r, p);
+    return p;
 }
 
-std::int32_t supercriticalProfile(ManholeSewer &r) noexcept
+Profile supercriticalProfile(const ManholeSewer &r, Grades down, const Transition &t) noexcept
 {
     const FlowState critical = r.criticalState;
     const double zu = r.upInvert;
     const double zd = downstreamInvert(r);
     const double ec = zu + inchesToFeet(critical.depth) + velocityHead(critical.velocity);
 
-    double et = r.upEgl;
+    Profile p{{0, 0}, 0, t.distance, down, false, 0};
+    double et = t.grades.egl;
     // Nothing flows full, the energy at the outlet exceeds that of critical flow at the inlet and
     // the outlet is no deeper than normal depth: the inlet controls, and the profile is marched
-    // down the sewer from critical depth there.
-    if (r.transitionDistance < presenceThreshold && r.downEgl > ec
-        && inchesToFeet(r.normalState.depth) >= r.downHgl - zd) {
+    // down the sewer from critical depth there. The outlet's HGL is compared with the normal-depth
+    // level in the form the manhole step computes that level (Zd + yn / 12), so that an outlet
+    // left at normal depth counts as no deeper whatever the elevations' last bits: the depth
+    // recovered by subtracting Zd again may round either way.
+    if (t.distance < presenceThreshold && down.egl > ec
+        && down.hgl <= zd + inchesToFeet(r.normalState.depth)) {
         const std::int32_t shape = r.shape;
         const double rise = r.rise;
         const double span = r.span;
@@ -244,32 +236,33 @@ std::int32_t supercriticalProfile(ManholeSewer &r) noexcept
         FlowState s = critical;
         for (int step = 0; step < supercriticalStepCount; ++step) {
             s = hydraulics::supercriticalStep(shape, rise, span, s, slope, dx, manningN);
-            if (s.froude == 0)
-                return supercriticalStepFailed;
+            if (s.froude == 0) {
+                p.code = supercriticalStepFailed;
+                return p;
+            }
         }
         const double hd = zd + inchesToFeet(s.depth);
         const double ed = hd + velocityHead(s.velocity);
-        r.downEgl = ed;
-        r.downHgl = hd;
-        r.upEgl = ed;
-        r.upHgl = hd;
+        p.down = {hd, ed};
+        p.stepped = true;
         et = ed;
     }
 
     if (ec > et) {
         // The energy carried up falls short of critical flow: the inlet runs at critical depth.
-        r.upEgl = ec;
-        r.upHgl = zu + inchesToFeet(critical.depth);
+        p.up.egl = ec;
+        p.up.hgl = zu + inchesToFeet(critical.depth);
     } else {
         // Enough energy for subcritical flow at the inlet, at the same EGL (no friction added).
         const FlowState s = hydraulics::subcriticalDepthAtEnergy(
             r.shape, r.rise, r.span, zu, et, r.designFlow, critical.depth, r.rise);
         const double v = s.froude >= presenceThreshold ? s.velocity : r.fullState.velocity;
-        r.upHgl = et - velocityHead(v);
+        p.up.egl = et;
+        p.up.hgl = et - velocityHead(v);
     }
-    r.frictionLoss = r.upEgl - r.downEgl;
-    keepDownstreamWaterLevel(r);
-    return 0;
+    p.frictionLoss = p.up.egl - p.down.egl;
+    keepDownstreamWaterLevel(r, p);
+    return p;
 }
 
 }  // namespace zev::network::backwater

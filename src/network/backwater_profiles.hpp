@@ -14,8 +14,9 @@
 //
 // The three steps run in this order on every sewer but the outfall: the surcharged part, then,
 // when an open-channel part remains, one of the two profiles (subcritical when the normal-depth
-// Froude number is at most 1). Between them upHgl and upEgl hold the grades at the transition
-// point; the profile reads them there and replaces them with the upstream grades.
+// Froude number is at most 1). The surcharged part hands the profile the grades at the transition
+// point; the profile returns the upstream grades. Each step reads the sewer's own record (its
+// geometry and flow states) and writes nothing: the walk puts the results into the record.
 #pragma once
 
 #include <cstdint>
@@ -25,15 +26,39 @@
 
 namespace zev::network::backwater {
 
-// Sets transitionDistance, frictionLoss and the grades at the transition point; always 0.
-std::int32_t surchargedPart(ManholeSewer &sewer) noexcept;
+// HGL and EGL elevations (ft) at one point of a sewer.
+struct Grades {
+    double hgl;
+    double egl;
+};
+
+// Where full flow from the downstream end gives way to open-channel flow.
+struct Transition {
+    double distance;      // ft from the downstream end (transitionDistance)
+    double frictionLoss;  // ft, the EGL's rise over the full part
+    Grades grades;        // at the transition point
+};
+
+// What a profile finds: the upstream grades and, where it changes them, the transition distance
+// and the downstream grades.
+struct Profile {
+    Grades up;
+    double frictionLoss;  // ft, up.egl - down.egl
+    double transitionDistance;
+    Grades down;   // the downstream grades, rewritten only when a steep sewer is stepped down
+    bool stepped;  // the supercritical profile marched down from critical depth at the inlet
+    std::int32_t code;  // 0, subcriticalProfileFailed or supercriticalStepFailed
+};
+
+// The length that flows full from the downstream end, whose grades are `down`.
+Transition surchargedPart(const ManholeSewer &sewer, Grades down) noexcept;
 
 // Mild sewer: the upstream depth whose energy balances the friction over the open part.
-// 0, or subcriticalProfileFailed with upHgl, upEgl and frictionLoss set to 0.
-std::int32_t subcriticalProfile(ManholeSewer &sewer) noexcept;
+// On failure (subcriticalProfileFailed) the upstream grades and the friction loss are 0.
+Profile subcriticalProfile(const ManholeSewer &sewer, Grades down, const Transition &t) noexcept;
 
 // Steep sewer: critical depth at the upstream end, or the depth at the energy carried up to it.
-// 0, or supercriticalStepFailed with the record as it was.
-std::int32_t supercriticalProfile(ManholeSewer &sewer) noexcept;
+// On failure (supercriticalStepFailed) the record is to keep what the surcharged part gave it.
+Profile supercriticalProfile(const ManholeSewer &sewer, Grades down, const Transition &t) noexcept;
 
 }  // namespace zev::network::backwater

@@ -8,16 +8,26 @@
 namespace {
 
 using zev::network::inconsistentOutletGrades;
-using zev::network::backwater::manholeStep;
-using zev::network::backwater::outfallStep;
 using zev::test::zeroRecord;
 using namespace zev::test::backwater;
+namespace bw = zev::network::backwater;
 
 ManholeSewer outfallAt(double tailwater)
 {
     ManholeSewer o = zeroRecord(1);
-    outfallStep(o, tailwater);
+    bw::recordOutfallGrades(o, bw::outfallGrades(tailwater));
     return o;
+}
+
+// The manhole step of n into p, recorded as the walk records it (into the outfall's EGL too).
+std::int32_t manholeStep(ManholeSewer &n, ManholeSewer &p, bool pIsOutfall)
+{
+    bw::SewerGrades g{};
+    g.reached = bw::SewerGrades::Reached::outlet;
+    g.outlet = bw::manholeStep(n, bw::receivingManhole(p, pIsOutfall, p.upHgl));
+    g.code = g.outlet.code;
+    bw::recordSewerGrades(n, p, pIsOutfall, g);
+    return g.code;
 }
 
 // The worked example discharging into the outfall. Where the sewer is steep its normal depth is

@@ -3,17 +3,57 @@
 #include <cstdint>
 
 #include "hydraulics/uniform_flow.hpp"
-#include "network/backwater_profiles.hpp"
+#include "network/backwater.hpp"
 #include "zev_test_support.hpp"
 #include "backwater_records.hpp"
 
 namespace {
 
-using zev::network::backwater::subcriticalProfile;
-using zev::network::backwater::supercriticalProfile;
-using zev::network::backwater::surchargedPart;
 using zev::test::zeroRecord;
 using namespace zev::test::backwater;
+namespace bw = zev::network::backwater;
+
+// A step of the sewer on the grades its record holds, recorded as the walk records it: the
+// surcharged part from the downstream grades, a profile from there and the transition.
+bw::SewerGrades fromRecord(const ManholeSewer &r, bw::SewerGrades::Reached reached)
+{
+    bw::SewerGrades g{};
+    g.reached = reached;
+    g.outlet.losses = {false, r.lossHead, r.junctionHead};
+    g.outlet.down = {r.downHgl, r.downEgl};
+    g.transition = {r.transitionDistance, r.frictionLoss, {r.upHgl, r.upEgl}};
+    return g;
+}
+
+std::int32_t record(ManholeSewer &r, const bw::SewerGrades &g)
+{
+    ManholeSewer receiving = zeroRecord(1);
+    bw::recordSewerGrades(r, receiving, false, g);
+    return g.code;
+}
+
+std::int32_t surchargedPart(ManholeSewer &r)
+{
+    bw::SewerGrades g = fromRecord(r, bw::SewerGrades::Reached::transition);
+    g.transition = bw::surchargedPart(r, g.outlet.down);
+    return record(r, g);
+}
+
+std::int32_t subcriticalProfile(ManholeSewer &r)
+{
+    bw::SewerGrades g = fromRecord(r, bw::SewerGrades::Reached::profile);
+    g.profile = bw::subcriticalProfile(r, g.outlet.down, g.transition);
+    g.code = g.profile.code;
+    return record(r, g);
+}
+
+std::int32_t supercriticalProfile(ManholeSewer &r)
+{
+    bw::SewerGrades g = fromRecord(r, bw::SewerGrades::Reached::profile);
+    g.profile = bw::supercriticalProfile(r, g.outlet.down, g.transition);
+    g.code = g.profile.code;
+    return record(r, g);
+}
 
 // The downstream end as the manhole step leaves it, then the surcharged part.
 ManholeSewer withOutletGrades(ManholeSewer r, double downHgl, double downEgl)

@@ -2,12 +2,16 @@
 // elements parent first, local contributions, sizing, backwater, excavation, read back, finalize.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "network_check.hpp"
 #include "project.hpp"
+#include "result_codes.hpp"
 #include "zev.h"
 
 namespace zev::cli {
@@ -24,6 +28,26 @@ public:
     explicit DesignError(const std::string &message) : std::runtime_error(message) {}
 };
 
+// A run that does not throw at a refusal: which analysis refused, its code, the element its walk
+// stopped at, and every record as the library left it. Hosts that look for a remedy (the design
+// assistant) read the refused element's figures from here.
+struct DesignAttempt {
+    std::optional<LibraryCall> refusedBy;  // none: every analysis ran through
+    std::int32_t code = 0;                 // the refusing call's result code
+    std::optional<std::size_t> stoppedAt;  // project index of the element the walk stopped at
+    DesignResult result;                   // records read back, also after a refusal
+};
+
+// Throws DesignError only where the library refuses an element as it is added: then there is no
+// network to analyse.
+DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order);
+
+// The message a refusal gets: the element, the analysis, the code in words and the figures that
+// bear on it.
+std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
+                           const std::string &source);
+
+// Throws DesignError at a refusal.
 DesignResult runDesign(const Project &project, const NetworkOrder &order,
                        const std::string &source);
 

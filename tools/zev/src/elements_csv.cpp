@@ -1,5 +1,6 @@
 #include "elements_csv.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "file_text.hpp"
 #include "errors.hpp"
 #include "name_suggestion.hpp"
+#include "plan_data.hpp"
 
 namespace zev::cli {
 
@@ -142,7 +144,7 @@ double realCell(std::string_view cell, std::string_view field, const ElementBuil
     return finiteReal(value, field, b.label());
 }
 
-// One column of the header: the field it fills, or none for "parent".
+// One column of the header: the field it fills, or none for "parent" and the plan data.
 struct Column {
     std::string_view name;
     const FieldInfo *field;
@@ -150,7 +152,6 @@ struct Column {
 
 std::vector<Column> headerColumns(const CsvRow &header, const std::string &file)
 {
-    static constexpr std::array<std::string_view, 1> extra{parentFieldName};
     std::vector<Column> columns;
     for (std::size_t i = 0; i < header.cells.size(); ++i) {
         const std::string_view name = trimmed(header.cells[i]);
@@ -161,13 +162,14 @@ std::vector<Column> headerColumns(const CsvRow &header, const std::string &file)
         for (const Column &c : columns)
             if (c.name == name)
                 fail(fmt::format("\"{}\" appears twice", name));
-        if (name == parentFieldName) {
+        if (std::find(elementExtraNames.begin(), elementExtraNames.end(), name) !=
+            elementExtraNames.end()) {
             columns.push_back({name, nullptr});
             continue;
         }
         const FieldInfo *field = findField(elementFields(), name);
         if (field == nullptr || !isInput(*field))
-            fail(unknownFieldMessage(name, elementFields(), extra));
+            fail(unknownFieldMessage(name, elementFields(), elementExtraNames));
         columns.push_back({field->name, field});
     }
     return columns;
@@ -180,17 +182,26 @@ ElementInput elementFromRow(const CsvRow &row, const std::vector<Column> &column
     if (row.cells.size() != columns.size())
         builder.fail(
             fmt::format("{} cells where the header has {}", row.cells.size(), columns.size()));
-    // The id first, so that every later message names the element.
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name == "id")
-            if (const std::string_view cell = trimmed(row.cells[i]); !cell.empty())
-                builder.setId(integerCell(cell, "id", builder));
+    // The id and the name first, so that every later message names the element.
+    for (const std::string_view first : {std::string_view("id"), nameFieldName})
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (columns[i].name == first)
+                if (const std::string_view cell = trimmed(row.cells[i]); !cell.empty()) {
+                    if (first == nameFieldName)
+                        builder.setName(cell);
+                    else
+                        builder.setId(integerCell(cell, "id", builder));
+                }
     for (std::size_t i = 0; i < columns.size(); ++i) {
         const std::string_view cell = trimmed(row.cells[i]);
         const Column &c = columns[i];
-        if (cell.empty() || c.name == "id")
+        if (cell.empty() || c.name == "id" || c.name == nameFieldName)
             continue;
-        if (c.field == nullptr)
+        if (c.name == xFieldName)
+            builder.setX(realCell(cell, c.name, builder));
+        else if (c.name == yFieldName)
+            builder.setY(realCell(cell, c.name, builder));
+        else if (c.field == nullptr)
             builder.setParent(integerCell(cell, c.name, builder));
         else if (c.field->type == FieldType::integer)
             builder.setInteger(*c.field, integerCell(cell, c.name, builder));

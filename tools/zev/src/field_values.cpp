@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "errors.hpp"
+#include "plan_data.hpp"
 
 namespace zev::cli {
 
@@ -32,6 +33,8 @@ ElementBuilder::ElementBuilder(std::string file, std::string where)
 
 std::string ElementBuilder::label() const
 {
+    if (hasId_ && !name_.empty())
+        return fmt::format("{}: element {} \"{}\" ({})", file_, record_.id, name_, where_);
     if (hasId_)
         return fmt::format("{}: element {} ({})", file_, record_.id, where_);
     return fmt::format("{}: {}", file_, where_);
@@ -75,6 +78,27 @@ void ElementBuilder::setReal(const FieldInfo &field, double value)
     cli::setReal(&record_, field.offset, finiteReal(value, field.name, label()));
 }
 
+void ElementBuilder::setName(std::string_view name)
+{
+    if (!name_.empty())
+        fail(fmt::format("\"{}\" is given twice", nameFieldName));
+    name_ = checkedElementName(name, label());
+}
+
+void ElementBuilder::setX(double x)
+{
+    if (x_)
+        fail(fmt::format("\"{}\" is given twice", xFieldName));
+    x_ = finiteReal(x, xFieldName, label());
+}
+
+void ElementBuilder::setY(double y)
+{
+    if (y_)
+        fail(fmt::format("\"{}\" is given twice", yFieldName));
+    y_ = finiteReal(y, yFieldName, label());
+}
+
 ElementInput ElementBuilder::finish() const
 {
     if (!hasId_)
@@ -90,7 +114,13 @@ ElementInput ElementBuilder::finish() const
                 fail(fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
                                  "invertGiven and manningN",
                                  name));
-    return ElementInput{record_, parent_, label(), where_};
+    if (x_.has_value() != y_.has_value())
+        fail(fmt::format("\"{}\" without \"{}\": a manhole in plan needs both coordinates (ft)",
+                         x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
+    std::optional<PlanPoint> at;
+    if (x_)
+        at = PlanPoint{*x_, *y_};
+    return ElementInput{record_, parent_, label(), where_, name_, at};
 }
 
 }  // namespace zev::cli

@@ -25,11 +25,16 @@ public:
     void setParent(std::int32_t parentId);
     void setInteger(const FieldInfo &field, std::int32_t value);
     void setReal(const FieldInfo &field, double value);
+    // Plan data: the engineer's name, and the coordinates (ft), both or neither.
+    void setName(std::string_view name);
+    void setX(double x);
+    void setY(double y);
 
     // The element, once every required field is there. Throws InputError.
     ElementInput finish() const;
 
-    // "file: element 12 (line 5)", or "file: line 5" before the id is known.
+    // "file: element 12 (line 5)", "file: element 12 "MH 1-6" (line 5)" once named, or
+    // "file: line 5" before the id is known.
     std::string label() const;
     [[noreturn]] void fail(const std::string &what) const;
 
@@ -41,6 +46,8 @@ private:
     ManholeSewer record_{};
     bool hasId_ = false;
     std::optional<std::int32_t> parent_;
+    std::string name_;
+    std::optional<double> x_, y_;
     std::vector<std::string_view> set_;
 };
 

@@ -86,7 +86,7 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &out)
     if (!out.json.empty())
         writeRecordsJson(out.json, recordsJson(d.project, d.order, d.result));
     if (!out.csv.empty())
-        writeResultsCsv(out.csv, d.order, d.result);
+        writeResultsCsv(out.csv, d.project, d.order, d.result);
 }
 
 struct ProfileOutputs {

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
+#include "plan_data.hpp"
+#include "tree_paths.hpp"
+
 namespace zev::cli {
 
 namespace {
@@ -10,21 +15,11 @@ constexpr double inchesPerFoot = 12.0;
 // Below this a length is no length, as the library counts it.
 constexpr double presenceThreshold = 1e-8;
 
-// Distance of every element's manhole from the outfall along the sewers, ft.
-std::vector<double> stations(const Project &project, const NetworkOrder &order)
-{
-    std::vector<double> station(project.elements.size(), 0.0);
-    for (std::size_t i : order.addition)  // parents first
-        if (order.parent[i] != noParent)
-            station[i] = station[order.parent[i]] + project.elements[i].record.length;
-    return station;
-}
-
 }  // namespace
 
 std::size_t longestPathStart(const Project &project, const NetworkOrder &order)
 {
-    const std::vector<double> station = stations(project, order);
+    const std::vector<double> station = stationsFromOutfall(project, order);
     return static_cast<std::size_t>(std::max_element(station.begin(), station.end()) -
                                     station.begin());
 }
@@ -32,18 +27,35 @@ std::size_t longestPathStart(const Project &project, const NetworkOrder &order)
 Profile profileFrom(std::size_t start, const Project &project, const NetworkOrder &order,
                     const DesignResult &result)
 {
-    const std::vector<double> station = stations(project, order);
-    std::vector<std::size_t> path;  // from the outfall upstream to `start`
-    for (std::size_t i = start; i != noParent; i = order.parent[i])
+    return profileBetween(start, order.outfall, project, order, result);
+}
+
+Profile profileBetween(std::size_t start, std::size_t stop, const Project &project,
+                       const NetworkOrder &order, const DesignResult &result)
+{
+    const std::vector<double> station = stationsFromOutfall(project, order);
+    std::vector<std::size_t> path;  // from `stop` upstream to `start`
+    for (std::size_t i = start; i != noParent; i = order.parent[i]) {
         path.push_back(i);
+        if (i == stop)
+            break;
+    }
     std::reverse(path.begin(), path.end());
 
     Profile p;
     p.projectTitle = project.title;
+    p.endsAtOutfall = path.front() == order.outfall;
     p.tailwaterElev = result.system.tailwaterElev;
+    p.lowerHgl = p.endsAtOutfall ? p.tailwaterElev : result.records[path.front()].upHgl;
+    p.lowerEgl = p.endsAtOutfall ? p.tailwaterElev : result.records[path.front()].upEgl;
     for (std::size_t k = 0; k < path.size(); ++k) {
         const ManholeSewer &r = result.records[path[k]];
-        p.manholes.push_back({r.id, station[path[k]], r.groundElev, r.upInvert});
+        const ElementInput &e = project.elements[path[k]];
+        const bool outfall = path[k] == order.outfall;
+        const std::string label = outfall && e.name.empty()
+                                      ? fmt::format("Outfall {}", std::int32_t{r.id})
+                                      : elementName(e);
+        p.manholes.push_back({r.id, label, station[path[k]], r.groundElev, r.upInvert});
         if (k == 0)
             continue;  // the outfall has no sewer of its own
         ProfileSewer s{};
@@ -69,7 +81,9 @@ Profile profileFrom(std::size_t start, const Project &project, const NetworkOrde
         // The sewer's downstream end reaches the manhole below: it may sit lower than that
         // manhole's own outgoing invert.
         ProfileManhole &below = p.manholes[k - 1];
-        below.lowestInvert = k - 1 == 0 ? s.downInvert : std::min(below.lowestInvert, s.downInvert);
+        below.lowestInvert = k - 1 == 0 && p.endsAtOutfall
+                                 ? s.downInvert
+                                 : std::min(below.lowestInvert, s.downInvert);
     }
     return p;
 }

@@ -14,6 +14,7 @@ namespace zev::cli {
 
 struct ProfileManhole {
     std::int32_t id;
+    std::string label;    // the element's name, "MH 12" or "Outfall 1" without one
     double station;       // ft from the outfall along the path
     double groundElev;    // ft
     double lowestInvert;  // ft, of the sewers meeting here on the path
@@ -37,9 +38,11 @@ struct ProfileSewer {
 
 struct Profile {
     std::string projectTitle;
-    std::vector<ProfileManhole> manholes;  // from the outfall upstream
-    std::vector<ProfileSewer> sewers;      // from the outfall upstream
+    std::vector<ProfileManhole> manholes;  // from the lowest manhole upstream
+    std::vector<ProfileSewer> sewers;      // from the lowest manhole upstream
+    bool endsAtOutfall;                    // false: a branch, ending in the manhole it joins
     double tailwaterElev;                  // ft
+    double lowerHgl, lowerEgl;  // ft, in the lowest manhole: the tailwater at the outfall
 };
 
 // The element of the longest path to the outfall (by the sum of sewer lengths); on a tie, the one
@@ -48,5 +51,9 @@ std::size_t longestPathStart(const Project &project, const NetworkOrder &order);
 
 Profile profileFrom(std::size_t start, const Project &project, const NetworkOrder &order,
                     const DesignResult &result);
+
+// The profile from `start` down to `stop`, an element downstream of it (or `start` itself).
+Profile profileBetween(std::size_t start, std::size_t stop, const Project &project,
+                       const NetworkOrder &order, const DesignResult &result);
 
 }  // namespace zev::cli

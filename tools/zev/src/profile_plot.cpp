@@ -39,7 +39,7 @@ std::vector<Point> groundLine(const Profile &p)
 // losses.
 std::vector<Point> hglLine(const Profile &p)
 {
-    std::vector<Point> pts{{0.0, p.tailwaterElev}};
+    std::vector<Point> pts{{p.manholes.front().station, p.lowerHgl}};
     for (const ProfileSewer &s : p.sewers) {
         pts.push_back({s.downStation, s.downHgl});
         if (s.hasTransition) {
@@ -54,7 +54,7 @@ std::vector<Point> hglLine(const Profile &p)
 
 std::vector<Point> eglLine(const Profile &p)
 {
-    std::vector<Point> pts{{0.0, p.tailwaterElev}};
+    std::vector<Point> pts{{p.manholes.front().station, p.lowerEgl}};
     for (const ProfileSewer &s : p.sewers) {
         pts.push_back({s.downStation, s.downEgl});
         pts.push_back({s.upStation, s.upEgl});
@@ -64,7 +64,7 @@ std::vector<Point> eglLine(const Profile &p)
 
 Range elevationRange(const Profile &p)
 {
-    Range r{p.tailwaterElev, p.tailwaterElev};
+    Range r{p.lowerHgl, p.lowerHgl};
     const auto take = [&](double v) {
         if (std::isfinite(v)) {
             r.lo = std::min(r.lo, v);
@@ -162,10 +162,8 @@ void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSiz
         const ProfileManhole &m = p.manholes[k];
         const double x = f.px(m.station);
         const double top = f.py(m.groundElev);
-        const std::string label =
-            k == 0 ? fmt::format("Outfall {}", m.id) : fmt::format("MH {}", m.id);
         setColor(cr, textColor);
-        text(cr, label, x, top - fontSize * 1.6, Align::center, fontSize, true);
+        text(cr, m.label, x, top - fontSize * 1.6, Align::center, fontSize, true);
         text(cr, fmt::format("{:.2f}", m.groundElev), x, top - fontSize * 0.5, Align::center,
              fontSize * 0.75);
     }
@@ -173,7 +171,7 @@ void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSiz
 
 void drawTailwater(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
-    const double x = f.px(0.0) + 10;
+    const double x = f.px(p.manholes.front().station) + 10;
     const double y = f.py(p.tailwaterElev);
     const double s = fontSize * 0.5;
     cairo_move_to(cr, x - s, y - s * 1.6);
@@ -272,25 +270,29 @@ void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
     text(cr, "Manhole", textLeft, baseline, Align::left, fontSize);
 }
 
+}  // namespace
+
 void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
 {
     const double fontSize = std::clamp(size.height / 55.0, 9.0, 18.0);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
 
+    const double stationLo = p.manholes.front().station;
     const double stationHi = p.manholes.back().station;
-    const double xStep = niceStep(std::max(stationHi, 1.0), 12);
+    const double length = std::max(stationHi - stationLo, 1.0);
+    const double xStep = niceStep(length, 12);
     const Range elevations = elevationRange(p);
     // Room above the highest line for the manhole labels, below the lowest for the sewer labels.
     const double span = std::max(elevations.hi - elevations.lo, 1.0);
     const double yStep = niceStep(span * 1.3, 8);
     // A little room beyond both end manholes for their labels.
-    const double xPad = std::max(stationHi, 1.0) * 0.03;
+    const double xPad = length * 0.03;
     Frame f{fontSize * 5.5,
             fontSize * 4.5,
             size.width - fontSize * 2.0,
             size.height - fontSize * 4.5,
-            {-xPad, stationHi + xPad},
+            {stationLo - xPad, stationHi + xPad},
             expandToSteps({elevations.lo - span * 0.12, elevations.hi + span * 0.15}, yStep)};
 
     drawGrid(cr, f, xStep, yStep, fontSize);
@@ -306,7 +308,8 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     polyline(cr, f, hglLine(p));
     stroke(cr, hglColor, 2.2);
     drawManholes(cr, f, p);
-    drawTailwater(cr, f, p, fontSize);
+    if (p.endsAtOutfall)
+        drawTailwater(cr, f, p, fontSize);
     cairo_restore(cr);
 
     cairo_rectangle(cr, f.left, f.top, f.right - f.left, f.bottom - f.top);
@@ -317,7 +320,7 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     setColor(cr, textColor);
     const ProfileManhole &top = p.manholes.back();
     const std::string title =
-        fmt::format("Hydraulic profile, MH {} to outfall {}", top.id, p.manholes.front().id);
+        fmt::format("Hydraulic profile, {} to {}", top.label, p.manholes.front().label);
     text(cr, p.projectTitle.empty() ? title : fmt::format("{}: {}", p.projectTitle, title),
          size.width / 2.0, fontSize * 2.0, Align::center, fontSize * 1.35, true);
     text(cr, "Distance from outfall (ft)", (f.left + f.right) / 2, size.height - fontSize * 1.2,
@@ -328,6 +331,8 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     text(cr, "Elevation (ft)", 0, 0, Align::center, fontSize);
     cairo_restore(cr);
 }
+
+namespace {
 
 using SurfacePtr = std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)>;
 using ContextPtr = std::unique_ptr<cairo_t, decltype(&cairo_destroy)>;

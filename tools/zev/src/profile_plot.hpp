@@ -6,12 +6,17 @@
 
 #include "profile_path.hpp"
 
+typedef struct _cairo cairo_t;  // cairo.h, for the hosts that draw a profile on their own surface
+
 namespace zev::cli {
 
 struct PlotSize {
     int width;  // px for PNG, pt for SVG
     int height;
 };
+
+// The profile drawn on `cr` over the area (0, 0) to `size`, in its device units.
+void drawProfile(cairo_t *cr, const Profile &profile, PlotSize size);
 
 // Both throw OutputError when the file cannot be written.
 void writeProfileSvg(const Profile &profile, const std::filesystem::path &file, PlotSize size);

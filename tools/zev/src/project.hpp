@@ -12,15 +12,40 @@
 
 namespace zev::cli {
 
+// A point of the plan, ft, in the project's coordinate system.
+struct PlanPoint {
+    double x, y;  // ft: easting, northing
+};
+
 struct ElementInput {
     ManholeSewer record;                 // inputs set, results zero
     std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
     std::string label;                   // names the element and where it was read, for messages
     std::string where;                   // where it was read in its file: "line 5"
+    std::string name;                    // the engineer's label, such as "MH 1-6"; may be empty
+    std::optional<PlanPoint> at;         // the manhole's place in plan; none without coordinates
+};
+
+// What a report's cover says about the project; the library never sees any of it.
+struct ProjectInfo {
+    std::string project;  // project name or number
+    std::string engineer;
+    std::string date;                 // as written in the project file
+    std::optional<std::int32_t> crs;  // EPSG code of the plan coordinates
+};
+
+// Limits the report checks the design against; each has a stated default.
+struct CheckLimits {
+    double minCover = 2.0;      // ft, ground above the outside top of the sewer
+    double hglFreeboard = 1.0;  // ft, of the HGL below the rim of each manhole
+    double minVelocity = 2.0;   // ft/s, self-cleansing, of the design flow
+    double maxVelocity = 10.0;  // ft/s, of the design flow
 };
 
 struct Project {
     std::string title;  // for table and plot headings; may be empty
+    ProjectInfo info;
+    CheckLimits checks;
     SystemParam system;
     std::vector<ElementInput> elements;
 };

@@ -2,6 +2,7 @@
 //
 //   { "title": "...", "system": { SystemParam fields }, "elements": [ { ManholeSewer inputs,
 //     "parent": id }, ... ] }      or "elementsCsv": "file.csv" in place of "elements".
+// Plan data (names, coordinates, the cover's project information, check limits): plan_data.hpp.
 #include <algorithm>
 #include <array>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "file_text.hpp"
 #include "errors.hpp"
 #include "name_suggestion.hpp"
+#include "plan_data.hpp"
 #include "project.hpp"
 
 namespace zev::cli {
@@ -25,7 +27,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 4> projectKeys{"title", "system", "elements", "elementsCsv"};
+constexpr std::array<std::string_view, 4 + planProjectKeys.size()> projectKeys{"title",
+                                                                               "system",
+                                                                               "elements",
+                                                                               "elementsCsv",
+                                                                               planProjectKeys[0],
+                                                                               planProjectKeys[1],
+                                                                               planProjectKeys[2],
+                                                                               planProjectKeys[3],
+                                                                               planProjectKeys[4]};
 
 // A short rendering of a JSON value for messages.
 std::string shown(const json &v)
@@ -107,17 +117,30 @@ ElementInput elementFromJson(const json &entry, std::size_t index, const std::st
         builder.fail(fmt::format("an element must be a JSON object (got {})", shown(entry)));
     if (const auto id = entry.find("id"); id != entry.end())
         builder.setId(integerValue(*id, "id", builder.label()));
-    static constexpr std::array<std::string_view, 1> extra{parentFieldName};
+    // The name next, so that every later message shows it too.
+    if (const auto name = entry.find(nameFieldName); name != entry.end()) {
+        if (!name->is_string())
+            builder.fail(fmt::format("\"{}\" must be text (got {})", nameFieldName, shown(*name)));
+        builder.setName(name->get<std::string>());
+    }
     for (const auto &[key, value] : entry.items()) {
-        if (key == "id")
+        if (key == "id" || key == nameFieldName)
             continue;
         if (key == parentFieldName) {
             builder.setParent(integerValue(value, key, builder.label()));
             continue;
         }
+        if (key == xFieldName) {
+            builder.setX(realValue(value, key, builder.label()));
+            continue;
+        }
+        if (key == yFieldName) {
+            builder.setY(realValue(value, key, builder.label()));
+            continue;
+        }
         const FieldInfo *field = findField(elementFields(), key);
         if (field == nullptr || !isInput(*field))
-            builder.fail(unknownFieldMessage(key, elementFields(), extra));
+            builder.fail(unknownFieldMessage(key, elementFields(), elementExtraNames));
         if (field->type == FieldType::integer)
             builder.setInteger(*field, integerValue(value, key, builder.label()));
         else
@@ -227,6 +250,7 @@ Project loadProject(const fs::path &file, const std::optional<fs::path> &element
     if (system == root.end())
         throw InputError(fmt::format("{}: no \"system\" parameters", name));
     project.system = systemFromJson(*system, name);
+    readProjectPlanData(root, name, project);
 
     const auto elements = root.find("elements");
     const auto csv = root.find("elementsCsv");
@@ -246,6 +270,7 @@ Project loadProject(const fs::path &file, const std::optional<fs::path> &element
     } else {
         project.elements = readElementsCsv(elementsCsv ? *elementsCsv : referencedCsv(*csv, file));
     }
+    checkElementPlanData(project);
     return project;
 }
 

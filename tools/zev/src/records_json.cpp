@@ -43,12 +43,27 @@ ordered_json recordsJson(const Project &project, const NetworkOrder &order,
 {
     ordered_json out;
     out["title"] = project.title;
+    const ProjectInfo &info = project.info;
+    for (const auto &[key, text] :
+         {std::pair{"project", &info.project}, std::pair{"engineer", &info.engineer},
+          std::pair{"date", &info.date}})
+        if (!text->empty())
+            out[key] = *text;
+    if (info.crs)
+        out["crs"] = *info.crs;
     out["system"] = fieldsJson(&result.system, systemFields());
     ordered_json elements = ordered_json::array();
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         ordered_json e;
         if (order.parent[i] != noParent)
             e["parent"] = result.records[order.parent[i]].id;
+        const ElementInput &input = project.elements[i];
+        if (!input.name.empty())
+            e["name"] = input.name;
+        if (input.at) {
+            e["x"] = input.at->x;
+            e["y"] = input.at->y;
+        }
         e.update(fieldsJson(&result.records[i], elementFields()));
         elements.push_back(std::move(e));
     }

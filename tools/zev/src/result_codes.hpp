@@ -18,7 +18,10 @@ enum class LibraryCall {
 // What the call does, for messages: "sewer sizing".
 std::string_view callName(LibraryCall call);
 
-// The meaning of a nonzero result code of `call`.
+// The exported function behind `call`: "zev_sizeSewers".
+std::string_view exportName(LibraryCall call);
+
+// The meaning of a nonzero result code of `call`, as the header states it.
 std::string codeMeaning(LibraryCall call, std::int32_t code);
 
 }  // namespace zev::cli

@@ -1,5 +1,6 @@
 #include "results_table.hpp"
 
+#include <algorithm>
 #include <array>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <fmt/os.h>
 
 #include "errors.hpp"
+#include "plan_data.hpp"
 
 namespace zev::cli {
 
@@ -98,6 +100,26 @@ const std::array<CsvColumn, 18> &csvColumns()
 
 constexpr int idWidth = 7;
 
+// The widest of the from and to cells, names included, with two spaces before it.
+int nameWidth(const Project &project)
+{
+    std::size_t widest = 0;
+    for (const ElementInput &e : project.elements)
+        widest = std::max(widest, elementTag(e).size());
+    return std::max(idWidth, static_cast<int>(widest) + 2);
+}
+
+// A CSV cell, quoted when it holds a separator, a quote or a line end (RFC 4180).
+std::string csvText(const std::string &s)
+{
+    if (s.find_first_of(",\"\r\n") == std::string::npos)
+        return s;
+    std::string quoted = "\"";
+    for (const char c : s)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
 }  // namespace
 
 void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
@@ -111,8 +133,9 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
                std::int32_t{outfall.id}, double{result.system.tailwaterElev},
                double{outfall.designFlow}, sewers);
 
-    std::string heading = fmt::format("{:>{}}{:>{}}", "id", idWidth, "to", idWidth);
-    std::string units = fmt::format("{:>{}}", "", 2 * idWidth);
+    const int tagWidth = nameWidth(project);
+    std::string heading = fmt::format("{:>{}}{:>{}}", "from", tagWidth, "to", tagWidth);
+    std::string units = fmt::format("{:>{}}", "", 2 * tagWidth);
     for (const Column &c : tableColumns()) {
         heading += fmt::format("{:>{}}", c.heading, c.width);
         units += fmt::format("{:>{}}", c.unit, c.width);
@@ -122,8 +145,8 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        std::string row = fmt::format("{:>{}}{:>{}}", std::int32_t{r.id}, idWidth,
-                                      std::int32_t{result.records[order.parent[i]].id}, idWidth);
+        std::string row = fmt::format("{:>{}}{:>{}}", elementTag(project.elements[i]), tagWidth,
+                                      elementTag(project.elements[order.parent[i]]), tagWidth);
         for (const Column &c : tableColumns())
             row += fmt::format("{:>{}}", c.text(r), c.width);
         fmt::print(out, "{}\n", row);
@@ -134,13 +157,13 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
                total / cubicFeetPerCubicYard);
 }
 
-void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &order,
-                     const DesignResult &result)
+void writeResultsCsv(const std::filesystem::path &file, const Project &project,
+                     const NetworkOrder &order, const DesignResult &result)
 {
     std::ofstream out(file, std::ios::binary);
     if (!out)
         throw OutputError(fmt::format("{}: cannot be written", file.string()));
-    std::string text = "id,parent";
+    std::string text = "id,parent,name";
     for (const CsvColumn &c : csvColumns())
         text += fmt::format(",{}", c.name);
     text += "\r\n";  // RFC 4180 line ends
@@ -148,8 +171,9 @@ void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &orde
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        text += fmt::format("{},{}", std::int32_t{r.id},
-                            std::int32_t{result.records[order.parent[i]].id});
+        text += fmt::format("{},{},{}", std::int32_t{r.id},
+                            std::int32_t{result.records[order.parent[i]].id},
+                            csvText(project.elements[i].name));
         for (const CsvColumn &c : csvColumns())
             text += fmt::format(",{}", c.value(r));
         text += "\r\n";

@@ -15,7 +15,8 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
                        const DesignResult &result);
 
 // The same rows as CSV, with units in the column names and every digit kept. Throws OutputError.
-void writeResultsCsv(const std::filesystem::path &file, const NetworkOrder &order,
-                     const DesignResult &result);
+// Each row starts with the id, the id it drains to and the element's name (empty without one).
+void writeResultsCsv(const std::filesystem::path &file, const Project &project,
+                     const NetworkOrder &order, const DesignResult &result);
 
 }  // namespace zev::cli

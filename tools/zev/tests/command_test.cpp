@@ -95,7 +95,7 @@ TEST_P(ExampleTest, DesignsLikeADirectHostOfTheLibrary)
 
     const auto csv = lines(readText(dir.path() / "table.csv"));
     ASSERT_EQ(csv.size(), sewers + 1) << "a header and one row per sewer";
-    EXPECT_THAT(csv[0], HasSubstr("id,parent,rise_in,span_in"));
+    EXPECT_THAT(csv[0], HasSubstr("id,parent,name,rise_in,span_in"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
@@ -140,7 +140,7 @@ TEST(CommandTest, WritesTheProfileAsSvgAndPngOfTheSizeAsked)
         const auto run = runZev(args, dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string check =
-            fmt::format("python3 '{}' '{}' '{}' 1200 700", ZEV_CHECK_PLOT_FILES,
+            fmt::format("'{}' '{}' '{}' '{}' 1200 700", ZEV_PYTHON, ZEV_CHECK_PLOT_FILES,
                         (dir.path() / "p.svg").string(), (dir.path() / "p.png").string());
         EXPECT_EQ(std::system(check.c_str()), 0) << check;
     }
@@ -314,6 +314,40 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"CSV duplicate id", csvProject("e.csv"),
                  csvHeader + csvOutfall + "1,1,96,300,0.005,90,1,0.013,0.5,2\n", design, 1,
                  "e.csv: element 1 (line 3): duplicate id, also used by line 2"},
+        // Plan data: names and coordinates beside the record's fields, project information.
+        BadInput{"x without y", project({outfall, sewer(2, 1, {{"x", "10"}})}), "", design, 1,
+                 "element 2 (entry 2 of \"elements\"): \"x\" without \"y\""},
+        BadInput{"coordinates on some elements only",
+                 project({R"({"id": 1, "groundElev": 92, "x": 0, "y": 0})", s2}), "", design, 1,
+                 "element 2 (entry 2 of \"elements\"): has no \"x\" and \"y\", while element 1 "
+                 "(entry 1 of "
+                 "\"elements\") has them"},
+        BadInput{
+            "name twice",
+            project({outfall, sewer(2, 1, {{"name", "\"A\""}}), sewer(3, 2, {{"name", "\"A\""}})}),
+            "", design, 1,
+            "element 3 \"A\" (entry 3 of \"elements\"): the name \"A\" is also that of element 2"},
+        BadInput{"blank name", project({outfall, sewer(2, 1, {{"name", "\"  \""}})}), "", design, 1,
+                 "element 2 (entry 2 of \"elements\"): \"name\" is blank"},
+        BadInput{"name as a number", project({outfall, sewer(2, 1, {{"name", "12"}})}), "", design,
+                 1, "element 2 (entry 2 of \"elements\"): \"name\" must be text (got 12)"},
+        BadInput{"named element in messages",
+                 project({outfall, sewer(2, 1, {{"name", "\"MH 1-6\""}, {"slope", "true"}})}), "",
+                 design, 1,
+                 "element 2 \"MH 1-6\" (entry 2 of \"elements\"): \"slope\" must be a number"},
+        BadInput{"CSV coordinates as words", csvProject("e.csv"),
+                 "id,parent,groundElev,x,y\n1,,92,east,1\n", design, 1,
+                 "e.csv: element 1 (line 2): \"x\" must be a number (got \"east\")"},
+        BadInput{
+            "CRS not an EPSG code", "{\"crs\": \"NAD83\", " + project({outfall, s2}).substr(1), "",
+            design, 1,
+            "p.json: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got \"NAD83\")"},
+        BadInput{"unknown check",
+                 "{\"checks\": {\"minCovr\": 3}, " + project({outfall, s2}).substr(1), "", design,
+                 1, "p.json: \"checks\": unknown limit \"minCovr\"; did you mean \"minCover\"?"},
+        BadInput{"negative limit",
+                 "{\"checks\": {\"maxVelocity\": -1}, " + project({outfall, s2}).substr(1), "",
+                 design, 1, "\"maxVelocity\" must be a number of ft/s, 0 or more (got -1)"},
         // Results the library refuses: its code in words and the element where it stopped. The
         // effective runoff area caFactor1 x caFactor2 of element 3 is 2, so 1e-8 cfs is 5e-9 in/hr.
         BadInput{

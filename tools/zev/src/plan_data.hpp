@@ -1,0 +1,52 @@
+// Plan data of a project: the engineer's names for the manholes, their coordinates (ft) and what
+// the report's cover says (project, engineer, date, coordinate system), and the limits of the
+// report's checks. The host reads these; the library's records do not hold them.
+//
+//   project level: "project", "engineer", "date" (text), "crs" (EPSG code: 2263 or "EPSG:2263"),
+//                  "checks": { "minCover": ft, "hglFreeboard": ft, "minVelocity": ft/s,
+//                              "maxVelocity": ft/s }
+//   per element:   "name" (text), "x", "y" (ft, both or neither; every element or none)
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "field_values.hpp"
+#include "project.hpp"
+
+namespace zev::cli {
+
+// The element keys beside the record's fields and "parent".
+inline constexpr std::string_view nameFieldName = "name";
+inline constexpr std::string_view xFieldName = "x";
+inline constexpr std::string_view yFieldName = "y";
+inline constexpr std::array<std::string_view, 4> elementExtraNames{parentFieldName, nameFieldName,
+                                                                   xFieldName, yFieldName};
+
+// The project-level keys of plan data.
+inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",
+                                                                 "crs", "checks"};
+
+// The project-level plan data of `root` into `project`. Throws InputError.
+void readProjectPlanData(const nlohmann::json &root, const std::string &file, Project &project);
+
+// A name as the engineer may give it: printable text of at most 40 characters, not blank. Returns
+// it with surrounding spaces removed; throws InputError naming `label`.
+std::string checkedElementName(std::string_view name, const std::string &label);
+
+// The elements taken together: names unique, coordinates on every element or on none.
+// Throws InputError.
+void checkElementPlanData(const Project &project);
+
+// True when every element has coordinates (the plan can be drawn to scale).
+bool hasPlanCoordinates(const Project &project);
+
+// How the element is named wherever it is shown: its name, else "MH <id>" (the outfall's too).
+std::string elementName(const ElementInput &e);
+// Its name, else its id: the short form for table cells.
+std::string elementTag(const ElementInput &e);
+
+}  // namespace zev::cli
