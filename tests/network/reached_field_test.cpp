@@ -52,7 +52,7 @@ double unreached()
 // One analysis as a host sees it: the export, its walk and the field it writes first.
 struct Analysis {
     const char *name;
-    std::int32_t (*run)();
+    std::int32_t(ZEV_CALL *run)();
     const std::vector<std::int32_t> &walk;
     double ManholeSewer::*reached;
 };
