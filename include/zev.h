@@ -54,6 +54,9 @@
  * inside width span. Any other value is a circle whose diameter is the mean of rise and span. */
 #define ZEV_SHAPE_BOX 1
 
+/* The diameter (in) of a circular section of the given rise and span (in). */
+#define ZEV_CIRCLE_DIAMETER(rise, span) (((rise) + (span)) * 0.5)
+
 /* A real below this counts as absent or zero (a given size, flow or coefficient not given); it is
  * also the tolerance of every iterative depth search. */
 #define ZEV_PRESENCE_THRESHOLD 1e-8
@@ -396,9 +399,11 @@ ZEV_API(int32_t) zev_getManholeSewer(int32_t id, ManholeSewer *record) ZEV_NOEXC
  * Each analysis walks the tree in one of two orders, processing an element with a step that
  * reads what the earlier analyses left in the records:
  *   parent-first: visit(e) = process e, visit(e's next sibling), visit(e's first child); every
- *     element after its parent. For an outfall R with upstream elements A then B, and C
- *     draining into A, the order is R, A, B, C.
- *   upstream-first: the exact reverse, C, B, A, R; every element after all those upstream of it.
+ *     element after its parent, and an element's later siblings with everything upstream of
+ *     them before its own upstream elements. For an outfall R with upstream elements A then B
+ *     (in the order they were added), C draining into A and D into B, the order is R, A, B, D, C.
+ *   upstream-first: the exact reverse, C, D, B, A, R; every element after all those upstream of
+ *     it.
  * The first element that fails ends the walk and its code is returned. Elements processed before
  * it keep their new results; elements after it in the walk are not touched.
  *
@@ -428,8 +433,9 @@ ZEV_API(int32_t) zev_getManholeSewer(int32_t id, ManholeSewer *record) ZEV_NOEXC
  * Local contributions (parent-first): every element's local catchment on its own. Writes
  * initialTime, travelTime (min), localTc (min), localIntensity (in/hr) and localFlow (cfs); the
  * outfall gets zeros. With givenLocalFlow of at least 1e-8 cfs it works back from that flow to
- * the intensity and duration. Reads urbanCoeffLimit, maxOverlandRural, maxOverlandUrban,
- * useRegionalTc and the intensity formula or table.
+ * the intensity and duration, and initialTime and travelTime keep what the record held. Reads
+ * urbanCoeffLimit, maxOverlandRural, maxOverlandUrban, useRegionalTc and the intensity formula
+ * or table.
  * @return ZEV_OK, ZEV_EMPTY_NETWORK or ZEV_LOCAL_FLOW_WITHOUT_INTENSITY.
  */
 ZEV_API(int32_t) zev_calcLocalContrib(void) ZEV_NOEXCEPT;
@@ -440,7 +446,9 @@ ZEV_API(int32_t) zev_calcLocalContrib(void) ZEV_NOEXCEPT;
  * size (3 in steps below 36 in, 6 in steps from 36 in, at least minPipeSize), settles the size
  * in use (rise, span: the given size when givenRise is at least 1e-8), turns a supplied crown
  * into the invert where invertGiven is 0 (so a second run lowers it again), and fills the four
- * flow states. The outfall is routed only.
+ * flow states (fullState, capacityState, normalState, criticalState) of the design flow in the
+ * size in use. The outfall is routed only. Reads minPipeSize (in) and pressureVelocity (ft/s),
+ * the velocity a sewer with a slope of 1e-8 or less is sized for.
  * @return ZEV_OK, ZEV_EMPTY_NETWORK, ZEV_DESIGN_FLOW_WITHOUT_INTENSITY, ZEV_SIZE_ABSENT or
  *   ZEV_OPEN_CHANNEL_DEPTH_ABSENT.
  */

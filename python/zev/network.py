@@ -32,6 +32,7 @@ import threading
 
 from . import project as _project
 from . import stopping_element as _stopping
+from . import errors as _codes
 from .errors import NetworkBusyError, ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
 from .library import Library, default_library, load_library
@@ -106,12 +107,12 @@ def _resolve_library(library):
 
 def _figures(code, record):
     """The figures of the stopping element that show what its code is about."""
-    if code == 1105:
+    if code == _codes.ZEV_LOCAL_FLOW_WITHOUT_INTENSITY:
         return (f"givenLocalFlow {record.givenLocalFlow:g} cfs over caFactor1 x caFactor2 ="
                 f" {record.caFactor1 * record.caFactor2:g}")
-    if code == 2205:
+    if code == _codes.ZEV_DESIGN_FLOW_WITHOUT_INTENSITY:
         return f"givenDesignFlow {record.givenDesignFlow:g} cfs"
-    if code == 2255:
+    if code == _codes.ZEV_SIZE_ABSENT:
         return f"design flow {record.designFlow:g} cfs"
     return None
 
@@ -353,7 +354,7 @@ class Network:
         if code == 0:
             return
         element = detail = None
-        if located and code != 1:
+        if located and code != _codes.ZEV_EMPTY_NETWORK:
             records = {i: self._record(i) for i in self._held}
             element = _stopping.stopping_element(export, records, self._walk_order())
             if element is not None:

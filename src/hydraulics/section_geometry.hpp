@@ -14,7 +14,10 @@ namespace zev::hydraulics {
 inline constexpr std::int32_t boxShape = ZEV_SHAPE_BOX;
 
 // Diameter of a circular section (in): the mean of its rise and span.
-inline double circleDiameter(double rise, double span) noexcept { return (rise + span) * 0.5; }
+inline double circleDiameter(double rise, double span) noexcept
+{
+    return ZEV_CIRCLE_DIAMETER(rise, span);
+}
 
 // Height of the top of a section above its invert (in): the rise of a box, the diameter of a
 // circle.

@@ -104,7 +104,15 @@ struct OutletGrades {
     bool free;
 };
 
-OutletGrades outletGrades(const ManholeSewer &n, Grades arriving)
+// EGL (ft) of N's design flow with its water standing at `level` over the invert Zd: the velocity
+// is that of the flow area at that depth, the full area above the crown.
+double standingWaterEnergy(const ManholeSewer &n, double level, double zd)
+{
+    const double a = hydraulics::flowArea(n.shape, n.rise, n.span, (level - zd) * inchesPerFoot);
+    return level + velocityHead(meanVelocity(n.designFlow, a));
+}
+
+OutletGrades outletGrades(const ManholeSewer &n, Grades arriving, bool intoOutfall)
 {
     const double zd = downstreamInvert(n);
 
@@ -124,7 +132,19 @@ OutletGrades outletGrades(const ManholeSewer &n, Grades arriving)
 
     if (ey >= arriving.egl) {
         // Free outlet: N's own flow carries more energy than the water downstream.
-        return {{arriving.hgl > hy ? arriving.hgl : hy, ey}, true};
+        if (!(arriving.hgl > hy))
+            return {{hy, ey}, true};
+        // The water downstream stands above the outlet's own level and sets the HGL there. Into
+        // the outfall, the EGL is then at least that of the flow with its water standing at the
+        // tailwater: Ey belongs to the outlet's own, lower, depth, and no single depth has both
+        // that HGL and that EGL. (At manholes between sewers the pair is kept as it is.)
+        Grades down{arriving.hgl, ey};
+        if (intoOutfall) {
+            const double standing = standingWaterEnergy(n, arriving.hgl, zd);
+            if (standing > ey)
+                down.egl = standing;
+        }
+        return {down, true};
     }
     // The water downstream controls: N leaves at the arriving EGL.
     const double vStar = controlledOutletVelocity(n, froude, zd, arriving);
@@ -133,9 +153,7 @@ OutletGrades outletGrades(const ManholeSewer &n, Grades arriving)
         // The HGL cannot fall below the water standing downstream; the EGL follows the velocity
         // at that depth.
         down.hgl = arriving.hgl;
-        const double a = hydraulics::flowArea(n.shape, n.rise, n.span,
-                                              (arriving.hgl - zd) * inchesPerFoot);
-        down.egl = arriving.hgl + velocityHead(meanVelocity(n.designFlow, a));
+        down.egl = standingWaterEnergy(n, arriving.hgl, zd);
     }
     return {down, false};
 }
@@ -158,7 +176,7 @@ Outlet manholeStep(const ManholeSewer &n, const ReceivingManhole &receiving) noe
     if (!receiving.isOutfall)
         o.losses = manholeLosses(n, receiving.fullVelocity);
     o.arriving = arrivingGrades(n, receiving, o.losses);
-    const OutletGrades g = outletGrades(n, o.arriving);
+    const OutletGrades g = outletGrades(n, o.arriving, receiving.isOutfall);
     o.down = g.down;
     o.free = g.free;
     // Energy must not be lost across the outlet, and the EGL stands above the HGL.

@@ -10,6 +10,7 @@ int zev_header_c_check(void)
     ManholeSewer r;
     enum ZevResultCode code = ZEV_OK;
     r.shape = ZEV_SHAPE_BOX;
+    r.rise = ZEV_CIRCLE_DIAMETER(24.0, 30.0);
     r.ZEV_SIZE_SEWERS_REACHED_FIELD = ZEV_PRESENCE_THRESHOLD * ZEV_INCHES_PER_FOOT;
     return (int)code + ZEV_VERSION_MAJOR + ZEV_CALC_BACKWATER_WALK + (r.shape == ZEV_SHAPE_BOX);
 }

@@ -1,5 +1,7 @@
 // The backwater analysis over a network, through the exports: the outfall, several sewers
 // discharging into it, the choice of profile, and every failure with what it leaves behind.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "allocation_counter.hpp"
@@ -92,6 +94,60 @@ TEST_F(BackwaterRun, SeveralSewersIntoTheOutfall)
             EXPECT_NEAR(get(1).upEgl, 103 + vh(4), 1e-12);
             EXPECT_EQ(double{get(1).upHgl}, 103);
         }
+    }
+}
+
+// A trunk of four mild sewers; the one into the outfall is 42 in at 0.4 % carrying 47 cfs, outlet
+// invert 91.0 (critical depth about 25.7 in: critical level about 93.14; crown 94.5). The
+// tailwater is swept from a foot below the outlet invert to a foot above its crown in 0.01 ft
+// steps: below the critical level the outlet runs free at critical depth, above it the water
+// stands in the outlet, and from about 93.68 the tailwater controls. Every run completes (from
+// 93.36 to 93.67 the EGL of critical flow under the standing water once made the profile fail),
+// and the grades of the sewer into the outfall never jump between neighbouring tailwaters: the
+// steepest change measured is about 2.7 ft per ft of tailwater, where the outlet fills.
+TEST_F(BackwaterRun, TailwaterSweepAtTheOutfall)
+{
+    struct Sewer {
+        double rise, flow, slope, length;
+    } const trunk[] = {{42, 47, 0.004, 300}, {42, 40, 0.004, 300}, {36, 30, 0.005, 300},
+                       {30, 18, 0.006, 250}};
+    constexpr int sewers = 4;
+    constexpr double outletInvert = 91.0, crown = 94.5, step = 0.01;
+    constexpr double maxChangePerFoot = 4;
+    double previous[4] = {};
+    for (int k = 0; outletInvert - 1 + k * step <= crown + 1; ++k) {
+        const double tailwater = outletInvert - 1 + k * step;
+        SCOPED_TRACE("tailwater " + std::to_string(tailwater));
+        zev_initialize();
+        outfall(tailwater);
+        double zd = outletInvert;
+        for (int i = 0; i < sewers; ++i) {
+            const Sewer &s = trunk[i];
+            ManholeSewer r = sizedSewer(2 + i, s.rise, s.slope, s.flow, s.length, zd);
+            r.lossCoeff = 0.15;
+            add(1 + i, r);
+            // Crowns matched: the next sewer's outlet invert is this one's crown less its size.
+            zd = r.upInvert + (i + 1 < sewers ? (s.rise - trunk[i + 1].rise) / 12 : 0);
+        }
+        ASSERT_EQ(calcBackwater(), 0);
+        const ManholeSewer r = get(2);
+        const double grades[4] = {r.downHgl, r.downEgl, r.upHgl, r.upEgl};
+        for (int g = 0; g < 4; ++g) {
+            if (k > 0) {
+                EXPECT_LE(std::fabs(grades[g] - previous[g]), maxChangePerFoot * step) << g;
+            }
+            previous[g] = grades[g];
+        }
+        // Water standing in the outlet above its critical level carries the energy of the flow
+        // at that depth (or, once the tailwater controls, the velocity head it brings).
+        const double standing = tailwater - outletInvert;
+        if (standing > r.criticalState.depth / 12 && standing < r.rise / 12) {
+            EXPECT_NEAR(r.downHgl, tailwater, 1e-12);
+            EXPECT_NEAR(r.downEgl, std::max(tailwater + vh(r.fullState.velocity),
+                                            energyAt(r, outletInvert, standing * 12)),
+                        1e-12);
+        }
+        zev_finialize();
     }
 }
 

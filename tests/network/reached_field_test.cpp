@@ -14,6 +14,7 @@
 // Rainfall I(t) = 60 / (t + 10) in/hr; every sewer a 100 ft circle at 1 % and n 0.013, draining
 // 0.5 x 2 acres of its own; tailwater 90 ft, below every invert.
 #include <cctype>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
@@ -34,36 +35,23 @@ const Element tree[] = {{1, 0, 0}, {2, 1, 92}, {3, 1, 92}, {4, 2, 93}, {5, 3, 93
 const std::vector<std::int32_t> parentFirst{1, 2, 3, 5, 4};
 const std::vector<std::int32_t> upstreamFirst{4, 5, 3, 2, 1};
 
-std::uint64_t bitsOf(double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-}
-
-double unreached()
-{
-    const std::uint64_t bits = ZEV_UNREACHED_BITS;
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
+constexpr std::uint64_t unreachedBits = ZEV_UNREACHED_BITS;
 
 // One analysis as a host sees it: the export, its walk and the field it writes first.
 struct Analysis {
     const char *name;
     std::int32_t(ZEV_CALL *run)();
     const std::vector<std::int32_t> &walk;
-    double ManholeSewer::*reached;
+    std::size_t reached;  // offset of the field; the packed record's doubles go through memcpy
 };
 const Analysis localContributions{"zev_calcLocalContrib", zev_calcLocalContrib, parentFirst,
-                                  &ManholeSewer::ZEV_CALC_LOCAL_CONTRIB_REACHED_FIELD};
+                                  offsetof(ManholeSewer, ZEV_CALC_LOCAL_CONTRIB_REACHED_FIELD)};
 const Analysis sizing{"zev_sizeSewers", zev_sizeSewers, upstreamFirst,
-                      &ManholeSewer::ZEV_SIZE_SEWERS_REACHED_FIELD};
+                      offsetof(ManholeSewer, ZEV_SIZE_SEWERS_REACHED_FIELD)};
 const Analysis backwater{"zev_calcBackwater", zev_calcBackwater, parentFirst,
-                         &ManholeSewer::ZEV_CALC_BACKWATER_REACHED_FIELD};
+                         offsetof(ManholeSewer, ZEV_CALC_BACKWATER_REACHED_FIELD)};
 const Analysis excavation{"zev_calcExcavaton", zev_calcExcavaton, parentFirst,
-                          &ManholeSewer::ZEV_CALC_EXCAVATON_REACHED_FIELD};
+                          offsetof(ManholeSewer, ZEV_CALC_EXCAVATON_REACHED_FIELD)};
 const Analysis *const inHostOrder[] = {&localContributions, &sizing, &backwater, &excavation};
 
 static_assert(ZEV_CALC_LOCAL_CONTRIB_WALK == ZEV_WALK_PARENT_FIRST &&
@@ -118,7 +106,8 @@ protected:
             ManholeSewer r = records[i];
             if (marked)
                 for (const Analysis *a : inHostOrder)
-                    r.*a->reached = unreached();
+                    std::memcpy(reinterpret_cast<char *>(&r) + a->reached, &unreachedBits,
+                                sizeof unreachedBits);
             ASSERT_EQ(zev_addManholeSewer(tree[i].parent, &r), ZEV_OK);
         }
     }
@@ -133,7 +122,10 @@ protected:
 
     bool reached(const Analysis &a, std::int32_t id)
     {
-        return bitsOf(get(id).*a.reached) != ZEV_UNREACHED_BITS;
+        const ManholeSewer r = get(id);
+        std::uint64_t bits;
+        std::memcpy(&bits, reinterpret_cast<const char *>(&r) + a.reached, sizeof bits);
+        return bits != unreachedBits;
     }
 
     // The walk reached exactly the elements of `a.walk` up to and including `last`.
@@ -199,10 +191,16 @@ struct Failure {
 const Failure failures[] = {
     // 1e-8 cfs over 0.5 x 2.5 acres is 8e-9 in/hr: absent.
     {"given local flow without intensity", localContributions, 5,
-     [](ManholeSewer &r) { r.givenLocalFlow = 1e-8; r.caFactor2 = 2.5; },
+     [](ManholeSewer &r) {
+         r.givenLocalFlow = 1e-8;
+         r.caFactor2 = 2.5;
+     },
      ZEV_LOCAL_FLOW_WITHOUT_INTENSITY},
     {"given design flow without intensity", sizing, 5,
-     [](ManholeSewer &r) { r.givenDesignFlow = 1e-8; r.caFactor2 = 2.5; },
+     [](ManholeSewer &r) {
+         r.givenDesignFlow = 1e-8;
+         r.caFactor2 = 2.5;
+     },
      ZEV_DESIGN_FLOW_WITHOUT_INTENSITY},
     // Routing writes the design flow, 0 here, before the size relation refuses it.
     {"no flow to size for", sizing, 5, [](ManholeSewer &r) { r.caFactor1 = 0; }, ZEV_SIZE_ABSENT},

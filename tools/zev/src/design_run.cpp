@@ -13,16 +13,6 @@ namespace zev::cli {
 
 namespace {
 
-// The library's calculation state lasts from zev_initialize to zev_finialize; a failed run must
-// still release it.
-class LibrarySession {
-public:
-    LibrarySession() { zev_initialize(); }
-    ~LibrarySession() { zev_finialize(); }
-    LibrarySession(const LibrarySession &) = delete;
-    LibrarySession &operator=(const LibrarySession &) = delete;
-};
-
 std::vector<ManholeSewer> readBack(const Project &project)
 {
     std::vector<ManholeSewer> records;
@@ -31,7 +21,7 @@ std::vector<ManholeSewer> readBack(const Project &project)
         ManholeSewer r{};
         if (const std::int32_t code = zev_getManholeSewer(e.record.id, &r); code != 0)
             throw DesignError(fmt::format("{}: reading the element back failed with result code {}",
-                                          e.label, code));
+                                          e.label(), code));
         records.push_back(r);
     }
     return records;
@@ -59,9 +49,12 @@ struct Analysis {
 
 }  // namespace
 
-DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order)
+DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, Progress *progress)
 {
+    Progress silent(false);
+    Progress &report = progress != nullptr ? *progress : silent;
     LibrarySession session;
+    report.stage("adding the elements");
     zev_setSystemParam(&project.system);
     for (std::size_t i : order.addition) {
         const ElementInput &e = project.elements[i];
@@ -69,8 +62,8 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order)
         // The library takes 0 for the outfall's parent.
         if (const std::int32_t code = zev_addManholeSewer(e.parent.value_or(0), &record); code != 0)
             throw DesignError(
-                fmt::format("{}: the library refused the element with result code {}: {}", e.label,
-                            code, codeMeaning(LibraryCall::addElement, code)));
+                fmt::format("{}: the library refused the element with result code {}: {}",
+                            e.label(), code, codeMeaning(LibraryCall::addElement, code)));
     }
     const Analysis analyses[] = {
         {zev_calcLocalContrib, LibraryCall::localContributions},
@@ -80,14 +73,21 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order)
     };
     DesignAttempt attempt;
     for (const Analysis &a : analyses) {
+        report.stage(callName(a.call));
         if (const std::int32_t code = a.run(); code != 0) {
             attempt.refusedBy = a.call;
             attempt.code = code;
             break;
         }
     }
+    // Trench and cover come from sizes and inverts alone: after a refusal in backwater they are
+    // still known, and show what room there is to change the sewers.
+    if (attempt.refusedBy == LibraryCall::backwater)
+        zev_calcExcavaton();
+    report.stage("reading the results back");
     attempt.result.records = readBack(project);
     zev_getSystemParam(&attempt.result.system);
+    report.done();
     if (attempt.refusedBy && attempt.code != ZEV_EMPTY_NETWORK)
         attempt.stoppedAt = stoppedElement(*attempt.refusedBy, attempt.result.records, order);
     return attempt;
@@ -100,16 +100,17 @@ std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
     const std::string meaning = codeMeaning(call, attempt.code);
     if (attempt.stoppedAt)
         return fmt::format("{}: {} stopped here with result code {}: {}{}",
-                           project.elements[*attempt.stoppedAt].label, callName(call), attempt.code,
-                           meaning,
+                           project.elements[*attempt.stoppedAt].label(), callName(call),
+                           attempt.code, meaning,
                            detail(attempt.code, attempt.result.records[*attempt.stoppedAt]));
     return fmt::format("{}: {} failed with result code {}: {}", source, callName(call),
                        attempt.code, meaning);
 }
 
-DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source)
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
+                       Progress *progress)
 {
-    DesignAttempt attempt = attemptDesign(project, order);
+    DesignAttempt attempt = attemptDesign(project, order, progress);
     if (attempt.refusedBy)
         throw DesignError(refusalMessage(attempt, project, source));
     return std::move(attempt.result);

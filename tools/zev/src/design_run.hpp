@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "network_check.hpp"
+#include "progress.hpp"
 #include "project.hpp"
 #include "result_codes.hpp"
 #include "zev.h"
@@ -19,6 +20,16 @@ namespace zev::cli {
 struct DesignResult {
     SystemParam system;                 // read back after the run: totalExcavation set
     std::vector<ManholeSewer> records;  // read back, one per project element, in project order
+};
+
+// The library's calculation state lasts from zev_initialize to zev_finialize; a failed run must
+// still release it.
+class LibrarySession {
+public:
+    LibrarySession() { zev_initialize(); }
+    ~LibrarySession() { zev_finialize(); }
+    LibrarySession(const LibrarySession &) = delete;
+    LibrarySession &operator=(const LibrarySession &) = delete;
 };
 
 // A library call returned a nonzero code; the message gives its meaning and, where the records
@@ -40,7 +51,9 @@ struct DesignAttempt {
 
 // Throws DesignError only where the library refuses an element as it is added: then there is no
 // network to analyse.
-DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order);
+// `progress`, when given, hears of each stage as it starts.
+DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order,
+                            Progress *progress = nullptr);
 
 // The message a refusal gets: the element, the analysis, the code in words and the figures that
 // bear on it.
@@ -48,7 +61,7 @@ std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
                            const std::string &source);
 
 // Throws DesignError at a refusal.
-DesignResult runDesign(const Project &project, const NetworkOrder &order,
-                       const std::string &source);
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
+                       Progress *progress = nullptr);
 
 }  // namespace zev::cli

@@ -1,20 +1,18 @@
 // Element files in CSV, as a spreadsheet exports them: a header row of ManholeSewer input field
 // names (and "parent"), then one element per row; RFC 4180 quoting; an empty cell leaves the field
-// unset (an empty "parent" marks the outfall).
+// unset (an empty "parent" marks the outfall). Read as a stream: a row is checked and turned into
+// an element as soon as it ends, and no more than one row is held at a time.
 #pragma once
 
-#include <filesystem>
-#include <string>
 #include <vector>
 
+#include "input_file.hpp"
 #include "project.hpp"
 
 namespace zev::cli {
 
-// Throws InputError, with the line and column of malformed CSV.
-std::vector<ElementInput> readElementsCsv(const std::filesystem::path &file);
-
-// The elements in `text`, read as the CSV file `fileName`.
-std::vector<ElementInput> parseElementsCsv(const std::string &text, const std::string &fileName);
+// Appends the elements of `source` to `elements`. Throws InputError, with the line (and column of
+// malformed CSV) where the file goes wrong.
+void readElementsCsv(ByteSource &source, std::vector<ElementInput> &elements);
 
 }  // namespace zev::cli

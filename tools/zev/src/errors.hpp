@@ -1,5 +1,6 @@
-// The two kinds of failure the command reports in words: input it cannot use, and output it cannot
-// write. main() prints the message and exits with a code that tells them apart.
+// The kinds of failure the command reports in words: input it cannot use, output it cannot write,
+// and a command line that asks for something impossible. main() prints the message and exits with
+// a code that tells them apart.
 #pragma once
 
 #include <stdexcept>
@@ -18,6 +19,12 @@ public:
 class OutputError : public std::runtime_error {
 public:
     explicit OutputError(const std::string &message) : std::runtime_error(message) {}
+};
+
+// A command line whose options cannot go together, such as two outputs naming one file.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const std::string &message) : std::runtime_error(message) {}
 };
 
 }  // namespace zev::cli

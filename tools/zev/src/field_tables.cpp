@@ -97,6 +97,8 @@ constexpr std::array flowStateTable{
 
 }  // namespace
 
+static_assert(elementTable.size() == elementFieldCount);
+
 std::span<const FieldInfo> systemFields() { return systemTable; }
 std::span<const FieldInfo> elementFields() { return elementTable; }
 std::span<const FieldInfo> flowStateFields() { return flowStateTable; }
@@ -107,6 +109,18 @@ const FieldInfo *findField(std::span<const FieldInfo> fields, std::string_view n
         if (f.name == name)
             return &f;
     return nullptr;
+}
+
+FieldsByName::FieldsByName(std::span<const FieldInfo> fields)
+{
+    for (const FieldInfo &f : fields)
+        byName_.emplace(f.name, &f);
+}
+
+const FieldInfo *FieldsByName::find(std::string_view name) const
+{
+    const auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
 }
 
 double realAt(const void *record, std::size_t offset)

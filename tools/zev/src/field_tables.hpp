@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <unordered_map>
 
 #include "zev.h"
 
@@ -44,6 +45,19 @@ std::span<const FieldInfo> flowStateFields();
 
 // The field called `name` in `fields`, or nullptr.
 const FieldInfo *findField(std::span<const FieldInfo> fields, std::string_view name);
+
+// The number of fields of ManholeSewer in elementFields().
+inline constexpr std::size_t elementFieldCount = 55;
+
+// Fields found by name in constant time, for loaders that look up every key of every element.
+class FieldsByName {
+public:
+    explicit FieldsByName(std::span<const FieldInfo> fields);
+    const FieldInfo *find(std::string_view name) const;
+
+private:
+    std::unordered_map<std::string_view, const FieldInfo *> byName_;
+};
 
 inline bool isInput(const FieldInfo &f) { return f.role != FieldRole::result; }
 

@@ -1,6 +1,5 @@
 #include "field_values.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -17,6 +16,11 @@ namespace {
 constexpr std::array<std::string_view, 5> requiredForSewer{"length", "slope", "upInvert",
                                                            "invertGiven", "manningN"};
 
+std::size_t fieldIndex(const FieldInfo &field)
+{
+    return static_cast<std::size_t>(&field - elementFields().data());
+}
+
 }  // namespace
 
 double finiteReal(double value, std::string_view field, const std::string &label)
@@ -26,63 +30,73 @@ double finiteReal(double value, std::string_view field, const std::string &label
     return value;
 }
 
-ElementBuilder::ElementBuilder(std::string file, std::string where)
-    : file_(std::move(file)), where_(std::move(where))
+ElementBuilder::ElementBuilder(SourcePlace place) : at_(place.at)
 {
+    static_assert(elementFieldCount <= 64, "the builder keeps one bit a field");
+    element_.place = std::move(place);
 }
 
-std::string ElementBuilder::label() const
+std::string ElementBuilder::labelAt(TextPosition at) const
 {
-    if (hasId_ && !name_.empty())
-        return fmt::format("{}: element {} \"{}\" ({})", file_, record_.id, name_, where_);
-    if (hasId_)
-        return fmt::format("{}: element {} ({})", file_, record_.id, where_);
-    return fmt::format("{}: {}", file_, where_);
+    const std::string place = placeText(*element_.place.file, at);
+    const std::uint32_t entry = element_.place.entry;
+    if (!hasId_)
+        return entry != 0 ? fmt::format("{}: entry {} of \"elements\"", place, entry) : place;
+    return fmt::format("{}: {}", place, element_.named());
 }
 
-void ElementBuilder::fail(const std::string &what) const
+std::string ElementBuilder::label() const { return labelAt(at_); }
+
+void ElementBuilder::fail(const std::string &what) const { failAt(at_, what); }
+
+void ElementBuilder::failAt(TextPosition at, const std::string &what) const
 {
-    throw InputError(fmt::format("{}: {}", label(), what));
+    throw InputError(fmt::format("{}: {}", labelAt(at), what));
 }
 
 void ElementBuilder::markSet(const FieldInfo &field)
 {
-    if (std::find(set_.begin(), set_.end(), field.name) != set_.end())
+    if (set_.test(fieldIndex(field)))
         fail(fmt::format("\"{}\" is given twice", field.name));
-    set_.push_back(field.name);
+    set_.set(fieldIndex(field));
+}
+
+bool ElementBuilder::isSet(std::string_view name) const
+{
+    return set_.test(fieldIndex(*findField(elementFields(), name)));
 }
 
 void ElementBuilder::setId(std::int32_t id)
 {
     markSet(*findField(elementFields(), "id"));
-    record_.id = id;
+    element_.record.id = id;
     hasId_ = true;
 }
 
 void ElementBuilder::setParent(std::int32_t parentId)
 {
-    if (parent_)
+    if (element_.parent)
         fail(fmt::format("\"{}\" is given twice", parentFieldName));
-    parent_ = parentId;
+    element_.parent = parentId;
 }
 
 void ElementBuilder::setInteger(const FieldInfo &field, std::int32_t value)
 {
     markSet(field);
-    cli::setInteger(&record_, field.offset, value);
+    cli::setInteger(&element_.record, field.offset, value);
 }
 
 void ElementBuilder::setReal(const FieldInfo &field, double value)
 {
     markSet(field);
-    cli::setReal(&record_, field.offset, finiteReal(value, field.name, label()));
+    cli::setReal(&element_.record, field.offset, finiteReal(value, field.name, label()));
 }
 
 void ElementBuilder::setName(std::string_view name)
 {
-    if (!name_.empty())
+    if (!element_.name.empty())
         fail(fmt::format("\"{}\" is given twice", nameFieldName));
-    name_ = checkedElementName(name, label());
+    element_.name = checkedElementName(name, label());
 }
 
 void ElementBuilder::setX(double x)
@@ -99,28 +113,27 @@ void ElementBuilder::setY(double y)
     y_ = finiteReal(y, yFieldName, label());
 }
 
-ElementInput ElementBuilder::finish() const
+ElementInput ElementBuilder::finish()
 {
+    // Messages about what is missing place the element where it starts.
+    const TextPosition start = element_.place.at;
     if (!hasId_)
-        fail("no \"id\"; every element needs one");
-    const auto missing = [&](std::string_view name) {
-        return std::find(set_.begin(), set_.end(), name) == set_.end();
-    };
-    if (missing("groundElev"))
-        fail("no \"groundElev\" (ft, ground at the manhole)");
-    if (parent_)
+        failAt(start, "no \"id\"; every element needs one");
+    if (!isSet("groundElev"))
+        failAt(start, "no \"groundElev\" (ft, ground at the manhole)");
+    if (element_.parent)
         for (std::string_view name : requiredForSewer)
-            if (missing(name))
-                fail(fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
-                                 "invertGiven and manningN",
-                                 name));
+            if (!isSet(name))
+                failAt(start, fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
+                                          "invertGiven and manningN",
+                                          name));
     if (x_.has_value() != y_.has_value())
-        fail(fmt::format("\"{}\" without \"{}\": a manhole in plan needs both coordinates (ft)",
-                         x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
-    std::optional<PlanPoint> at;
+        failAt(start,
+               fmt::format("\"{}\" without \"{}\": a manhole in plan needs both coordinates (ft)",
+                           x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
     if (x_)
-        at = PlanPoint{*x_, *y_};
-    return ElementInput{record_, parent_, label(), where_, name_, at};
+        element_.at = PlanPoint{*x_, *y_};
+    return std::move(element_);
 }
 
 }  // namespace zev::cli

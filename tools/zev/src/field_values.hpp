@@ -2,9 +2,10 @@
 // checks them: finite numbers, each field once, the fields a sewer cannot do without present.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
+#include <optional>
 #include <string>
-#include <vector>
 
 #include "field_tables.hpp"
 #include "project.hpp"
@@ -16,9 +17,8 @@ inline constexpr std::string_view parentFieldName = "parent";
 
 class ElementBuilder {
 public:
-    // `file` and `where` (such as `entry 4 of "elements"` or `line 5`) place the element in
-    // messages until its id is known.
-    ElementBuilder(std::string file, std::string where);
+    // `place` locates the element in messages until its id is known, and with it after.
+    explicit ElementBuilder(SourcePlace place);
 
     // Set the id first: every later message then names the element by it.
     void setId(std::int32_t id);
@@ -29,26 +29,27 @@ public:
     void setName(std::string_view name);
     void setX(double x);
     void setY(double y);
+    // Where the value being set was read, for the messages about it.
+    void readAt(TextPosition at) { at_ = at; }
 
-    // The element, once every required field is there. Throws InputError.
-    ElementInput finish() const;
+    // The element, once every required field is there; the builder is spent. Throws InputError.
+    ElementInput finish();
 
-    // "file: element 12 (line 5)", "file: element 12 "MH 1-6" (line 5)" once named, or
-    // "file: line 5" before the id is known.
+    // `p.json:14:19: element 12 "MH 1-6" (entry 4 of "elements")`, placed at the value last read.
     std::string label() const;
     [[noreturn]] void fail(const std::string &what) const;
 
 private:
+    std::string labelAt(TextPosition at) const;
+    [[noreturn]] void failAt(TextPosition at, const std::string &what) const;
     void markSet(const FieldInfo &field);
+    bool isSet(std::string_view name) const;
 
-    std::string file_;
-    std::string where_;
-    ManholeSewer record_{};
+    ElementInput element_{};
+    TextPosition at_;
     bool hasId_ = false;
-    std::optional<std::int32_t> parent_;
-    std::string name_;
+    std::bitset<64> set_;  // by index in elementFields()
     std::optional<double> x_, y_;
-    std::vector<std::string_view> set_;
 };
 
 // The real value of a field, refused when it is not finite. Throws InputError.

@@ -1,38 +1,89 @@
 // zev: designs a storm sewer network from a project file with the zev library.
 //
-//   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE]
-//   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE]
+//   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE] [--quiet]
+//   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE] [--quiet]
+//   zev check   [PROJECT] [--elements CSV] [--quiet]
+//   zev --version
 //
-// Exit codes: 0 success; 1 the input cannot be used; 2 the library stopped with a result code;
-// 3 an output file cannot be written; 64 a malformed command line.
+// The exit codes are those of exitCodes below, listed in `zev --help`.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <exception>
 #include <filesystem>
+#include <functional>
+#include <new>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
 
+#include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
 #include "errors.hpp"
 #include "network_check.hpp"
+#include "output_file.hpp"
+#include "printable.hpp"
 #include "profile_path.hpp"
 #include "profile_plot.hpp"
+#include "progress.hpp"
 #include "project.hpp"
 #include "records_json.hpp"
 #include "results_table.hpp"
+#include "zev.h"
 
 namespace fs = std::filesystem;
 using namespace zev::cli;
 
 namespace {
 
+constexpr int exitSuccess = 0;
 constexpr int exitInput = 1;
 constexpr int exitDesign = 2;
 constexpr int exitOutput = 3;
 constexpr int exitUsage = 64;
 
+struct ExitCode {
+    int code;
+    const char *meaning;
+};
+
+constexpr ExitCode exitCodes[] = {
+    {exitSuccess, "success (zev check: the project can be designed)"},
+    {exitInput, "the project, its element file or a value given cannot be used"},
+    {exitDesign, "the library stopped with a result code"},
+    {exitOutput, "an output cannot be written (nothing is left half-written)"},
+    {exitUsage, "a malformed command line"},
+};
+
+// Messages are one line; one that would run longer is cut, whatever made it.
+constexpr std::size_t longestMessage = 1000;
+
 constexpr const char *defaultProjectName = "subdivision.json";
+
+std::string versionText()
+{
+#ifdef ZEV_VERSION_MAJOR
+    const std::string library =
+        fmt::format("{}.{}.{}", ZEV_VERSION_MAJOR, ZEV_VERSION_MINOR, ZEV_VERSION_PATCH);
+#else
+    const std::string library = ZEV_COMMAND_VERSION;
+#endif
+    return fmt::format("zev {} (libzev {})", ZEV_COMMAND_VERSION, library);
+}
+
+std::string exitCodesText()
+{
+    std::string text = "Exit codes:\n";
+    for (const ExitCode &e : exitCodes)
+        text += fmt::format("  {:>2}  {}\n", e.code, e.meaning);
+    return text;
+}
 
 // The shipped example: the installed copy, else the one in the source tree this was built from.
 fs::path defaultProject()
@@ -47,23 +98,50 @@ fs::path defaultProject()
 struct Inputs {
     std::string project;
     std::string elementsCsv;
+    bool quiet = false;
 };
 
-struct Designed {
+struct Checked {
+    fs::path file;
     Project project;
     NetworkOrder order;
-    DesignResult result;
 };
 
-Designed design(const Inputs &in)
+void warn(const Inputs &in, const std::string &message)
 {
-    const fs::path file = in.project.empty() ? defaultProject() : fs::path(in.project);
-    Designed d;
-    d.project = loadProject(file, in.elementsCsv.empty() ? std::nullopt
-                                                         : std::optional<fs::path>(in.elementsCsv));
-    d.order = checkNetwork(d.project.elements, file.string());
-    d.result = runDesign(d.project, d.order, file.string());
-    return d;
+    if (!in.quiet)
+        fmt::print(stderr, "zev: warning: {}\n", printable(message, longestMessage));
+}
+
+// Where routing's cost grows with the square of a manhole's inflows, says so before it starts.
+void warnOfSlowRouting(const Inputs &in, const Checked &c)
+{
+    const std::size_t widest = widestManhole(c.order);
+    const std::size_t inflows = c.order.children[widest].size();
+    if (inflows < manyInflows)
+        return;
+    const double steps = static_cast<double>(inflows) * static_cast<double>(inflows);
+    warn(in, fmt::format("{}: {} sewers drain into this manhole; routing tries each of their "
+                         "arrival times over all "
+                         "of them ({:.1e} steps), which can take minutes",
+                         c.project.elements[widest].label(), inflows, steps));
+}
+
+Checked loadChecked(const Inputs &in)
+{
+    Checked c;
+    c.file = in.project.empty() ? defaultProject() : fs::path(in.project);
+    c.project = loadProject(
+        c.file, in.elementsCsv.empty() ? std::nullopt : std::optional<fs::path>(in.elementsCsv));
+    c.order = checkNetwork(c.project.elements, printable(c.file.string()));
+    warnOfSlowRouting(in, c);
+    return c;
+}
+
+DesignResult design(const Inputs &in, const Checked &c)
+{
+    Progress progress(!in.quiet);
+    return runDesign(c.project, c.order, printable(c.file.string()), &progress);
 }
 
 void addInputOptions(CLI::App &command, Inputs &in)
@@ -72,21 +150,104 @@ void addInputOptions(CLI::App &command, Inputs &in)
                        "Project file (JSON); the shipped example when left out");
     command.add_option("--elements", in.elementsCsv,
                        "Elements from this CSV file instead of the project's");
+    command.add_flag("-q,--quiet", in.quiet,
+                     "Print nothing but errors: no table, warning or progress");
+}
+
+// Runs every job at once, each on its own thread, and raises the first failure once all are done.
+void runTogether(const std::vector<std::function<void()>> &jobs)
+{
+    std::vector<std::exception_ptr> failures(jobs.size());
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < jobs.size(); ++i)
+        threads.emplace_back([&, i] {
+            try {
+                jobs[i]();
+            } catch (...) {
+                failures[i] = std::current_exception();
+            }
+        });
+    try {
+        if (!jobs.empty())
+            jobs[0]();
+    } catch (...) {
+        failures[0] = std::current_exception();
+    }
+    for (std::thread &t : threads)
+        t.join();
+    for (const std::exception_ptr &f : failures)
+        if (f)
+            std::rethrow_exception(f);
 }
 
 struct DesignOutputs {
     std::string json;
     std::string csv;
+    bool suggest = false;
+    std::string apply;  // with suggest: the revised project
 };
 
-void runDesignCommand(const Inputs &in, const DesignOutputs &out)
+void runCheckCommand(const Inputs &in)
 {
-    const Designed d = design(in);
-    printResultsTable(stdout, d.project, d.order, d.result);
-    if (!out.json.empty())
-        writeRecordsJson(out.json, recordsJson(d.project, d.order, d.result));
-    if (!out.csv.empty())
-        writeResultsCsv(out.csv, d.project, d.order, d.result);
+    const Checked c = loadChecked(in);
+    if (in.quiet)
+        return;
+    OutputFile out = OutputFile::standardOutput();
+    out.write(fmt::format("{}: {} elements, {} sewers draining to outfall {}: ready to design\n",
+                          printable(c.file.string()), c.project.elements.size(),
+                          c.project.elements.size() - 1,
+                          std::int32_t{c.project.elements[c.order.outfall].record.id}));
+    out.commit();
+}
+
+// The assistant: where the library refuses a sewer, the smallest change that lets the design pass.
+void runSuggestions(const Inputs &in, const DesignOutputs &outs)
+{
+    const Checked c = loadChecked(in);
+    checkOutputsDistinct({{"--apply", outs.apply}}, c.project.files);
+    const bool completes = assistant::runSuggestCommand(
+        stdout, c.file, c.project, c.order,
+        outs.apply.empty() ? std::nullopt : std::optional<fs::path>(outs.apply));
+    if (!completes)
+        throw DesignError(fmt::format("{}: no change the assistant knows lets the design complete",
+                                      printable(c.file.string())));
+}
+
+void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
+{
+    if (outs.suggest)
+        return runSuggestions(in, outs);
+    const Checked c = loadChecked(in);
+    const std::vector<NamedOutput> named{{"--json", outs.json}, {"--csv", outs.csv}};
+    checkOutputsDistinct(named, c.project.files);
+    // Made before the design, so that an output that cannot be written is known before a long run.
+    std::optional<OutputFile> json, csv;
+    if (!outs.json.empty())
+        json.emplace(OutputFile::create(outs.json, "--json"));
+    if (!outs.csv.empty())
+        csv.emplace(OutputFile::create(outs.csv, "--csv"));
+    const bool tableShown =
+        !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
+
+    const DesignResult result = design(in, c);
+    if (json)
+        checkRepresentableInJson(*json, c.project, result);
+    std::vector<std::function<void()>> writes;
+    if (json)
+        writes.emplace_back([&] { writeRecordsJson(*json, c.project, c.order, result); });
+    if (csv)
+        writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
+    runTogether(writes);
+    if (json)
+        json->commit();
+    if (csv)
+        csv->commit();
+    // The table last: a closed or full standard output is reported once the files are in place.
+    if (tableShown) {
+        OutputFile out = OutputFile::standardOutput();
+        printResultsTable(out, c.project, c.order, result);
+        out.commit();
+    }
 }
 
 struct ProfileOutputs {
@@ -108,37 +269,75 @@ std::size_t elementIndex(const Project &project, const NetworkOrder &order, std:
     throw InputError(fmt::format("--from {}: no element has this id", id));
 }
 
-void runProfileCommand(const Inputs &in, const ProfileOutputs &out)
+void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
 {
-    if (out.svg.empty() && out.png.empty())
-        throw InputError("profile: give --svg FILE, --png FILE or both");
-    const Designed d = design(in);
-    if (d.project.elements.size() < 2)
+    if (outs.svg.empty() && outs.png.empty())
+        throw UsageError("profile: give --svg FILE, --png FILE or both");
+    const Checked c = loadChecked(in);
+    if (c.project.elements.size() < 2)
         throw InputError("profile: the network has no sewer to draw");
-    const std::size_t start = out.from ? elementIndex(d.project, d.order, *out.from)
-                                       : longestPathStart(d.project, d.order);
-    const Profile profile = profileFrom(start, d.project, d.order, d.result);
-    if (!out.svg.empty())
-        writeProfileSvg(profile, out.svg, out.size);
-    if (!out.png.empty())
-        writeProfilePng(profile, out.png, out.size);
+    const std::size_t start = outs.from ? elementIndex(c.project, c.order, *outs.from)
+                                        : longestPathStart(c.project, c.order);
+    checkOutputsDistinct({{"--svg", outs.svg}, {"--png", outs.png}}, c.project.files);
+    std::optional<OutputFile> svg, png;
+    if (!outs.svg.empty())
+        svg.emplace(OutputFile::create(outs.svg, "--svg"));
+    if (!outs.png.empty())
+        png.emplace(OutputFile::create(outs.png, "--png"));
+
+    const DesignResult result = design(in, c);
+    const Profile profile = profileFrom(start, c.project, c.order, result);
+    if (svg)
+        writeProfileSvg(profile, *svg, outs.size);
+    if (png)
+        writeProfilePng(profile, *png, outs.size);
+    if (svg)
+        svg->commit();
+    if (png)
+        png->commit();
+}
+
+int report(int code, const std::exception &e)
+{
+    fmt::print(stderr, "zev: {}\n", printable(e.what(), longestMessage));
+    return code;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
+    reportWriteFailuresAsErrors();
+
     CLI::App app{"zev: storm sewer network design from a project file"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", versionText(),
+                         "Print the command's and the library's version");
+    app.footer(exitCodesText());
+
+    Inputs checkIn;
+    CLI::App *checkCommand =
+        app.add_subcommand("check", "Read the project and check its network without designing it; "
+                                    "exit 0 when it can be designed");
+    addInputOptions(*checkCommand, checkIn);
 
     Inputs designIn;
     DesignOutputs designOut;
     CLI::App *designCommand = app.add_subcommand(
         "design", "Design the network and print the results table, one row per sewer");
     addInputOptions(*designCommand, designIn);
-    designCommand->add_option("--json", designOut.json,
-                              "Write every field of every record to this JSON file");
-    designCommand->add_option("--csv", designOut.csv, "Write the results table to this CSV file");
+    designCommand->add_option(
+        "--json", designOut.json,
+        "Write every field of every record to this JSON file (- for standard output)");
+    designCommand->add_option("--csv", designOut.csv,
+                              "Write the results table to this CSV file (- for standard output)");
+    designCommand->add_flag("--suggest", designOut.suggest,
+                            "Where the library refuses a sewer, propose the smallest change that "
+                            "lets the design pass, and go on until it completes");
+    designCommand
+        ->add_option("--apply", designOut.apply,
+                     "With --suggest: write the revised project (inputs only) to this file")
+        ->needs("--suggest");
 
     Inputs profileIn;
     ProfileOutputs profileOut;
@@ -148,8 +347,10 @@ int main(int argc, char **argv)
     addInputOptions(*profileCommand, profileIn);
     profileCommand->add_option("--from", profileOut.from,
                                "Element id where the path starts (default: the longest path)");
-    profileCommand->add_option("--svg", profileOut.svg, "Write the profile as SVG");
-    profileCommand->add_option("--png", profileOut.png, "Write the profile as PNG");
+    profileCommand->add_option("--svg", profileOut.svg,
+                               "Write the profile as SVG (- for standard output)");
+    profileCommand->add_option("--png", profileOut.png,
+                               "Write the profile as PNG (- for standard output)");
     profileCommand->add_option("--width", profileOut.size.width, "Width, px (PNG) or pt (SVG)")
         ->check(CLI::Range(200, 10000));
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")
@@ -158,26 +359,36 @@ int main(int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        return app.exit(e) == 0 ? 0 : exitUsage;
+        return app.exit(e) == 0 ? exitSuccess : exitUsage;
     }
 
     try {
-        if (designCommand->parsed())
+        if (checkCommand->parsed())
+            runCheckCommand(checkIn);
+        else if (designCommand->parsed())
             runDesignCommand(designIn, designOut);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {
-        fmt::print(stderr, "zev: {}\n", e.what());
-        return exitInput;
+        return report(exitInput, e);
     } catch (const DesignError &e) {
-        fmt::print(stderr, "zev: {}\n", e.what());
-        return exitDesign;
+        return report(exitDesign, e);
     } catch (const OutputError &e) {
-        fmt::print(stderr, "zev: {}\n", e.what());
-        return exitOutput;
-    } catch (const std::exception &e) {
-        fmt::print(stderr, "zev: {}\n", e.what());
+        return report(exitOutput, e);
+    } catch (const UsageError &e) {
+        report(exitUsage, e);
+        fmt::print(stderr, "Run with --help for more information.\n");
+        return exitUsage;
+    } catch (const std::bad_alloc &) {
+        fmt::print(stderr, "zev: out of memory\n");
         return exitInput;
+    } catch (const std::exception &e) {
+        return report(exitInput, e);
     }
-    return 0;
+    // What went through the C library's buffer of standard output (the assistant's report).
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        fmt::print(stderr, "zev: standard output: cannot be written ({})\n", std::strerror(errno));
+        return exitOutput;
+    }
+    return exitSuccess;
 }

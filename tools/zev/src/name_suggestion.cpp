@@ -7,6 +7,8 @@
 
 #include <fmt/format.h>
 
+#include "printable.hpp"
+
 namespace zev::cli {
 
 namespace {
@@ -36,6 +38,10 @@ std::size_t editDistance(std::string_view a, std::string_view b)
 
 std::string nearestName(std::string_view name, std::span<const std::string_view> candidates)
 {
+    // No field name is this long: the name is not a misspelling of one.
+    constexpr std::size_t longestMisspelling = 64;
+    if (name.size() > longestMisspelling)
+        return {};
     // A third of the name's letters, at least two, may be wrong before a hint stops helping.
     const std::size_t tolerance = std::max<std::size_t>(2, name.size() / 3);
     std::string_view best;
@@ -65,10 +71,11 @@ std::string unknownFieldMessage(std::string_view name, std::span<const FieldInfo
         std::string given = fmt::format("given{}", name);
         given[5] = static_cast<char>(std::toupper(static_cast<unsigned char>(given[5])));
         const FieldInfo *g = findField(fields, given);
-        return fmt::format("\"{}\" is a result of the design, not an input{}", name,
+        return fmt::format("{} is a result of the design, not an input{}", quotedExcerpt(name),
                            suggestion(g != nullptr && isInput(*g) ? given : ""));
     }
-    return fmt::format("unknown field \"{}\"{}", name, suggestion(nearestName(name, inputs)));
+    return fmt::format("unknown field {}{}", quotedExcerpt(name),
+                       suggestion(nearestName(name, inputs)));
 }
 
 }  // namespace zev::cli

@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "errors.hpp"
+#include "printable.hpp"
 
 namespace zev::cli {
 
@@ -19,8 +20,8 @@ IdIndex indexById(const std::vector<ElementInput> &elements)
     for (std::size_t i = 0; i < elements.size(); ++i) {
         const auto [it, added] = index.emplace(elements[i].record.id, i);
         if (!added)
-            throw InputError(fmt::format("{}: duplicate id, also used by {}", elements[i].label,
-                                         elements[it->second].where));
+            throw InputError(fmt::format("{}: duplicate id, also used by {}", elements[i].label(),
+                                         elements[it->second].where()));
     }
     return index;
 }
@@ -40,7 +41,7 @@ std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::str
                                      source));
     if (outfalls.size() > 1)
         throw InputError(fmt::format("{}: more than one outfall (elements without \"parent\"): {}",
-                                     source, fmt::join(outfalls, ", ")));
+                                     source, listedIds(outfalls)));
     return outfall;
 }
 
@@ -65,7 +66,13 @@ std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::str
         loop.push_back(elements[path[k]].record.id);
     loop.push_back(elements[node].record.id);
     if (loop.size() == 2)
-        throw InputError(fmt::format("{}: drains into itself", elements[node].label));
+        throw InputError(fmt::format("{}: drains into itself", elements[node].label()));
+    constexpr std::size_t shownLinks = 10;
+    if (loop.size() > shownLinks)
+        throw InputError(fmt::format(
+            "{}: the elements {} -> ... form a loop of {} elements that never reaches the "
+            "outfall",
+            source, fmt::join(loop.begin(), loop.begin() + shownLinks, " -> "), loop.size() - 1));
     throw InputError(fmt::format("{}: the elements {} form a loop that never reaches the outfall",
                                  source, fmt::join(loop, " -> ")));
 }
@@ -94,6 +101,15 @@ std::vector<std::size_t> libraryParentFirst(const NetworkOrder &order)
 
 }  // namespace
 
+std::size_t widestManhole(const NetworkOrder &order)
+{
+    std::size_t widest = order.outfall;
+    for (std::size_t i = 0; i < order.children.size(); ++i)
+        if (order.children[i].size() > order.children[widest].size())
+            widest = i;
+    return widest;
+}
+
 NetworkOrder checkNetwork(const std::vector<ElementInput> &elements, const std::string &source)
 {
     if (elements.empty())
@@ -110,7 +126,7 @@ NetworkOrder checkNetwork(const std::vector<ElementInput> &elements, const std::
         const auto p = index.find(*elements[i].parent);
         if (p == index.end())
             throw InputError(fmt::format("{}: drains to element {}, which is not in the network",
-                                         elements[i].label, *elements[i].parent));
+                                         elements[i].label(), *elements[i].parent));
         order.parent[i] = p->second;
         order.children[p->second].push_back(i);
     }

@@ -24,6 +24,14 @@ struct NetworkOrder {
     std::vector<std::size_t> parentFirst;
 };
 
+// Routing tries the arrival time of each sewer draining into a manhole over all of them, so its
+// cost at one manhole grows with the square of their number, as the method is written. From this
+// many on, the command says so before the design starts.
+inline constexpr std::size_t manyInflows = 5000;
+
+// The element with the most sewers draining into it.
+std::size_t widestManhole(const NetworkOrder &order);
+
 // Throws InputError naming the offending elements. `source` names the project for messages that
 // concern the network as a whole.
 NetworkOrder checkNetwork(const std::vector<ElementInput> &elements, const std::string &source);

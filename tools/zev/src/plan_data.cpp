@@ -8,72 +8,13 @@
 
 #include "errors.hpp"
 #include "name_suggestion.hpp"
+#include "printable.hpp"
 
 namespace zev::cli {
-
-using nlohmann::json;
 
 namespace {
 
 constexpr std::size_t longestName = 40;  // characters: fits a table cell and a plan label
-
-// A short rendering of a JSON value for messages.
-std::string shown(const json &v)
-{
-    std::string s = v.dump();
-    constexpr std::size_t longest = 40;
-    if (s.size() > longest)
-        s = s.substr(0, longest) + "...";
-    return s;
-}
-
-std::string textValue(const json &root, std::string_view key, const std::string &file)
-{
-    const auto v = root.find(key);
-    if (v == root.end())
-        return {};
-    if (!v->is_string())
-        throw InputError(fmt::format("{}: \"{}\" must be text (got {})", file, key, shown(*v)));
-    const std::string text = v->get<std::string>();
-    for (const unsigned char c : text)
-        if (c < 0x20 || c == 0x7f)
-            throw InputError(fmt::format("{}: \"{}\" holds a control character", file, key));
-    return text;
-}
-
-// EPSG codes are positive whole numbers; "EPSG:2263" is read as 2263.
-std::optional<std::int32_t> crsValue(const json &root, const std::string &file)
-{
-    const auto v = root.find("crs");
-    if (v == root.end())
-        return std::nullopt;
-    const auto wrong = [&] {
-        return InputError(
-            fmt::format("{}: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\" (got {})",
-                        file, shown(*v)));
-    };
-    std::int64_t code = 0;
-    if (v->is_number_integer()) {
-        code = v->is_number_unsigned() && v->get<std::uint64_t>() > std::uint64_t{INT32_MAX}
-                   ? -1
-                   : v->get<std::int64_t>();
-    } else if (v->is_string()) {
-        const std::string s = v->get<std::string>();
-        constexpr std::string_view prefix = "EPSG:";
-        if (s.size() <= prefix.size() || s.size() > prefix.size() + 9 ||
-            s.compare(0, prefix.size(), prefix) != 0)
-            throw wrong();
-        for (std::size_t i = prefix.size(); i < s.size(); ++i)
-            if (s[i] < '0' || s[i] > '9')
-                throw wrong();
-        code = std::stoll(s.substr(prefix.size()));
-    } else {
-        throw wrong();
-    }
-    if (code < 1 || code > std::numeric_limits<std::int32_t>::max())
-        throw wrong();
-    return static_cast<std::int32_t>(code);
-}
 
 struct LimitKey {
     std::string_view name;
@@ -88,51 +29,70 @@ constexpr std::array<LimitKey, 4> limitKeys{{
     {"maxVelocity", &CheckLimits::maxVelocity, "ft/s"},
 }};
 
-CheckLimits checkLimits(const json &root, const std::string &file)
+}  // namespace
+
+std::string checkedProjectText(std::string_view key, std::string text, const std::string &label)
 {
-    CheckLimits limits;
-    const auto checks = root.find("checks");
-    if (checks == root.end())
-        return limits;
-    if (!checks->is_object())
-        throw InputError(fmt::format("{}: \"checks\" must be a JSON object of limits (got {})",
-                                     file, shown(*checks)));
-    std::array<std::string_view, limitKeys.size()> names{};
-    for (std::size_t i = 0; i < limitKeys.size(); ++i)
-        names[i] = limitKeys[i].name;
-    for (const auto &[key, value] : checks->items()) {
-        const LimitKey *limit = nullptr;
-        for (const LimitKey &k : limitKeys)
-            if (k.name == key)
-                limit = &k;
-        if (limit == nullptr) {
-            const std::string hint = nearestName(key, names);
-            throw InputError(
-                fmt::format("{}: \"checks\": unknown limit \"{}\"{}", file, key,
-                            hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
-        }
-        if (!value.is_number() || !std::isfinite(value.get<double>()) || value.get<double>() < 0)
-            throw InputError(
-                fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})",
-                            file, key, limit->unit, shown(value)));
-        limits.*(limit->field) = value.get<double>();
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == 0x7f)
+            throw InputError(fmt::format("{}: \"{}\" holds a control character", label, key));
+    return text;
+}
+
+std::string crsRule() { return "\"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\""; }
+
+std::optional<std::int32_t> crsFromNumber(std::int64_t code)
+{
+    if (code < 1 || code > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(code);
+}
+
+std::optional<std::int32_t> crsFromText(std::string_view s)
+{
+    constexpr std::string_view prefix = "EPSG:";
+    constexpr std::size_t mostDigits = 9;
+    if (s.size() <= prefix.size() || s.size() > prefix.size() + mostDigits ||
+        !s.starts_with(prefix))
+        return std::nullopt;
+    std::int64_t code = 0;
+    for (const char c : s.substr(prefix.size())) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        code = code * 10 + (c - '0');
     }
+    return crsFromNumber(code);
+}
+
+void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<double> value,
+                   std::string_view shownValue, const std::string &label)
+{
+    const LimitKey *limit = nullptr;
+    for (const LimitKey &k : limitKeys)
+        if (k.name == key)
+            limit = &k;
+    if (limit == nullptr) {
+        std::array<std::string_view, limitKeys.size()> names{};
+        for (std::size_t i = 0; i < limitKeys.size(); ++i)
+            names[i] = limitKeys[i].name;
+        const std::string hint = nearestName(key, names);
+        throw InputError(
+            fmt::format("{}: \"checks\": unknown limit {}{}", label, quotedExcerpt(key),
+                        hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
+    }
+    if (!value || !std::isfinite(*value) || *value < 0)
+        throw InputError(
+            fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})", label,
+                        key, limit->unit, shownValue));
+    limits.*(limit->field) = *value;
+}
+
+void checkLimitsConsistent(const CheckLimits &limits, const std::string &file)
+{
     if (limits.minVelocity > limits.maxVelocity)
         throw InputError(fmt::format(
             "{}: \"checks\": \"minVelocity\" ({:g} ft/s) is above \"maxVelocity\" ({:g} ft/s)",
             file, limits.minVelocity, limits.maxVelocity));
-    return limits;
-}
-
-}  // namespace
-
-void readProjectPlanData(const json &root, const std::string &file, Project &project)
-{
-    project.info.project = textValue(root, "project", file);
-    project.info.engineer = textValue(root, "engineer", file);
-    project.info.date = textValue(root, "date", file);
-    project.info.crs = crsValue(root, file);
-    project.checks = checkLimits(root, file);
 }
 
 std::string checkedElementName(std::string_view name, const std::string &label)
@@ -165,8 +125,8 @@ void checkElementPlanData(const Project &project)
             const auto [it, added] = named.emplace(e.name, &e);
             if (!added)
                 throw InputError(fmt::format("{}: the name \"{}\" is also that of element {} ({})",
-                                             e.label, e.name, std::int32_t{it->second->record.id},
-                                             it->second->where));
+                                             e.label(), e.name, std::int32_t{it->second->record.id},
+                                             it->second->where()));
         }
         const ElementInput *&firstOfKind = e.at ? withAt : withoutAt;
         if (firstOfKind == nullptr)
@@ -176,7 +136,7 @@ void checkElementPlanData(const Project &project)
         throw InputError(fmt::format(
             "{}: has no \"x\" and \"y\", while element {} ({}) has them: give coordinates "
             "for every element or for none (a schematic plan is then drawn)",
-            withoutAt->label, std::int32_t{withAt->record.id}, withAt->where));
+            withoutAt->label(), std::int32_t{withAt->record.id}, withAt->where()));
 }
 
 bool hasPlanCoordinates(const Project &project)

@@ -12,7 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
+#include <cstdint>
+#include <optional>
 
 #include "field_values.hpp"
 #include "project.hpp"
@@ -30,8 +31,21 @@ inline constexpr std::array<std::string_view, 4> elementExtraNames{parentFieldNa
 inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",
                                                                  "crs", "checks"};
 
-// The project-level plan data of `root` into `project`. Throws InputError.
-void readProjectPlanData(const nlohmann::json &root, const std::string &file, Project &project);
+// The project-level plan data, one key at a time as the loader meets it; `label` places the value
+// in messages. Each throws InputError.
+// "project", "engineer", "date": text without control characters.
+std::string checkedProjectText(std::string_view key, std::string text, const std::string &label);
+// "crs": an EPSG code, positive and within 32 bits, as a number or as "EPSG:<digits>"; none when
+// the value is not one (the loader then refuses it with crsRule()).
+std::optional<std::int32_t> crsFromNumber(std::int64_t code);
+std::optional<std::int32_t> crsFromText(std::string_view text);
+std::string crsRule();
+// One key of "checks": a known limit and a finite number of 0 or more (`value` none when the
+// value is not a number; `shownValue` renders it for the message).
+void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<double> value,
+                   std::string_view shownValue, const std::string &label);
+// The limits taken together, once "checks" is read.
+void checkLimitsConsistent(const CheckLimits &limits, const std::string &file);
 
 // A name as the engineer may give it: printable text of at most 40 characters, not blank. Returns
 // it with surrounding spaces removed; throws InputError naming `label`.

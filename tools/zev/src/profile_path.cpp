@@ -9,14 +9,6 @@
 
 namespace zev::cli {
 
-namespace {
-
-constexpr double inchesPerFoot = 12.0;
-// Below this a length is no length, as the library counts it.
-constexpr double presenceThreshold = 1e-8;
-
-}  // namespace
-
 std::size_t longestPathStart(const Project &project, const NetworkOrder &order)
 {
     const std::vector<double> station = stationsFromOutfall(project, order);
@@ -66,7 +58,7 @@ Profile profileBetween(std::size_t start, std::size_t stop, const Project &proje
         s.downInvert = r.upInvert - r.length * r.slope;
         s.riseIn = r.rise;
         s.spanIn = r.span;
-        s.riseFt = r.rise / inchesPerFoot;
+        s.riseFt = r.rise / ZEV_INCHES_PER_FOOT;
         s.shape = r.shape;
         s.slope = r.slope;
         s.designFlow = r.designFlow;
@@ -74,8 +66,9 @@ Profile profileBetween(std::size_t start, std::size_t stop, const Project &proje
         s.upHgl = r.upHgl;
         s.downEgl = r.downEgl;
         s.upEgl = r.upEgl;
-        s.hasTransition = r.transitionDistance > presenceThreshold &&
-                          r.length - r.transitionDistance > presenceThreshold;
+        // Below the threshold a length is no length, as the library counts it.
+        s.hasTransition = r.transitionDistance > ZEV_PRESENCE_THRESHOLD &&
+                          r.length - r.transitionDistance > ZEV_PRESENCE_THRESHOLD;
         s.transitionStation = s.downStation + r.transitionDistance;
         p.sewers.push_back(s);
         // The sewer's downstream end reaches the manhole below: it may sit lower than that

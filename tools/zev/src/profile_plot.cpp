@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <utility>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -11,6 +13,7 @@
 #include <cairo.h>
 #include <fmt/format.h>
 
+#include "conduit_size.hpp"
 #include "errors.hpp"
 #include "plot_canvas.hpp"
 
@@ -112,10 +115,8 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
     // Size, slope and flow under each sewer, where there is room for them.
     setColor(cr, textColor);
     for (const ProfileSewer &s : p.sewers) {
-        constexpr std::int32_t box = 1;
-        const std::string size = s.shape == box
-                                     ? fmt::format("{:g}x{:g} in box", s.riseIn, s.spanIn)
-                                     : fmt::format("{:g} in", s.riseIn);
+        const std::string size = conduitSizeText(s.shape, s.riseIn, s.spanIn) +
+                                 (s.shape == ZEV_SHAPE_BOX ? " in box" : " in");
         const std::string line1 = fmt::format("{} @ {:.2f}%", size, s.slope * 100.0);
         const std::string line2 = fmt::format("Q {:.1f} cfs", s.designFlow);
         const double room = f.px(s.upStation) - f.px(s.downStation);
@@ -352,30 +353,51 @@ void checkDrawable(const Profile &p, PlotSize size)
         throw OutputError("the profile has no manholes");
 }
 
-}  // namespace
+// cairo writes through this; an OutputError it cannot pass on is kept for checkWritten.
+thread_local std::exception_ptr streamFailure;
 
-void writeProfileSvg(const Profile &profile, const std::filesystem::path &file, PlotSize size)
+cairo_status_t writeToOutput(void *closure, const unsigned char *data, unsigned int length)
 {
-    checkDrawable(profile, size);
-    SurfacePtr surface(cairo_svg_surface_create(file.c_str(), size.width, size.height),
-                       cairo_surface_destroy);
-    draw(surface.get(), profile, size);
-    cairo_surface_finish(surface.get());
-    if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
-        throw OutputError(fmt::format("{}: cannot be written ({})", file.string(),
-                                      cairo_status_to_string(cairo_surface_status(surface.get()))));
+    if (streamFailure)
+        return CAIRO_STATUS_WRITE_ERROR;
+    try {
+        static_cast<OutputFile *>(closure)->write({reinterpret_cast<const char *>(data), length});
+        return CAIRO_STATUS_SUCCESS;
+    } catch (...) {
+        streamFailure = std::current_exception();
+        return CAIRO_STATUS_WRITE_ERROR;
+    }
 }
 
-void writeProfilePng(const Profile &profile, const std::filesystem::path &file, PlotSize size)
+void checkWritten(cairo_status_t status, const OutputFile &out)
+{
+    if (streamFailure)
+        std::rethrow_exception(std::exchange(streamFailure, nullptr));
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw OutputError(fmt::format("{}: cannot be drawn ({})", out.shownName(),
+                                      cairo_status_to_string(status)));
+}
+
+}  // namespace
+
+void writeProfileSvg(const Profile &profile, OutputFile &out, PlotSize size)
+{
+    checkDrawable(profile, size);
+    SurfacePtr surface(
+        cairo_svg_surface_create_for_stream(writeToOutput, &out, size.width, size.height),
+        cairo_surface_destroy);
+    draw(surface.get(), profile, size);
+    cairo_surface_finish(surface.get());
+    checkWritten(cairo_surface_status(surface.get()), out);
+}
+
+void writeProfilePng(const Profile &profile, OutputFile &out, PlotSize size)
 {
     checkDrawable(profile, size);
     SurfacePtr surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, size.width, size.height),
                        cairo_surface_destroy);
     draw(surface.get(), profile, size);
-    if (const cairo_status_t status = cairo_surface_write_to_png(surface.get(), file.c_str());
-        status != CAIRO_STATUS_SUCCESS)
-        throw OutputError(fmt::format("{}: cannot be written ({})", file.string(),
-                                      cairo_status_to_string(status)));
+    checkWritten(cairo_surface_write_to_png_stream(surface.get(), writeToOutput, &out), out);
 }
 
 }  // namespace zev::cli

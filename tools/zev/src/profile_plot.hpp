@@ -2,8 +2,7 @@
 // manholes with their ids; distance from the outfall (ft) across, elevation (ft) up.
 #pragma once
 
-#include <filesystem>
-
+#include "output_file.hpp"
 #include "profile_path.hpp"
 
 typedef struct _cairo cairo_t;  // cairo.h, for the hosts that draw a profile on their own surface
@@ -19,7 +18,7 @@ struct PlotSize {
 void drawProfile(cairo_t *cr, const Profile &profile, PlotSize size);
 
 // Both throw OutputError when the file cannot be written.
-void writeProfileSvg(const Profile &profile, const std::filesystem::path &file, PlotSize size);
-void writeProfilePng(const Profile &profile, const std::filesystem::path &file, PlotSize size);
+void writeProfileSvg(const Profile &profile, OutputFile &out, PlotSize size);
+void writeProfilePng(const Profile &profile, OutputFile &out, PlotSize size);
 
 }  // namespace zev::cli

@@ -4,13 +4,33 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "input_file.hpp"
 #include "zev.h"
 
 namespace zev::cli {
+
+// A place in a text file: line and column from 1, the column in bytes; 0 when not known.
+struct TextPosition {
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+};
+
+// "p.json:12:5", "e.csv:3" or "p.json", as far as the position is known: messages start with it.
+std::string placeText(const std::string &file, TextPosition at);
+
+// Where an element was read: its file (as shown in messages), the position where it starts and
+// its entry in the "elements" array (from 1; 0 for a CSV row).
+struct SourcePlace {
+    std::shared_ptr<const std::string> file;
+    TextPosition at;
+    std::uint32_t entry = 0;
+};
 
 // A point of the plan, ft, in the project's coordinate system.
 struct PlanPoint {
@@ -20,10 +40,17 @@ struct PlanPoint {
 struct ElementInput {
     ManholeSewer record;                 // inputs set, results zero
     std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
-    std::string label;                   // names the element and where it was read, for messages
-    std::string where;                   // where it was read in its file: "line 5"
-    std::string name;                    // the engineer's label, such as "MH 1-6"; may be empty
-    std::optional<PlanPoint> at;         // the manhole's place in plan; none without coordinates
+    SourcePlace place;
+    std::string name;             // the engineer's label, such as "MH 1-6"; may be empty
+    std::optional<PlanPoint> at;  // the manhole's place in plan; none without coordinates
+
+    // Names the element and where it was read, for messages: `p.json:12:5: element 2 (entry 2 of
+    // "elements")`, `e.csv:3: element 2 "MH 1-6"`.
+    std::string label() const;
+    // `element 2 (entry 2 of "elements")`, `element 2 "MH 1-6"`: the element without its place.
+    std::string named() const;
+    // Where it was read, without the file: `entry 2 of "elements", line 12`, `line 3`.
+    std::string where() const;
 };
 
 // What a report's cover says about the project; the library never sees any of it.
@@ -43,11 +70,12 @@ struct CheckLimits {
 };
 
 struct Project {
-    std::string title;  // for table and plot headings; may be empty
+    std::string title;  // for table and plot headings; may be empty; shown escaped
     ProjectInfo info;
     CheckLimits checks;
-    SystemParam system;
+    SystemParam system{};
     std::vector<ElementInput> elements;
+    std::vector<FileId> files;  // every file the project was read from
 };
 
 // Reads a project file. The elements come from its "elements" array or from the CSV file its
@@ -56,5 +84,13 @@ struct Project {
 // Throws InputError.
 Project loadProject(const std::filesystem::path &file,
                     const std::optional<std::filesystem::path> &elementsCsv = std::nullopt);
+
+// Opens the CSV file a project names in "elementsCsv" (the name as the project gives it).
+using CsvOpener = std::function<std::unique_ptr<ByteSource>(const std::string &name)>;
+
+// The project in `source`, with the elements from `elementsCsv` when that is given, else from the
+// project's "elements" or from the file its "elementsCsv" names, opened with `openCsv`.
+// Throws InputError.
+Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv);
 
 }  // namespace zev::cli

@@ -1,6 +1,7 @@
 #include "records_json.hpp"
 
-#include <fstream>
+#include <cmath>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -9,74 +10,186 @@
 
 namespace zev::cli {
 
-using nlohmann::ordered_json;
-
 namespace {
 
-ordered_json fieldsJson(const void *record, std::span<const FieldInfo> fields)
+using Buffer = fmt::memory_buffer;
+
+// Elements are formatted this many at a time before they go to the file.
+constexpr std::size_t bufferedBytes = 256 * 1024;
+
+// A real as JSON: the shortest text that reads back as the same double, with ".0" when that text
+// would read as an integer.
+void appendReal(Buffer &out, double v)
 {
-    ordered_json out = ordered_json::object();
-    for (const FieldInfo &f : fields) {
-        switch (f.type) {
-        case FieldType::integer: out[f.name] = integerAt(record, f.offset); break;
-        case FieldType::real: out[f.name] = realAt(record, f.offset); break;
-        case FieldType::realTable7: {
-            ordered_json table = ordered_json::array();
-            for (std::size_t i = 0; i < 7; ++i)
-                table.push_back(realAt(record, f.offset + i * sizeof(double)));
-            out[f.name] = table;
-            break;
+    const std::size_t start = out.size();
+    fmt::format_to(std::back_inserter(out), "{}", v);
+    const std::string_view text(out.data() + start, out.size() - start);
+    if (text.find_first_of(".e") == std::string_view::npos)
+        fmt::format_to(std::back_inserter(out), ".0");
+}
+
+// A JSON string: quotes, backslashes and control characters escaped.
+void appendString(Buffer &out, std::string_view s)
+{
+    out.push_back('"');
+    for (const char c : s) {
+        switch (c) {
+        case '"': fmt::format_to(std::back_inserter(out), "\\\""); break;
+        case '\\': fmt::format_to(std::back_inserter(out), "\\\\"); break;
+        case '\n': fmt::format_to(std::back_inserter(out), "\\n"); break;
+        case '\r': fmt::format_to(std::back_inserter(out), "\\r"); break;
+        case '\t': fmt::format_to(std::back_inserter(out), "\\t"); break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+                fmt::format_to(std::back_inserter(out), "\\u{:04x}", static_cast<unsigned char>(c));
+            else
+                out.push_back(c);
         }
+    }
+    out.push_back('"');
+}
+
+void indent(Buffer &out, int level)
+{
+    for (int i = 0; i < level; ++i)
+        fmt::format_to(std::back_inserter(out), "  ");
+}
+
+void appendFields(Buffer &out, const void *record, std::span<const FieldInfo> fields, int level,
+                  bool first = true)
+{
+    for (const FieldInfo &f : fields) {
+        fmt::format_to(std::back_inserter(out), "{}\n", first ? "" : ",");
+        first = false;
+        indent(out, level);
+        fmt::format_to(std::back_inserter(out), "\"{}\": ", f.name);
+        switch (f.type) {
+        case FieldType::integer:
+            fmt::format_to(std::back_inserter(out), "{}", integerAt(record, f.offset));
+            break;
+        case FieldType::real: appendReal(out, realAt(record, f.offset)); break;
+        case FieldType::realTable7:
+            fmt::format_to(std::back_inserter(out), "[");
+            for (std::size_t i = 0; i < 7; ++i) {
+                fmt::format_to(std::back_inserter(out), "{}\n", i == 0 ? "" : ",");
+                indent(out, level + 1);
+                appendReal(out, realAt(record, f.offset + i * sizeof(double)));
+            }
+            fmt::format_to(std::back_inserter(out), "\n");
+            indent(out, level);
+            fmt::format_to(std::back_inserter(out), "]");
+            break;
         case FieldType::flowState:
-            out[f.name] = fieldsJson(static_cast<const unsigned char *>(record) + f.offset,
-                                     flowStateFields());
+            fmt::format_to(std::back_inserter(out), "{{");
+            appendFields(out, static_cast<const unsigned char *>(record) + f.offset,
+                         flowStateFields(), level + 1);
+            fmt::format_to(std::back_inserter(out), "\n");
+            indent(out, level);
+            fmt::format_to(std::back_inserter(out), "}}");
             break;
         }
     }
-    return out;
+}
+
+struct NonFinite {
+    std::string field;  // "normalState.velocity"
+    double value;
+};
+
+// The first real field of `record` that is not finite.
+std::optional<NonFinite> nonFiniteField(const void *record, std::span<const FieldInfo> fields)
+{
+    for (const FieldInfo &f : fields) {
+        switch (f.type) {
+        case FieldType::real:
+            if (const double v = realAt(record, f.offset); !std::isfinite(v))
+                return NonFinite{std::string(f.name), v};
+            break;
+        case FieldType::realTable7:
+            for (std::size_t i = 0; i < 7; ++i)
+                if (const double v = realAt(record, f.offset + i * sizeof(double));
+                    !std::isfinite(v))
+                    return NonFinite{fmt::format("{}[{}]", f.name, i), v};
+            break;
+        case FieldType::flowState:
+            if (auto inner = nonFiniteField(static_cast<const unsigned char *>(record) + f.offset,
+                                            flowStateFields()))
+                return NonFinite{fmt::format("{}.{}", f.name, inner->field), inner->value};
+            break;
+        case FieldType::integer: break;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
-ordered_json recordsJson(const Project &project, const NetworkOrder &order,
-                         const DesignResult &result)
+void checkRepresentableInJson(const OutputFile &out, const Project &project,
+                              const DesignResult &result)
 {
-    ordered_json out;
-    out["title"] = project.title;
-    const ProjectInfo &info = project.info;
-    for (const auto &[key, text] :
-         {std::pair{"project", &info.project}, std::pair{"engineer", &info.engineer},
-          std::pair{"date", &info.date}})
-        if (!text->empty())
-            out[key] = *text;
-    if (info.crs)
-        out["crs"] = *info.crs;
-    out["system"] = fieldsJson(&result.system, systemFields());
-    ordered_json elements = ordered_json::array();
-    for (std::size_t i = 0; i < result.records.size(); ++i) {
-        ordered_json e;
-        if (order.parent[i] != noParent)
-            e["parent"] = result.records[order.parent[i]].id;
-        const ElementInput &input = project.elements[i];
-        if (!input.name.empty())
-            e["name"] = input.name;
-        if (input.at) {
-            e["x"] = input.at->x;
-            e["y"] = input.at->y;
-        }
-        e.update(fieldsJson(&result.records[i], elementFields()));
-        elements.push_back(std::move(e));
-    }
-    out["elements"] = std::move(elements);
-    return out;
+    const auto refuse = [&](const std::string &where, const NonFinite &bad) {
+        return OutputError(
+            fmt::format("{}: {}: the design gives {} = {}, which JSON cannot hold; an input is far "
+                        "outside any sensible range, and nothing is written",
+                        out.shownName(), where, bad.field, bad.value));
+    };
+    if (const auto bad = nonFiniteField(&result.system, systemFields()))
+        throw refuse("\"system\"", *bad);
+    for (std::size_t i = 0; i < result.records.size(); ++i)
+        if (const auto bad = nonFiniteField(&result.records[i], elementFields()))
+            throw refuse(project.elements[i].label(), *bad);
 }
 
-void writeRecordsJson(const std::filesystem::path &file, const ordered_json &records)
+void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
+                      const DesignResult &result)
 {
-    std::ofstream out(file, std::ios::binary);
-    out << records.dump(2) << '\n';
-    if (!out.flush())
-        throw OutputError(fmt::format("{}: cannot be written", file.string()));
+    Buffer text;
+    fmt::format_to(std::back_inserter(text), "{{\n  \"title\": ");
+    appendString(text, project.title);
+    const ProjectInfo &info = project.info;
+    for (const auto &[key, value] :
+         {std::pair{"project", &info.project}, std::pair{"engineer", &info.engineer},
+          std::pair{"date", &info.date}})
+        if (!value->empty()) {
+            fmt::format_to(std::back_inserter(text), ",\n  \"{}\": ", key);
+            appendString(text, *value);
+        }
+    if (info.crs)
+        fmt::format_to(std::back_inserter(text), ",\n  \"crs\": {}", *info.crs);
+    fmt::format_to(std::back_inserter(text), ",\n  \"system\": {{");
+    appendFields(text, &result.system, systemFields(), 2);
+    fmt::format_to(std::back_inserter(text), "\n  }},\n  \"elements\": [");
+    for (std::size_t i = 0; i < result.records.size(); ++i) {
+        fmt::format_to(std::back_inserter(text), "{}\n    {{", i == 0 ? "" : ",");
+        bool first = true;
+        const auto key = [&](std::string_view name) {
+            fmt::format_to(std::back_inserter(text), "{}\n      \"{}\": ", first ? "" : ",", name);
+            first = false;
+        };
+        if (order.parent[i] != noParent) {
+            key("parent");
+            fmt::format_to(std::back_inserter(text), "{}", result.records[order.parent[i]].id);
+        }
+        const ElementInput &input = project.elements[i];
+        if (!input.name.empty()) {
+            key("name");
+            appendString(text, input.name);
+        }
+        if (input.at) {
+            key("x");
+            appendReal(text, input.at->x);
+            key("y");
+            appendReal(text, input.at->y);
+        }
+        appendFields(text, &result.records[i], elementFields(), 3, first);
+        fmt::format_to(std::back_inserter(text), "\n    }}");
+        if (text.size() > bufferedBytes) {
+            out.write({text.data(), text.size()});
+            text.clear();
+        }
+    }
+    fmt::format_to(std::back_inserter(text), "{}]\n}}\n", result.records.empty() ? "" : "\n  ");
+    out.write({text.data(), text.size()});
 }
 
 }  // namespace zev::cli

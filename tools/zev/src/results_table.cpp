@@ -1,15 +1,19 @@
 #include "results_table.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <array>
-#include <fstream>
 #include <functional>
 #include <string>
 
 #include <fmt/format.h>
 #include <fmt/os.h>
 
+#include "conduit_size.hpp"
 #include "errors.hpp"
+#include "printable.hpp"
 #include "plan_data.hpp"
 
 namespace zev::cli {
@@ -17,19 +21,10 @@ namespace zev::cli {
 namespace {
 
 // Capacity of the sewer flowing full by Manning's equation, cfs (area in sq in).
-constexpr double squareInchesPerSquareFoot = 144.0;
 double capacity(const ManholeSewer &r)
 {
-    return r.capacityState.velocity * r.capacityState.area / squareInchesPerSquareFoot;
-}
-
-// A conduit size in inches: the diameter of a circle, rise x span of a box.
-std::string sizeText(std::int32_t shape, double rise, double span)
-{
-    constexpr std::int32_t box = 1;
-    if (shape == box)
-        return fmt::format("{:g}x{:g}", rise, span);
-    return fmt::format("{:g}", rise);
+    return r.capacityState.velocity * r.capacityState.area /
+           (ZEV_INCHES_PER_FOOT * ZEV_INCHES_PER_FOOT);
 }
 
 struct Column {
@@ -44,9 +39,10 @@ std::string fixed(double v, int decimals) { return fmt::format("{:.{}f}", v, dec
 const std::array<Column, 16> &tableColumns()
 {
     static const std::array<Column, 16> columns{{
-        {"size", "in", 7, [](const ManholeSewer &r) { return sizeText(r.shape, r.rise, r.span); }},
+        {"size", "in", 7,
+         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.rise, r.span); }},
         {"calc", "in", 7,
-         [](const ManholeSewer &r) { return sizeText(r.shape, r.calcRise, r.calcSpan); }},
+         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.calcRise, r.calcSpan); }},
         {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fixed(r.slope, 4); }},
         {"design", "cfs", 8, [](const ManholeSewer &r) { return fixed(r.designFlow, 2); }},
         {"capacity", "cfs", 9, [](const ManholeSewer &r) { return fixed(capacity(r), 2); }},
@@ -100,6 +96,24 @@ const std::array<CsvColumn, 18> &csvColumns()
 
 constexpr int idWidth = 7;
 
+// Rows are formatted this many bytes at a time before they go to the file.
+constexpr std::size_t bufferedBytes = 256 * 1024;
+
+using Sink = std::function<void(std::string_view)>;
+
+void flushWhenFull(const Sink &out, fmt::memory_buffer &text)
+{
+    if (text.size() < bufferedBytes)
+        return;
+    out({text.data(), text.size()});
+    text.clear();
+}
+
+void flushWhenFull(OutputFile &out, fmt::memory_buffer &text)
+{
+    flushWhenFull([&](std::string_view bytes) { out.write(bytes); }, text);
+}
+
 // The widest of the from and to cells, names included, with two spaces before it.
 int nameWidth(const Project &project)
 {
@@ -122,16 +136,21 @@ std::string csvText(const std::string &s)
 
 }  // namespace
 
-void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
+namespace {
+
+void writeResultsTable(const Sink &out, const Project &project, const NetworkOrder &order,
                        const DesignResult &result)
 {
     const ManholeSewer &outfall = result.records[order.outfall];
     const std::size_t sewers = result.records.size() - 1;
-    fmt::print(out, "{}\n", project.title.empty() ? "Storm sewer design" : project.title);
+    fmt::memory_buffer text;
+    const auto put = std::back_inserter(text);
+    fmt::format_to(put, "{}\n",
+                   project.title.empty() ? "Storm sewer design" : printable(project.title));
     // Fields of the packed records go to fmt by value: it would bind references to them.
-    fmt::print(out, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n",
-               std::int32_t{outfall.id}, double{result.system.tailwaterElev},
-               double{outfall.designFlow}, sewers);
+    fmt::format_to(put, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n",
+                   std::int32_t{outfall.id}, double{result.system.tailwaterElev},
+                   double{outfall.designFlow}, sewers);
 
     const int tagWidth = nameWidth(project);
     std::string heading = fmt::format("{:>{}}{:>{}}", "from", tagWidth, "to", tagWidth);
@@ -140,47 +159,67 @@ void printResultsTable(std::FILE *out, const Project &project, const NetworkOrde
         heading += fmt::format("{:>{}}", c.heading, c.width);
         units += fmt::format("{:>{}}", c.unit, c.width);
     }
-    fmt::print(out, "{}\n{}\n{}\n", heading, units, std::string(heading.size(), '-'));
+    fmt::format_to(put, "{}\n{}\n{}\n", heading, units, std::string(heading.size(), '-'));
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        std::string row = fmt::format("{:>{}}{:>{}}", elementTag(project.elements[i]), tagWidth,
-                                      elementTag(project.elements[order.parent[i]]), tagWidth);
+        fmt::format_to(put, "{:>{}}{:>{}}", elementTag(project.elements[i]), tagWidth,
+                       elementTag(project.elements[order.parent[i]]), tagWidth);
         for (const Column &c : tableColumns())
-            row += fmt::format("{:>{}}", c.text(r), c.width);
-        fmt::print(out, "{}\n", row);
+            fmt::format_to(put, "{:>{}}", c.text(r), c.width);
+        text.push_back('\n');
+        flushWhenFull(out, text);
     }
     constexpr double cubicFeetPerCubicYard = 27.0;
     const double total = result.system.totalExcavation;  // cu ft
-    fmt::print(out, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total,
-               total / cubicFeetPerCubicYard);
+    fmt::format_to(put, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total,
+                   total / cubicFeetPerCubicYard);
+    out({text.data(), text.size()});
 }
 
-void writeResultsCsv(const std::filesystem::path &file, const Project &project,
-                     const NetworkOrder &order, const DesignResult &result)
+}  // namespace
+
+void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
+                       const DesignResult &result)
 {
-    std::ofstream out(file, std::ios::binary);
-    if (!out)
-        throw OutputError(fmt::format("{}: cannot be written", file.string()));
-    std::string text = "id,parent,name";
+    writeResultsTable([&](std::string_view bytes) { out.write(bytes); }, project, order, result);
+}
+
+void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
+                       const DesignResult &result)
+{
+    writeResultsTable(
+        [&](std::string_view bytes) {
+            if (std::fwrite(bytes.data(), 1, bytes.size(), out) != bytes.size())
+                throw OutputError(
+                    fmt::format("the results table cannot be written ({})", std::strerror(errno)));
+        },
+        project, order, result);
+}
+
+void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder &order,
+                     const DesignResult &result)
+{
+    fmt::memory_buffer text;
+    const auto put = std::back_inserter(text);
+    fmt::format_to(put, "id,parent,name");
     for (const CsvColumn &c : csvColumns())
-        text += fmt::format(",{}", c.name);
-    text += "\r\n";  // RFC 4180 line ends
+        fmt::format_to(put, ",{}", c.name);
+    fmt::format_to(put, "\r\n");  // RFC 4180 line ends
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         if (i == order.outfall)
             continue;
         const ManholeSewer &r = result.records[i];
-        text += fmt::format("{},{},{}", std::int32_t{r.id},
-                            std::int32_t{result.records[order.parent[i]].id},
-                            csvText(project.elements[i].name));
+        fmt::format_to(put, "{},{},{}", std::int32_t{r.id},
+                       std::int32_t{result.records[order.parent[i]].id},
+                       csvText(project.elements[i].name));
         for (const CsvColumn &c : csvColumns())
-            text += fmt::format(",{}", c.value(r));
-        text += "\r\n";
+            fmt::format_to(put, ",{}", c.value(r));
+        fmt::format_to(put, "\r\n");
+        flushWhenFull(out, text);
     }
-    out << text;
-    if (!out.flush())
-        throw OutputError(fmt::format("{}: cannot be written", file.string()));
+    out.write({text.data(), text.size()});
 }
 
 }  // namespace zev::cli

@@ -2,21 +2,23 @@
 #pragma once
 
 #include <cstdio>
-#include <filesystem>
 
 #include "design_run.hpp"
 #include "network_check.hpp"
+#include "output_file.hpp"
 #include "project.hpp"
 
 namespace zev::cli {
 
 // Heading, the table and the totals, to `out`.
+void printResultsTable(OutputFile &out, const Project &project, const NetworkOrder &order,
+                       const DesignResult &result);
 void printResultsTable(std::FILE *out, const Project &project, const NetworkOrder &order,
                        const DesignResult &result);
 
 // The same rows as CSV, with units in the column names and every digit kept. Throws OutputError.
 // Each row starts with the id, the id it drains to and the element's name (empty without one).
-void writeResultsCsv(const std::filesystem::path &file, const Project &project,
-                     const NetworkOrder &order, const DesignResult &result);
+void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder &order,
+                     const DesignResult &result);
 
 }  // namespace zev::cli

@@ -1,0 +1,57 @@
+// The design assistant: where the library refuses a sewer, find the smallest change of the kinds a
+// designer makes (a drop at its outlet, a flatter or steeper slope, the next standard size) with
+// which the library gets past it, make it on a copy of the project and go on, until the design
+// completes or no change helps. The library is the judge of every proposal: each is tried on a
+// small probe network (probe_network.hpp) and then on the whole changed project.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "assistant/design_changes.hpp"
+#include "design_run.hpp"
+#include "network_check.hpp"
+#include "project.hpp"
+
+namespace zev::cli::assistant {
+
+// Cover (ft) and excavation (cu ft) of the changed sewer, before and after the change.
+struct ChangeEffect {
+    double upCoverFt[2] = {0, 0};    // {before, after}
+    double downCoverFt[2] = {0, 0};  // {before, after}
+    double excavationCuFt[2] = {0, 0};
+    std::size_t raisedUpstream = 0;   // drop: sewers upstream raised alike
+    double leastCoverUpstreamFt = 0;  // drop: the least cover among them, after
+};
+
+struct Suggestion {
+    std::size_t element = 0;  // project index of the refused sewer
+    LibraryCall refusedBy = LibraryCall::backwater;
+    std::int32_t code = 0;
+    std::string reason;                  // why, in engineering terms, with the figures
+    std::optional<DesignChange> change;  // none: no change of these kinds helps
+    std::string changeText;              // the change in words, with the figures before and after
+    std::string noChange;                // then: what stands in the way
+    ChangeEffect effect;
+};
+
+struct SuggestionRun {
+    std::vector<Suggestion> suggestions;  // in the order the refusals were met
+    Project revised;                      // the project with every change made
+    bool completes = false;               // the revised project designs without a refusal
+    DesignAttempt last;                   // the last design run, of `revised`
+    int designRuns = 0;                   // of the whole network
+    int probeRuns = 0;                    // of probe networks
+};
+
+SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order);
+
+// "a drop of 0.85 ft into MH 20: upper invert 114.30 -> 115.15 ft", of the project before the
+// change.
+std::string describeChange(const Project &project, const NetworkOrder &order,
+                           const DesignChange &change);
+
+}  // namespace zev::cli::assistant

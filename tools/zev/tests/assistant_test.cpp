@@ -1,0 +1,138 @@
+// The design assistant as an engineer uses it: for each network that the library refuses, the
+// reason, the change proposed, and a revised project (--apply) that designs without a refusal and
+// differs from the original only where the changes are; where no change helps, it says so.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "command_runner.hpp"
+
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using zev::test::readText;
+using zev::test::runZev;
+using zev::test::ScratchFolder;
+
+const std::filesystem::path examples = ZEV_EXAMPLES;
+const std::filesystem::path fixtures = ZEV_ASSISTANT_FIXTURES;
+
+struct RefusedNetwork {
+    const char *name;
+    std::filesystem::path project;
+    std::vector<std::string> expected;  // phrases of the session, in order
+    std::set<int> changedIds;           // elements whose inputs the revised project changes
+};
+
+// The input fields of each element, by id.
+std::map<int, json> elementsById(const json &project)
+{
+    std::map<int, json> found;
+    for (const json &e : project.at("elements"))
+        found[e.at("id").get<int>()] = e;
+    return found;
+}
+
+class RefusedNetworkTest : public ::testing::TestWithParam<RefusedNetwork> {};
+
+TEST_P(RefusedNetworkTest, GetsAChangeEachAndTheRevisedProjectDesigns)
+{
+    const RefusedNetwork &n = GetParam();
+    ScratchFolder dir;
+    const auto before = runZev({"design", n.project.string()}, dir.path());
+    ASSERT_EQ(before.exitCode, 2) << "the network must be refused as it is: " << before.err;
+
+    const auto session =
+        runZev({"design", n.project.string(), "--suggest", "--apply", "revised.json"}, dir.path());
+    ASSERT_EQ(session.exitCode, 0) << session.out << session.err;
+    std::size_t at = 0;
+    for (const std::string &phrase : n.expected) {
+        const std::size_t found = session.out.find(phrase, at);
+        ASSERT_NE(found, std::string::npos) << "\"" << phrase << "\" after offset " << at << " in\n"
+                                            << session.out;
+        at = found + phrase.size();
+    }
+    EXPECT_THAT(session.out, HasSubstr("With these changes the design completes"));
+
+    const auto after = runZev({"design", "revised.json"}, dir.path());
+    EXPECT_EQ(after.exitCode, 0) << after.err;
+
+    // Inputs only, and only those of the changed elements.
+    const json original = json::parse(readText(n.project));
+    const json revised = json::parse(readText(dir.path() / "revised.json"));
+    EXPECT_EQ(original.at("system"), revised.at("system"));
+    const auto a = elementsById(original);
+    const auto b = elementsById(revised);
+    ASSERT_EQ(a.size(), b.size());
+    std::set<int> changed;
+    for (const auto &[id, element] : a)
+        if (element != b.at(id))
+            changed.insert(id);
+    EXPECT_EQ(changed, n.changedIds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, RefusedNetworkTest,
+    ::testing::Values(
+        // A slow branch held at the water level of a manhole whose outflow is fast: a drop, which
+        // raises the line above it too.
+        RefusedNetwork{"SlowBranch",
+                       fixtures / "slow-branch.json",
+                       {"MH 3 (id 3), the backwater analysis refused it with result code 3355",
+                        "the sewer from MH 3 arrives 0.24 ft below the energy grade in MH 2",
+                        "whose outflow runs at", "Change: a drop of 0.15 ft into MH 2",
+                        "upper invert 98.60 -> 98.75 ft", "1 sewer upstream raised alike"},
+                       {3, 4}},
+        // A mild sewer too near critical for a water surface upstream: laid flatter.
+        RefusedNetwork{
+            "NearCritical",
+            fixtures / "near-critical.json",
+            {"result code 3455", "so near critical (Froude number 0.86", "Change: lay it flatter"},
+            {5929}},
+        // The shipped subdivision as a first layout: both kinds in one run, in walk order.
+        RefusedNetwork{"SubdivisionFirstLayout",
+                       examples / "refused" / "subdivision-first-layout.json",
+                       {"element 4 (id 4)", "result code 3455", "Change: lay it flatter",
+                        "element 21 (id 21)", "result code 3355", "Change: a drop of"},
+                       {4, 21, 22, 23}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A sewer that no catchment drains to: sizing refuses it, and no drop, slope or size helps.
+TEST(AssistantTest, SaysWhenNoChangeHelps)
+{
+    ScratchFolder dir;
+    json project = json::parse(readText(fixtures / "slow-branch.json"));
+    json &leaf = project.at("elements").back();
+    leaf.erase("givenDesignFlow");
+    dir.write("dry.json", project.dump());
+    const auto session =
+        runZev({"design", "dry.json", "--suggest", "--apply", "revised.json"}, dir.path());
+    EXPECT_EQ(session.exitCode, 2);
+    EXPECT_THAT(session.out, HasSubstr("result code 2255"));
+    EXPECT_THAT(session.out, HasSubstr("no flow reaches the sewer from MH 4"));
+    EXPECT_THAT(session.out, HasSubstr("No change helps: no drop, slope or size changes what the "
+                                       "library refuses here"));
+    EXPECT_THAT(session.err, HasSubstr("no change the assistant knows lets the design complete"));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "revised.json"));
+}
+
+// Where nothing is refused, --suggest says so and prints the table plain design prints.
+TEST(AssistantTest, LeavesADesignThatCompletesAlone)
+{
+    ScratchFolder dir;
+    const std::string project = (examples / "subdivision.json").string();
+    const auto plain = runZev({"design", project}, dir.path());
+    const auto session = runZev({"design", project, "--suggest"}, dir.path());
+    ASSERT_EQ(session.exitCode, 0);
+    EXPECT_EQ(session.out,
+              "The design completes as it is; the assistant has nothing to suggest.\n\n" +
+                  plain.out);
+}
+
+}  // namespace
