@@ -151,7 +151,7 @@ def test_a_project_with_a_bom_and_crlf_line_ends_designs_as_without(lib, tmp_pat
     for path in (plain, dressed):
         with zev.Network.from_project(path, library=lib) as net:
             net.design()
-            designed.append(net.results()["elements"])
+            designed.append(net.results_document()["elements"])
     assert designed[0] == designed[1]
 
 

@@ -13,6 +13,7 @@ Units are US customary: inches for conduit sizes and flow depths, feet for lengt
 elevations, cfs, ft/s, minutes and in/hr.
 """
 
+from .library import library_version as _library_version
 from .errors import LibraryNotFoundError, NetworkBusyError, ZevError, meaning
 from .input_error import InputError, InputTypeError
 from .formulas import *  # noqa: F401,F403  (the formula functions, Shape and FlowState)
@@ -20,6 +21,8 @@ from .formulas import __all__ as _formula_names
 from .library import Library, default_library, load_library, use_library
 from .network import Network
 from .project import load_project, save_project
+
+__version__ = _library_version()
 
 __all__ = [
     "Library", "load_library", "default_library", "use_library",

@@ -3,6 +3,8 @@
 //   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE] [--quiet]
 //   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE] [--quiet]
 //   zev check   [PROJECT] [--elements CSV] [--quiet]
+//   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
+//   zev import  MODEL.inp -o PROJECT
 //   zev --version
 //
 // The exit codes are those of exitCodes below, listed in `zev --help`.
@@ -26,6 +28,7 @@
 #include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
 #include "errors.hpp"
+#include "interchange/export_command.hpp"
 #include "network_check.hpp"
 #include "output_file.hpp"
 #include "printable.hpp"
@@ -356,6 +359,18 @@ int main(int argc, char **argv)
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")
         ->check(CLI::Range(150, 10000));
 
+    Inputs exportIn;
+    ExportOutputs exportOut;
+    CLI::App *exportCommand = app.add_subcommand(
+        "export", "Design the network and write it as a SWMM model or as GIS layers");
+    addInputOptions(*exportCommand, exportIn);
+    addExportOptions(*exportCommand, exportOut);
+
+    ImportFiles importFiles;
+    CLI::App *importCommand = app.add_subcommand(
+        "import", "Read the gravity sewer tree of a SWMM model into a zev project");
+    addImportOptions(*importCommand, importFiles);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -367,6 +382,13 @@ int main(int argc, char **argv)
             runCheckCommand(checkIn);
         else if (designCommand->parsed())
             runDesignCommand(designIn, designOut);
+        else if (exportCommand->parsed()) {
+            const Checked c = loadChecked(exportIn);
+            checkExportOutputs(exportOut, c.project);
+            runExportCommand(c.project, c.order, design(exportIn, c), exportOut,
+                             printable(c.file.string()));
+        } else if (importCommand->parsed())
+            runImportCommand(importFiles);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {
