@@ -108,8 +108,8 @@ def parse_functions(text):
     functions, family = [], ""
     # a family opens with "/* ---- Title ----"; the text below the title line is for readers of
     # the header
-    pattern = re.compile(r"/\* ---- ([^\n]*?)[\s-]*(?:\*/|\n)|ZEV_API\((\w+)\) (\w+)\((.*?)\) ZEV_NOEXCEPT;",
-                         re.S)
+    pattern = re.compile(r"/\* ---- ([^\n]*?)[\s-]*(?:\*/|\n)"
+                         r"|ZEV_API\((\w+)\) (\w+)\((.*?)\) ZEV_NOEXCEPT;", re.S)
     for m in pattern.finditer(text):
         if m.group(1) is not None:
             family = m.group(1)
@@ -297,16 +297,16 @@ def render_pascal(records, sizes, functions, codes, reached, bits):
                          (")" if params else "") + tail + ";", "")
         out.append(f"  {convention}; external ZevLibrary name '{fn.name}';")
 
-    out += ["", "{ Result codes; zevCodeMeaning gives the meaning of a code returned by the function",
-            "  named (the small codes mean different things for different functions). }",
+    out += ["", "{ Result codes; zevCodeMeaning gives the meaning of a code returned by the",
+            "  function named (the small codes mean different things for different functions). }",
             "const"]
     for c in codes:
         out.append(f"  {c.name} = {c.value};")
-    out += ["", "{ Where a failed analysis stopped: the byte offset in TManholeSewer of the field each",
-            "  analysis writes on every element it reaches before anything there can fail, and its",
-            "  walk. Add every record with those fields holding the Double whose bits are",
-            "  ZEV_UNREACHED_BITS; the element that stopped a walk is the last, in the walk's order,",
-            "  whose field no longer holds them. }",
+    out += ["", "{ Where a failed analysis stopped: the byte offset in TManholeSewer of the field",
+            "  each analysis writes on every element it reaches before anything there can fail,",
+            "  and its walk. Add every record with those fields holding the Double whose bits are",
+            "  ZEV_UNREACHED_BITS; the element that stopped a walk is the last, in the walk's",
+            "  order, whose field no longer holds them. }",
             "const"]
     out += pascal_reached(records, reached, bits)
     out += ["", "function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;",
@@ -415,15 +415,15 @@ def render_vba(records, sizes, functions, codes, reached, bits):
                        + f"' {note}")
         out.append("")
 
-    out += ["' Where a failed analysis stopped: the byte offset in ManholeSewer of the field each",
-            "' analysis writes on every element it reaches before anything there can fail, and its",
-            "' walk. Add every record with those fields holding the two words below (low word at the",
-            "' offset, high word 4 bytes on); the element that stopped a walk is the last, in the",
-            "' walk's order, whose field no longer holds them."]
+    out += ["' Where a failed analysis stopped: the byte offset in ManholeSewer of the field",
+            "' each analysis writes on every element it reaches before anything there can fail,",
+            "' and its walk. Add every record with those fields holding the two words below (low",
+            "' word at the offset, high word 4 bytes on); the element that stopped a walk is the",
+            "' last, in the walk's order, whose field no longer holds them."]
     out += vba_reached(records, reached, bits)
     out.append("")
-    out.append("' Result codes; zevCodeMeaning gives the meaning of a code returned by the function")
-    out.append("' named (the small codes mean different things for different functions).")
+    out.append("' Result codes; zevCodeMeaning gives the meaning of a code returned by the")
+    out.append("' function named (the small codes mean different things for different functions).")
     for c in codes:
         out.append(f"Public Const {c.name} As Long = {c.value}")
     out.append("")
@@ -618,7 +618,8 @@ def render_python_reached(reached, bits):
            "REACHED_FIELDS = {"]
     for export, (field, walk) in reached.items():
         out.append(f"    {export!r}: ({field!r}, {walk!r}),")
-    out += ["}", "", "# a quiet NaN that no calculation of the library produces, as the bits of a double",
+    out += ["}", "",
+            "# a quiet NaN that no calculation of the library produces, as the bits of a double",
             f"UNREACHED_BITS = 0x{bits:016X}"]
     return out
 
@@ -662,7 +663,8 @@ def main():
                VBA: render_vba(records, sizes, functions, codes, reached, bits),
                COMMAND_CODES: with_block(COMMAND_CODES, "//", render_command_codes(codes)),
                PYTHON_CODES: with_block(PYTHON_CODES, "#", render_python_codes(codes)),
-               PYTHON_REACHED: with_block(PYTHON_REACHED, "#", render_python_reached(reached, bits)),
+               PYTHON_REACHED: with_block(PYTHON_REACHED, "#",
+                                          render_python_reached(reached, bits)),
                README: with_block(README, "<!--", render_readme_codes(codes), " -->"),
                PYTHON_FIELDS: render_python(records)}
 

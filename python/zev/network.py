@@ -19,6 +19,10 @@ design() rebuilds the tree from the inputs first, and a changed input (update())
 the same rebuild. That is what makes "change a size, design again" give the same result as a
 fresh run with the changed size.
 
+Results come back as zev.Element records (element(), results()): snake_case attributes with
+their units in their docstrings, the header's names by subscript. One lock, held through every
+call on the library's state, lets threads share a Network: their calls take turns.
+
 Units are those of the records: inches for conduit sizes and depths, feet for lengths and
 elevations (see zev.records).
 """
@@ -463,7 +467,7 @@ class Network:
 
     @_holding_state
     def elements(self):
-        """The records of all elements, in the order they were added."""
+        """The records of all elements, as zev.Element, in the order they were added."""
         return [self.element(element_id) for element_id in self._inputs]
 
     @_holding_state

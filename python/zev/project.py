@@ -53,7 +53,7 @@ _REAL_TEXT = re.compile(r"-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?")
 
 MAX_FILE_BYTES = 2**30        # a project or CSV file larger than this is refused, as the zev
                               # command refuses it (10^6 elements take about 460 MB of JSON)
-MAX_NESTING = 64              # levels of arrays and objects; a project needs 3
+MAX_NESTING = 64              # levels of arrays and objects a refusal points at; a project needs 3
 MAX_CSV_LINE = 2**16          # characters in one CSV line; an element's row needs a few hundred
 _BRACKETS = re.compile(r'"(?:[^"\\]|\\.)*"|[\[\]{}]')
 
@@ -87,8 +87,7 @@ def read_text(path):
     status = os.fstat(descriptor)
     if not stat.S_ISREG(status.st_mode):
         os.close(descriptor)
-        raise InputError(f"{name}: not a regular file (a folder, FIFO or device cannot be a"
-                         " project)", path)
+        raise InputError(f"{name}: {_kind_of(status.st_mode)}, not a regular file", path)
     with os.fdopen(descriptor, "rb") as stream:
         if status.st_size > MAX_FILE_BYTES:
             raise InputError(f"{name}: {status.st_size} bytes, larger than the"
@@ -105,23 +104,21 @@ def read_text(path):
                          f" 0x{data[error.start]:02x})", path) from None
 
 
+def _kind_of(mode):
+    if stat.S_ISDIR(mode):
+        return "a folder"
+    if stat.S_ISFIFO(mode):
+        return "a FIFO"
+    if stat.S_ISCHR(mode) or stat.S_ISBLK(mode):
+        return "a device"
+    return "a socket" if stat.S_ISSOCK(mode) else "a special file"
+
+
 def _line_and_column(data, offset):
     """1-based line and column of a position in text or bytes."""
     newline = "\n" if isinstance(data, str) else b"\n"
     line = data.count(newline, 0, offset) + 1
     return line, offset - (data.rfind(newline, 0, offset) + 1) + 1
-
-
-def _too_deep(document):
-    """Whether arrays and objects nest more than MAX_NESTING levels deep in a parsed document."""
-    level = [(document, 1)]
-    while level:
-        value, depth = level.pop()
-        if depth > MAX_NESTING:
-            return True
-        items = value.values() if isinstance(value, dict) else value
-        level.extend((item, depth + 1) for item in items if isinstance(item, (dict, list)))
-    return False
 
 
 def _nesting_position(text):
@@ -143,21 +140,19 @@ def read_json(path):
     text = read_text(path)
     name = shown(os.fspath(path))
     try:
-        document = json.loads(text, parse_constant=_refuse_constant,
-                              object_pairs_hook=_refuse_duplicates)
-        deep = isinstance(document, (dict, list)) and _too_deep(document)
+        return json.loads(text, parse_constant=_refuse_constant,
+                          object_pairs_hook=_refuse_duplicates)
     except json.JSONDecodeError as error:
         raise InputError(f"{name}:{error.lineno}:{error.colno}: {error.msg.removesuffix(' at')}",
                          path) from None
     except ValueError as error:
         raise InputError(f"{name}: {shown(error)}", path) from None
     except RecursionError:
-        deep = True
-    if deep:
+        # Deeper than the parser's recursion goes; a project nests three levels, and whatever
+        # nests deeper in a place the parser reaches is refused by the checks of its type.
         line, column = _line_and_column(text, _nesting_position(text))
         raise InputError(f"{name}:{line}:{column}: arrays and objects nested more than"
-                         f" {MAX_NESTING} levels deep", path)
-    return document
+                         f" {MAX_NESTING} levels deep", path) from None
 
 
 def replace_file(path, write):
@@ -228,8 +223,10 @@ def check_project(project, where="project"):
         raise InputError(f"{where}: a project is a JSON object")
     _check_names(where, project, _PROJECT_KEYS + PLAN_KEYS)
     for key in ("title",) + INFO_KEYS:
-        if not isinstance(project.get(key, ""), str) or not project.get(key, "").isprintable():
-            raise InputError(f"{where}: \"{key}\" must be text without control characters")
+        if not isinstance(project.get(key, ""), str):
+            raise InputError(f"{where}: \"{key}\" must be text, not {excerpt(project[key])}")
+        if not project.get(key, "").isprintable():
+            raise InputError(f"{where}: \"{key}\" holds a control character")
     if "crs" in project:
         project["crs"] = epsg_code(project["crs"], where)
     _check_limits(project.get("checks", {}), where)
