@@ -6,7 +6,8 @@
 #   command   the zev command's libraries, pkg-config and fonts
 #   gis       GDAL, for the command's optional GIS exports, and its utilities to read them back
 #   tests     GoogleTest, Clang with its sanitizer runtimes, Google Benchmark, Python with pytest,
-#             Free Pascal for the Pascal unit's test
+#             Free Pascal for the Pascal unit's test; Chromium and poppler, in which the design
+#             report's tests open its HTML and PDF
 #   python    the Python wheel's build (setuptools, wheel, pip), the virtual environment its test
 #             installs it into, and pandas for the DataFrame
 #   windows   the Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to

@@ -20,10 +20,39 @@ BOX = 1  # the section code of a box; any other is a circle
 ID_WIDTH = 7
 
 
+PRESENCE_THRESHOLD = 1e-8  # below it a velocity or an intensity is absent
+SECONDS_PER_MINUTE = 60.0
+
+
 def capacity(element):
     """Capacity of the sewer flowing full by Manning's equation, cfs."""
     state = element.capacity_state
     return state.velocity * state.area / SQUARE_INCHES_PER_SQUARE_FOOT
+
+
+def quotient(a, b):
+    """a / b as IEEE arithmetic gives it, also for b = 0 (the command's CSV holds inf or nan)."""
+    if b != 0:
+        return a / b
+    return math.nan if a == 0 or math.isnan(a) else math.copysign(math.inf, a) * math.copysign(1, b)
+
+
+def flow_over_capacity(element):
+    """Design flow / capacity, shown only where there is a capacity."""
+    c = capacity(element)
+    return math.nan if c < PRESENCE_THRESHOLD else element.design_flow / c
+
+
+def time_in_sewer(element):
+    """Minutes of flow through the sewer at the full-section velocity of the design flow."""
+    v = element.full_state.velocity
+    return 0.0 if v < PRESENCE_THRESHOLD else element.length / (SECONDS_PER_MINUTE * v)
+
+
+def carried_runoff_area(element):
+    """The C·A the design flow carries, ac: design flow / design intensity."""
+    i = element.design_intensity
+    return 0.0 if i < PRESENCE_THRESHOLD else element.design_flow / i
 
 
 # (column name with unit, value of an Element)
@@ -35,7 +64,12 @@ CSV_COLUMNS = (
     ("slope_ft_per_ft", lambda e: e.slope),
     ("design_flow_cfs", lambda e: e.design_flow),
     ("capacity_cfs", capacity),
-    ("full_velocity_ft_per_s", lambda e: e.full_state.velocity),
+    ("flow_over_capacity", lambda e: quotient(e.design_flow, capacity(e))),
+    ("design_duration_min", lambda e: e.design_tc),
+    ("intensity_in_per_hr", lambda e: e.design_intensity),
+    ("carried_ca_ac", carried_runoff_area),
+    ("time_in_sewer_min", time_in_sewer),
+    ("full_section_velocity_ft_per_s", lambda e: e.full_state.velocity),
     ("normal_velocity_ft_per_s", lambda e: e.normal_state.velocity),
     ("normal_depth_in", lambda e: e.normal_state.depth),
     ("critical_depth_in", lambda e: e.critical_state.depth),
@@ -54,25 +88,49 @@ def size_text(shape, rise, span):
     return f"{rise:g}x{span:g}" if shape == BOX else f"{rise:g}"
 
 
-# (heading, unit, width, text of an Element), as the command prints them
+def fixed(value, decimals):
+    """A value to `decimals` places; a dash where it is not finite."""
+    return f"{value + 0.0:.{decimals}f}" if math.isfinite(value) else "\u2013"
+
+
+# (heading, unit, text of an Element), as the command prints them; a heading with a space is set
+# over two lines
 TABLE_COLUMNS = (
-    ("size", "in", 7, lambda e: size_text(e.shape, e.rise, e.span)),
-    ("calc", "in", 7, lambda e: size_text(e.shape, e.calc_rise, e.calc_span)),
-    ("slope", "ft/ft", 8, lambda e: f"{e.slope:.4f}"),
-    ("design", "cfs", 8, lambda e: f"{e.design_flow:.2f}"),
-    ("capacity", "cfs", 9, lambda e: f"{capacity(e):.2f}"),
-    ("V full", "ft/s", 7, lambda e: f"{e.full_state.velocity:.2f}"),
-    ("V norm", "ft/s", 7, lambda e: f"{e.normal_state.velocity:.2f}"),
-    ("y norm", "in", 7, lambda e: f"{e.normal_state.depth:.1f}"),
-    ("y crit", "in", 7, lambda e: f"{e.critical_state.depth:.1f}"),
-    ("HGL up", "ft", 8, lambda e: f"{e.up_hgl:.2f}"),
-    ("HGL dn", "ft", 8, lambda e: f"{e.down_hgl:.2f}"),
-    ("EGL up", "ft", 8, lambda e: f"{e.up_egl:.2f}"),
-    ("EGL dn", "ft", 8, lambda e: f"{e.down_egl:.2f}"),
-    ("cover up", "ft", 9, lambda e: f"{e.up_cover:.2f}"),
-    ("cover dn", "ft", 9, lambda e: f"{e.down_cover:.2f}"),
-    ("excavation", "cu ft", 11, lambda e: f"{e.excavation_volume:.0f}"),
+    ("size", "in", lambda e: size_text(e.shape, e.rise, e.span)),
+    ("size computed", "in", lambda e: size_text(e.shape, e.calc_rise, e.calc_span)),
+    ("slope", "ft/ft", lambda e: fixed(e.slope, 4)),
+    ("duration", "min", lambda e: fixed(e.design_tc, 1)),
+    ("i", "in/hr", lambda e: fixed(e.design_intensity, 2)),
+    ("C\u00b7A", "ac", lambda e: fixed(carried_runoff_area(e), 2)),
+    ("Q design", "cfs", lambda e: fixed(e.design_flow, 2)),
+    ("capacity", "cfs", lambda e: fixed(capacity(e), 2)),
+    ("Q/cap", "", lambda e: fixed(flow_over_capacity(e), 2)),
+    ("t sewer", "min", lambda e: fixed(time_in_sewer(e), 2)),
+    ("V Q/Afull", "ft/s", lambda e: fixed(e.full_state.velocity, 2)),
+    ("V normal", "ft/s", lambda e: fixed(e.normal_state.velocity, 2)),
+    ("y normal", "in", lambda e: fixed(e.normal_state.depth, 1)),
+    ("y critical", "in", lambda e: fixed(e.critical_state.depth, 1)),
+    ("HGL up", "ft", lambda e: fixed(e.up_hgl, 2)),
+    ("HGL down", "ft", lambda e: fixed(e.down_hgl, 2)),
+    ("EGL up", "ft", lambda e: fixed(e.up_egl, 2)),
+    ("EGL down", "ft", lambda e: fixed(e.down_egl, 2)),
+    ("cover up", "ft", lambda e: fixed(e.up_cover, 2)),
+    ("cover down", "ft", lambda e: fixed(e.down_cover, 2)),
+    ("excavation", "cu ft", lambda e: fixed(e.excavation_volume, 0)),
 )
+NARROWEST = 6  # a value such as 105.25
+GAP = 2
+
+
+def heading_lines(heading):
+    """A heading over two lines, split at its first space."""
+    top, _, bottom = heading.partition(" ")
+    return top, bottom
+
+
+def column_width(heading, unit):
+    top, bottom = heading_lines(heading)
+    return max(len(top), len(bottom), len(unit), NARROWEST) + GAP
 
 
 def number_text(value):
@@ -106,13 +164,16 @@ def print_table(stream, title, outfall, system, rows, tags):
     stream.write(f"Outfall {outfall.id}: tailwater {system.tailwater_elev:.2f} ft, design flow"
                  f" {outfall.design_flow:.2f} cfs; {len(rows)} sewers\n\n")
     width = max(ID_WIDTH, max(len(tag) for tag in tags.values()) + 2)
+    widths = [column_width(h, u) for h, u, _ in TABLE_COLUMNS]
     heading = f"{'from':>{width}}{'to':>{width}}" + "".join(
-        f"{h:>{w}}" for h, _, w, _ in TABLE_COLUMNS)
-    units = " " * (2 * width) + "".join(f"{u:>{w}}" for _, u, w, _ in TABLE_COLUMNS)
-    stream.write(f"{heading}\n{units}\n{'-' * len(heading)}\n")
+        f"{heading_lines(h)[0]:>{w}}" for (h, _, _), w in zip(TABLE_COLUMNS, widths))
+    heading2 = " " * (2 * width) + "".join(
+        f"{heading_lines(h)[1]:>{w}}" for (h, _, _), w in zip(TABLE_COLUMNS, widths))
+    units = " " * (2 * width) + "".join(f"{u:>{w}}" for (_, u, _), w in zip(TABLE_COLUMNS, widths))
+    stream.write(f"{heading}\n{heading2.rstrip(' ')}\n{units}\n{'-' * len(heading)}\n")
     for element, parent in rows:
         stream.write(f"{tags[element.id]:>{width}}{tags[parent]:>{width}}" + "".join(
-            f"{text(element):>{w}}" for _, _, w, text in TABLE_COLUMNS) + "\n")
+            f"{text(element):>{w}}" for (_, _, text), w in zip(TABLE_COLUMNS, widths)) + "\n")
     total = system.total_excavation
     stream.write(f"\nTotal excavation: {total:.0f} cu ft"
                  f" ({total / CUBIC_FEET_PER_CUBIC_YARD:.0f} cu yd)\n")

@@ -3,6 +3,7 @@
 //   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE] [--quiet]
 //   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE] [--quiet]
 //   zev check   [PROJECT] [--elements CSV] [--quiet]
+//   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE] [--quiet]
 //   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
 //   zev import  MODEL.inp -o PROJECT
 //   zev --version
@@ -37,6 +38,7 @@
 #include "progress.hpp"
 #include "project.hpp"
 #include "records_json.hpp"
+#include "report_command.hpp"
 #include "results_table.hpp"
 #include "zev.h"
 
@@ -300,6 +302,22 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
         png->commit();
 }
 
+// Writes the report also of a refused design, then reports the refusal as `zev design` does.
+void runReportCommand(const Inputs &in, const reporting::ReportFiles &files)
+{
+    if (files.html.empty() && files.pdf.empty())
+        throw InputError("report: give --html FILE, --pdf FILE or both");
+    const Checked c = loadChecked(in);
+    checkOutputsDistinct({{"--html", files.html}, {"--pdf", files.pdf}}, c.project.files);
+    Progress progress(!in.quiet);
+    const std::string source = printable(c.file.string());
+    const DesignAttempt attempt =
+        reporting::writeReport(c.project, c.order, source, files, &progress);
+    if (attempt.refusedBy)
+        throw DesignError(
+            fmt::format("{} (the report shows where)", refusalMessage(attempt, c.project, source)));
+}
+
 int report(int code, const std::exception &e)
 {
     fmt::print(stderr, "zev: {}\n", printable(e.what(), longestMessage));
@@ -359,6 +377,18 @@ int main(int argc, char **argv)
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")
         ->check(CLI::Range(150, 10000));
 
+    Inputs reportIn;
+    reporting::ReportFiles reportFiles;
+    CLI::App *reportCommand = app.add_subcommand(
+        "report", "Design the network and write its design report: criteria, computation sheet, "
+                  "manholes, plan, profiles, checks and excavation");
+    addInputOptions(*reportCommand, reportIn);
+    reportCommand->add_option(
+        "--html", reportFiles.html,
+        "Write the report as one self-contained HTML file (- for standard output)");
+    reportCommand->add_option("--pdf", reportFiles.pdf,
+                              "Write the report as PDF (- for standard output)");
+
     Inputs exportIn;
     ExportOutputs exportOut;
     CLI::App *exportCommand = app.add_subcommand(
@@ -389,6 +419,8 @@ int main(int argc, char **argv)
                              printable(c.file.string()));
         } else if (importCommand->parsed())
             runImportCommand(importFiles);
+        else if (reportCommand->parsed())
+            runReportCommand(reportIn, reportFiles);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {
