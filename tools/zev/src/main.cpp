@@ -27,7 +27,9 @@
 #include <fmt/format.h>
 
 #include "assistant/suggest_command.hpp"
+#include "compare/design_comparison.hpp"
 #include "design_run.hpp"
+#include "storms/storm_tables.hpp"
 #include "errors.hpp"
 #include "interchange/export_command.hpp"
 #include "network_check.hpp"
@@ -143,10 +145,15 @@ Checked loadChecked(const Inputs &in)
     return c;
 }
 
-DesignResult design(const Inputs &in, const Checked &c)
+DesignResult design(const Inputs &in, const Checked &c, const Project &project)
 {
     Progress progress(!in.quiet);
-    return runDesign(c.project, c.order, printable(c.file.string()), &progress);
+    return runDesign(project, c.order, printable(c.file.string()), &progress);
+}
+
+DesignResult design(const Inputs &in, const Checked &c)
+{
+    return design(in, c, storms::designStormProject(c.project));
 }
 
 void addInputOptions(CLI::App &command, Inputs &in)
@@ -234,25 +241,53 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
     const bool tableShown =
         !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
 
-    const DesignResult result = design(in, c);
-    if (json)
+    // Sized for the design storm; each check storm then runs on the network as designed.
+    const Project designProject = storms::designStormProject(c.project);
+    const DesignResult result = design(in, c, designProject);
+    const std::vector<storms::StormRun> checks = storms::runCheckStorms(c.project, c.order, result);
+    std::vector<StormRecords> checkRecords;
+    for (const storms::StormRun &run : checks) {
+        const Storm &storm = c.project.storms[run.storm];
+        checkRecords.push_back({storm.name, storm.returnPeriod, &run.attempt.result});
+    }
+    const auto refusedCheck = std::find_if(checks.begin(), checks.end(), [](const auto &run) {
+        return run.attempt.refusedBy.has_value();
+    });
+    if (json && refusedCheck == checks.end()) {
         checkRepresentableInJson(*json, c.project, result);
+        for (const storms::StormRun &run : checks)
+            checkRepresentableInJson(*json, c.project, run.attempt.result);
+    }
     std::vector<std::function<void()>> writes;
     if (json)
-        writes.emplace_back([&] { writeRecordsJson(*json, c.project, c.order, result); });
+        writes.emplace_back(
+            [&] { writeRecordsJson(*json, designProject, c.order, result, checkRecords); });
     if (csv)
         writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
-    runTogether(writes);
-    if (json)
-        json->commit();
-    if (csv)
-        csv->commit();
+    if (refusedCheck == checks.end()) {
+        runTogether(writes);
+        if (json)
+            json->commit();
+        if (csv)
+            csv->commit();
+    }
     // The table last: a closed or full standard output is reported once the files are in place.
     if (tableShown) {
         OutputFile out = OutputFile::standardOutput();
-        printResultsTable(out, c.project, c.order, result);
+        printResultsTable(out, designProject, c.order, result);
+        if (!c.project.storms.empty())
+            out.write(fmt::format("\nDesign storm: {}\n",
+                                  storms::stormHeading(c.project, {0, true, {}, {}})));
+        out.write(storms::runoffCoefficientTable(c.project));
+        for (const storms::StormRun &run : checks)
+            out.write(storms::checkStormTable(c.project, c.order, run));
         out.commit();
     }
+    if (refusedCheck != checks.end())
+        throw DesignError(fmt::format(
+            "{}: check storm {}: {}", printable(c.file.string()),
+            quotedExcerpt(c.project.storms[refusedCheck->storm].name),
+            refusalMessage(refusedCheck->attempt, refusedCheck->project, "the check storm")));
 }
 
 struct ProfileOutputs {
@@ -322,6 +357,61 @@ int report(int code, const std::exception &e)
 {
     fmt::print(stderr, "zev: {}\n", printable(e.what(), longestMessage));
     return code;
+}
+
+struct CompareInputs {
+    std::vector<std::string> projects;  // one or two
+    std::vector<std::string> storms;    // with one project: the two storms to compare
+    bool quiet = false;
+};
+
+// One side of a comparison: a project's design storm, or one of its storms by name.
+struct ComparedDesign {
+    std::string label;
+    Checked checked;
+    Project project;
+    DesignResult result;
+};
+
+ComparedDesign comparedDesign(const std::string &file, const std::string &storm, bool quiet)
+{
+    Inputs in;
+    in.project = file;
+    in.quiet = quiet;
+    ComparedDesign d{printable(file), loadChecked(in), {}, {}};
+    const Project &p = d.checked.project;
+    d.project = storms::designStormProject(p);
+    d.result = design(in, d.checked, d.project);
+    if (storm.empty() || (!p.storms.empty() && storm == p.storms.front().name)) {
+        if (!storm.empty())
+            d.label = fmt::format("{}, storm {}", d.label, quotedExcerpt(storm));
+        return d;
+    }
+    for (storms::StormRun &run : storms::runCheckStorms(p, d.checked.order, d.result))
+        if (p.storms[run.storm].name == storm) {
+            if (run.attempt.refusedBy)
+                throw DesignError(refusalMessage(run.attempt, run.project, d.label));
+            d.label = fmt::format("{}, check storm {}", d.label, quotedExcerpt(storm));
+            d.project = std::move(run.project);
+            d.result = std::move(run.attempt.result);
+            return d;
+        }
+    throw InputError(fmt::format("{}: no storm named {}", d.label, quotedExcerpt(storm)));
+}
+
+void runCompareCommand(const CompareInputs &in)
+{
+    const bool twoProjects = in.projects.size() == 2;
+    if (twoProjects == (in.storms.size() == 2) || (!twoProjects && in.storms.size() != 2))
+        throw UsageError("compare: give two projects, or one project and --storms NAME NAME");
+    const ComparedDesign a =
+        comparedDesign(in.projects[0], twoProjects ? "" : in.storms[0], in.quiet);
+    const ComparedDesign b =
+        comparedDesign(in.projects[twoProjects ? 1 : 0], twoProjects ? "" : in.storms[1], in.quiet);
+    OutputFile out = OutputFile::standardOutput();
+    out.write(compare::comparisonText({a.label, &a.project, &a.checked.order, &a.result},
+                                      {b.label, &b.project, &b.checked.order, &b.result}));
+    out.commit();
 }
 
 }  // namespace
@@ -397,6 +487,19 @@ int main(int argc, char **argv)
     addExportOptions(*exportCommand, exportOut);
 
     ImportFiles importFiles;
+    CompareInputs compareIn;
+    CLI::App *compareCommand = app.add_subcommand(
+        "compare", "Design two projects, or two storms of one project, and show per sewer what "
+                   "differs: size, design flow, HGL, cover and excavation");
+    compareCommand->add_option("PROJECT", compareIn.projects, "Project A, and project B")
+        ->required()
+        ->expected(1, 2);
+    compareCommand
+        ->add_option("--storms", compareIn.storms,
+                     "With one project: the two storms to compare, by name")
+        ->expected(2);
+    compareCommand->add_flag("-q,--quiet", compareIn.quiet, "Print nothing but the comparison");
+
     CLI::App *importCommand = app.add_subcommand(
         "import", "Read the gravity sewer tree of a SWMM model into a zev project");
     addImportOptions(*importCommand, importFiles);
@@ -421,6 +524,8 @@ int main(int argc, char **argv)
             runImportCommand(importFiles);
         else if (reportCommand->parsed())
             runReportCommand(reportIn, reportFiles);
+        else if (compareCommand->parsed())
+            runCompareCommand(compareIn);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {
