@@ -326,7 +326,9 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
         png.emplace(OutputFile::create(outs.png, "--png"));
 
     const DesignResult result = design(in, c);
-    const Profile profile = profileFrom(start, c.project, c.order, result);
+    Profile profile = profileFrom(start, c.project, c.order, result);
+    storms::addStormGradeLines(profile, c.project,
+                               storms::runCheckStorms(c.project, c.order, result));
     if (svg)
         writeProfileSvg(profile, *svg, outs.size);
     if (png)
