@@ -232,22 +232,31 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
     const DesignResult result = design(in, c);
     if (json)
         checkRepresentableInJson(*json, c.project, result);
+    // The outputs at once, each on its own thread; a file takes its name only when all are
+    // written, and a closed or full standard output is reported once the files are in place.
     std::vector<std::function<void()>> writes;
     if (json)
         writes.emplace_back([&] { writeRecordsJson(*json, c.project, c.order, result); });
     if (csv)
         writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
+    std::exception_ptr tableFailure;
+    if (tableShown)
+        writes.emplace_back([&] {
+            try {
+                OutputFile out = OutputFile::standardOutput();
+                printResultsTable(out, c.project, c.order, result);
+                out.commit();
+            } catch (const OutputError &) {
+                tableFailure = std::current_exception();
+            }
+        });
     runTogether(writes);
     if (json)
         json->commit();
     if (csv)
         csv->commit();
-    // The table last: a closed or full standard output is reported once the files are in place.
-    if (tableShown) {
-        OutputFile out = OutputFile::standardOutput();
-        printResultsTable(out, c.project, c.order, result);
-        out.commit();
-    }
+    if (tableFailure)
+        std::rethrow_exception(tableFailure);
 }
 
 struct ProfileOutputs {
