@@ -213,7 +213,7 @@ void outfallRouting(benchmark::State &state, std::size_t elements)
         return;
     core::CalculationState &s = core::state();
     for (auto _ : state)
-        benchmark::DoNotOptimize(network::routeDesignFlow(*s.network.root(), s.param));
+        benchmark::DoNotOptimize(network::designFlow(*s.network.root(), s.param));
     reportPerElement(state, elements);
     state.counters["inflows"] = static_cast<double>(plan.maxChildren());
 }

@@ -7,6 +7,8 @@
 The header is the one source of the records, the functions, the result codes with their
 meanings and the reached-field contract of the analyses. Written from it:
   bindings/zev.pas, bindings/zev.bas    the Pascal and VBA declarations, whole files;
+  python/zev/fields.py                  the binding's field tables with units and its typed
+                                        attribute classes, a whole file;
   tools/zev/src/result_codes.cpp        the command's table of code meanings, a marked block;
   python/zev/errors.py                  the binding's table of code meanings, a marked block;
   python/zev/stopping_element.py        the binding's reached fields and walks, a marked block;
@@ -28,6 +30,7 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 HEADER = ROOT / "include" / "zev.h"
 PASCAL = ROOT / "bindings" / "zev.pas"
 VBA = ROOT / "bindings" / "zev.bas"
+PYTHON_FIELDS = ROOT / "python" / "zev" / "fields.py"
 COMMAND_CODES = ROOT / "tools" / "zev" / "src" / "result_codes.cpp"
 PYTHON_CODES = ROOT / "python" / "zev" / "errors.py"
 PYTHON_REACHED = ROOT / "python" / "zev" / "stopping_element.py"
@@ -105,8 +108,8 @@ def parse_functions(text):
     functions, family = [], ""
     # a family opens with "/* ---- Title ----"; the text below the title line is for readers of
     # the header
-    pattern = re.compile(r"/\* ---- ([^\n]*?)[\s-]*(?:\*/|\n)|ZEV_API\((\w+)\) (\w+)\((.*?)\) ZEV_NOEXCEPT;",
-                         re.S)
+    pattern = re.compile(r"/\* ---- ([^\n]*?)[\s-]*(?:\*/|\n)"
+                         r"|ZEV_API\((\w+)\) (\w+)\((.*?)\) ZEV_NOEXCEPT;", re.S)
     for m in pattern.finditer(text):
         if m.group(1) is not None:
             family = m.group(1)
@@ -233,7 +236,7 @@ def pascal_field_type(f):
     return f"array[0..{f.count - 1}] of {base}" if f.count > 1 else base
 
 
-def render_pascal(records, sizes, functions, codes):
+def render_pascal(records, sizes, functions, codes, reached, bits):
     out = [
         "{ zev: storm sewer network design calculations. Declarations for Free Pascal and Delphi.",
         "",
@@ -294,11 +297,18 @@ def render_pascal(records, sizes, functions, codes):
                          (")" if params else "") + tail + ";", "")
         out.append(f"  {convention}; external ZevLibrary name '{fn.name}';")
 
-    out += ["", "{ Result codes; zevCodeMeaning gives the meaning of a code returned by the function",
-            "  named (the small codes mean different things for different functions). }",
+    out += ["", "{ Result codes; zevCodeMeaning gives the meaning of a code returned by the",
+            "  function named (the small codes mean different things for different functions). }",
             "const"]
     for c in codes:
         out.append(f"  {c.name} = {c.value};")
+    out += ["", "{ Where a failed analysis stopped: the byte offset in TManholeSewer of the field",
+            "  each analysis writes on every element it reaches before anything there can fail,",
+            "  and its walk. Add every record with those fields holding the Double whose bits are",
+            "  ZEV_UNREACHED_BITS; the element that stopped a walk is the last, in the walk's",
+            "  order, whose field no longer holds them. }",
+            "const"]
+    out += pascal_reached(records, reached, bits)
     out += ["", "function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;",
             "", "implementation", "",
             "function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;",
@@ -309,6 +319,34 @@ def render_pascal(records, sizes, functions, codes):
         out += [f"  if {test} then", "    Exit('" + c.meaning.replace("'", "''") + "');"]
     out += ["  Result := 'unknown result code';", "end;", "", "end.", ""]
     return "\n".join(out)
+
+
+def reached_constants(records, reached):
+    """(name, value, comment) of the walk codes and of each analysis's walk and field offset."""
+    offsets = {f.name: f.offset for f in records["ManholeSewer"]}
+    rows = [("ZEV_WALK_PARENT_FIRST", 1, ""), ("ZEV_WALK_UPSTREAM_FIRST", 2, "")]
+    for export, (field, walk) in reached.items():
+        macro = "ZEV_" + re.sub(r"([A-Z])", r"_\1", export[len("zev_"):]).upper()
+        rows.append((f"{macro}_WALK", "ZEV_WALK_" + walk.upper().replace("-", "_"), ""))
+        rows.append((f"{macro}_REACHED_OFFSET", offsets[field], field))
+    return rows
+
+
+def pascal_reached(records, reached, bits):
+    out = []
+    for name, value, field in reached_constants(records, reached):
+        out.append(f"  {name} = {value};" + (f" {{ {field} }}" if field else ""))
+    out.append(f"  ZEV_UNREACHED_BITS = UInt64(${bits:016X});")
+    return out
+
+
+def vba_reached(records, reached, bits):
+    out = []
+    for name, value, field in reached_constants(records, reached):
+        out.append(f"Public Const {name} As Long = {value}" + (f" ' {field}" if field else ""))
+    out.append(f"Public Const ZEV_UNREACHED_LOW_WORD As Long = &H{bits & 0xFFFFFFFF:08X}")
+    out.append(f"Public Const ZEV_UNREACHED_HIGH_WORD As Long = &H{bits >> 32:08X}")
+    return out
 
 
 # ---- VBA -----------------------------------------------------------------------------------------
@@ -329,7 +367,7 @@ def vba_param(ctype, name):
     return declarations[ctype]
 
 
-def render_vba(records, sizes, functions, codes):
+def render_vba(records, sizes, functions, codes, reached, bits):
     out = [
         "Attribute VB_Name = \"zev\"",
         "' zev: storm sewer network design calculations. Declarations for VBA 7 (Office 2010",
@@ -377,8 +415,15 @@ def render_vba(records, sizes, functions, codes):
                        + f"' {note}")
         out.append("")
 
-    out.append("' Result codes; zevCodeMeaning gives the meaning of a code returned by the function")
-    out.append("' named (the small codes mean different things for different functions).")
+    out += ["' Where a failed analysis stopped: the byte offset in ManholeSewer of the field",
+            "' each analysis writes on every element it reaches before anything there can fail,",
+            "' and its walk. Add every record with those fields holding the two words below (low",
+            "' word at the offset, high word 4 bytes on); the element that stopped a walk is the",
+            "' last, in the walk's order, whose field no longer holds them."]
+    out += vba_reached(records, reached, bits)
+    out.append("")
+    out.append("' Result codes; zevCodeMeaning gives the meaning of a code returned by the")
+    out.append("' function named (the small codes mean different things for different functions).")
     for c in codes:
         out.append(f"Public Const {c.name} As Long = {c.value}")
     out.append("")
@@ -462,6 +507,79 @@ def render_vba(records, sizes, functions, codes):
     # VBA modules are CRLF text
     return "\r\n".join(out)
 
+# ---- Python: the records' fields, with units, and typed attribute classes ---------------------
+
+UNITS = ("in/hr", "ft/ft", "ft/s", "cu ft", "sq in", "cfs", "min", "in", "ft")
+PYTHON_TYPES = {"int32_t": "int", "double": "float"}
+PYTHON_RECORDS = {"FlowState": "FLOW_STATE", "SystemParam": "SYSTEM_PARAM",
+                  "ManholeSewer": "MANHOLE_SEWER"}
+ATTRIBUTE_CLASSES = {"SystemParam": "SystemFields", "ManholeSewer": "ElementFields"}
+
+
+def unit_and_note(note):
+    """The unit a field comment opens with ("" for none) and the rest of the comment."""
+    for unit in UNITS:
+        m = re.match(rf"{re.escape(unit)}(?![/\w])[,;]?\s*(.*)$", note)
+        if m:
+            return unit, m.group(1)
+    return "", note
+
+
+def snake(name):
+    return re.sub(r"(?<=[a-z0-9])([A-Z])", r"_\1", name).lower()
+
+
+def render_python(records):
+    out = [
+        "# Generated by bindings/generate.py from include/zev.h: do not edit.",
+        '"""The fields of the three records as the header declares them, in layout order.',
+        "",
+        "Field: the header's name, its C type (int32_t, double or a record's name), its count (an",
+        "array's length, else 1), its unit (\"\" for none), the header's note on it, and whether the",
+        "analyses write it (a result) rather than the host. The attribute classes declare the",
+        "snake_case attribute of each field with its Python type, for zev.records' views.",
+        '"""',
+        "",
+        "from typing import NamedTuple, Tuple",
+        "",
+        "from .flow_state import FlowState",
+        "",
+        "",
+        "class Field(NamedTuple):",
+        "    name: str",
+        "    ctype: str",
+        "    count: int",
+        "    unit: str",
+        "    note: str",
+        "    result: bool",
+        "",
+    ]
+    for record, constant in PYTHON_RECORDS.items():
+        out += ["", f"{constant}: Tuple[Field, ...] = ("]
+        for f in records[record]:
+            unit, note = unit_and_note(f.note)
+            result = note.startswith("out") or note.startswith("written by")
+            note = re.sub(r"^out:?\s*", "", note)
+            out.append(f"    Field({f.name!r}, {f.ctype!r}, {f.count}, {unit!r}, {note!r},"
+                       f" {result}),")
+        out.append(")")
+    for record, cls in ATTRIBUTE_CLASSES.items():
+        out += ["", "", f"class {cls}:",
+                f'    """The attributes of a {record}, each named for its field in snake_case."""',
+                ""]
+        for f in records[record]:
+            if f.name.startswith("reserved"):
+                continue
+            kind = PYTHON_TYPES.get(f.ctype, f.ctype)
+            if f.count > 1:
+                kind = f"Tuple[{kind}, ...]"
+            unit, note = unit_and_note(f.note)
+            note = re.sub(r"^out:?\s*", "", note)
+            head = ", ".join(part for part in (f.name, unit) if part)
+            out.append(f"    {snake(f.name)}: {kind}")
+            out.append(f'    """{head}: {note}."""' if note else f'    """{head}."""')
+    return "\n".join(out) + "\n"
+
 
 # ---- Blocks in hand-written files -----------------------------------------------------------
 
@@ -500,7 +618,8 @@ def render_python_reached(reached, bits):
            "REACHED_FIELDS = {"]
     for export, (field, walk) in reached.items():
         out.append(f"    {export!r}: ({field!r}, {walk!r}),")
-    out += ["}", "", "# a quiet NaN that no calculation of the library produces, as the bits of a double",
+    out += ["}", "",
+            "# a quiet NaN that no calculation of the library produces, as the bits of a double",
             f"UNREACHED_BITS = 0x{bits:016X}"]
     return out
 
@@ -540,12 +659,14 @@ def main():
     functions = parse_functions(text)
     codes = parse_result_codes(text, functions)
     reached, bits = parse_reached_fields(text, functions, records)
-    outputs = {PASCAL: render_pascal(records, sizes, functions, codes),
-               VBA: render_vba(records, sizes, functions, codes),
+    outputs = {PASCAL: render_pascal(records, sizes, functions, codes, reached, bits),
+               VBA: render_vba(records, sizes, functions, codes, reached, bits),
                COMMAND_CODES: with_block(COMMAND_CODES, "//", render_command_codes(codes)),
                PYTHON_CODES: with_block(PYTHON_CODES, "#", render_python_codes(codes)),
-               PYTHON_REACHED: with_block(PYTHON_REACHED, "#", render_python_reached(reached, bits)),
-               README: with_block(README, "<!--", render_readme_codes(codes), " -->")}
+               PYTHON_REACHED: with_block(PYTHON_REACHED, "#",
+                                          render_python_reached(reached, bits)),
+               README: with_block(README, "<!--", render_readme_codes(codes), " -->"),
+               PYTHON_FIELDS: render_python(records)}
 
     stale = []
     for path, content in outputs.items():

@@ -117,8 +117,26 @@ Public Const ManholeSewer_beddingDepth As Long = 532      ' Double; ft, out
 Public Const ManholeSewer_trenchBottomWidth As Long = 540 ' Double; ft, out
 Public Const ManholeSewer_excavationVolume As Long = 548  ' Double; cu ft, out
 
-' Result codes; zevCodeMeaning gives the meaning of a code returned by the function
-' named (the small codes mean different things for different functions).
+' Where a failed analysis stopped: the byte offset in ManholeSewer of the field
+' each analysis writes on every element it reaches before anything there can fail,
+' and its walk. Add every record with those fields holding the two words below (low
+' word at the offset, high word 4 bytes on); the element that stopped a walk is the
+' last, in the walk's order, whose field no longer holds them.
+Public Const ZEV_WALK_PARENT_FIRST As Long = 1
+Public Const ZEV_WALK_UPSTREAM_FIRST As Long = 2
+Public Const ZEV_CALC_LOCAL_CONTRIB_WALK As Long = ZEV_WALK_PARENT_FIRST
+Public Const ZEV_CALC_LOCAL_CONTRIB_REACHED_OFFSET As Long = 204 ' localFlow
+Public Const ZEV_SIZE_SEWERS_WALK As Long = ZEV_WALK_UPSTREAM_FIRST
+Public Const ZEV_SIZE_SEWERS_REACHED_OFFSET As Long = 212 ' designFlow
+Public Const ZEV_CALC_BACKWATER_WALK As Long = ZEV_WALK_PARENT_FIRST
+Public Const ZEV_CALC_BACKWATER_REACHED_OFFSET As Long = 412 ' lossHead
+Public Const ZEV_CALC_EXCAVATON_WALK As Long = ZEV_WALK_PARENT_FIRST
+Public Const ZEV_CALC_EXCAVATON_REACHED_OFFSET As Long = 548 ' excavationVolume
+Public Const ZEV_UNREACHED_LOW_WORD As Long = &H76000DE5
+Public Const ZEV_UNREACHED_HIGH_WORD As Long = &H7FF87A65
+
+' Result codes; zevCodeMeaning gives the meaning of a code returned by the
+' function named (the small codes mean different things for different functions).
 Public Const ZEV_OK As Long = 0
 Public Const ZEV_ROOT_ALLOCATION_FAILED As Long = -1
 Public Const ZEV_EMPTY_NETWORK As Long = 1

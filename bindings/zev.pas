@@ -220,8 +220,8 @@ function zev_calcChannelLen(totalLength: Double; overlandLength: Double): Double
 function zev_calcOverlandLen(length: Double; maxLength: Double): Double;
   {$IFDEF ZEV_STDCALL}stdcall{$ELSE}cdecl{$ENDIF}; external ZevLibrary name 'zev_calcOverlandLen';
 
-{ Result codes; zevCodeMeaning gives the meaning of a code returned by the function
-  named (the small codes mean different things for different functions). }
+{ Result codes; zevCodeMeaning gives the meaning of a code returned by the
+  function named (the small codes mean different things for different functions). }
 const
   ZEV_OK = 0;
   ZEV_ROOT_ALLOCATION_FAILED = -1;
@@ -240,6 +240,24 @@ const
   ZEV_INCONSISTENT_OUTLET_GRADES = 3355;
   ZEV_SUBCRITICAL_PROFILE_FAILED = 3455;
   ZEV_SUPERCRITICAL_STEP_FAILED = 3505;
+
+{ Where a failed analysis stopped: the byte offset in TManholeSewer of the field
+  each analysis writes on every element it reaches before anything there can fail,
+  and its walk. Add every record with those fields holding the Double whose bits are
+  ZEV_UNREACHED_BITS; the element that stopped a walk is the last, in the walk's
+  order, whose field no longer holds them. }
+const
+  ZEV_WALK_PARENT_FIRST = 1;
+  ZEV_WALK_UPSTREAM_FIRST = 2;
+  ZEV_CALC_LOCAL_CONTRIB_WALK = ZEV_WALK_PARENT_FIRST;
+  ZEV_CALC_LOCAL_CONTRIB_REACHED_OFFSET = 204; { localFlow }
+  ZEV_SIZE_SEWERS_WALK = ZEV_WALK_UPSTREAM_FIRST;
+  ZEV_SIZE_SEWERS_REACHED_OFFSET = 212; { designFlow }
+  ZEV_CALC_BACKWATER_WALK = ZEV_WALK_PARENT_FIRST;
+  ZEV_CALC_BACKWATER_REACHED_OFFSET = 412; { lossHead }
+  ZEV_CALC_EXCAVATON_WALK = ZEV_WALK_PARENT_FIRST;
+  ZEV_CALC_EXCAVATON_REACHED_OFFSET = 548; { excavationVolume }
+  ZEV_UNREACHED_BITS = UInt64($7FF87A6576000DE5);
 
 function zevCodeMeaning(code: Int32; const functionName: AnsiString): AnsiString;
 

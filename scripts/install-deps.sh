@@ -4,8 +4,12 @@
 #
 #   build     a C++ compiler, CMake and Ninja: the library
 #   command   the zev command's libraries, pkg-config and fonts
+#   gis       GDAL, for the command's optional GIS exports, and its utilities to read them back
 #   tests     GoogleTest, Clang with its sanitizer runtimes, Google Benchmark, Python with pytest,
-#             Free Pascal for the Pascal unit's test
+#             Free Pascal for the Pascal unit's test; Chromium and poppler, in which the design
+#             report's tests open its HTML and PDF
+#   python    the Python wheel's build (setuptools, wheel, pip), the virtual environment its test
+#             installs it into, and pandas for the DataFrame
 #   windows   the Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to
 #             run the 64-bit test programs
 set -euo pipefail
@@ -14,12 +18,14 @@ declare -A groups=(
   [build]="cmake ninja-build g++"
   [command]="pkg-config libfmt-dev libcli11-dev nlohmann-json3-dev libcsv-dev libcairo2-dev
              libpango1.0-dev fonts-dejavu-core"
+  [gis]="libgdal-dev gdal-bin"
   [tests]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev python3
            python3-pytest fp-compiler"
+  [python]="python3 python3-setuptools python3-wheel python3-pip python3-venv python3-pandas"
   [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64"
 )
 
-(($#)) || set -- build command tests windows
+(($#)) || set -- build command gis tests python windows
 packages=()
 for group in "$@"; do
   [ -n "${groups[$group]:-}" ] || { echo "install-deps.sh: no group '$group'" >&2; exit 64; }

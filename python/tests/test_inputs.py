@@ -113,9 +113,9 @@ PROJECT_FILES = {
                           "element 2.slope must be a number"),
     "a result field": (file_of(project_text(**{"elements.1.rise": 24.0})), "rise"),
     "a missing field": (file_of(project_text(**{"elements.1.manningN": DROP})), "lacks manningN"),
-    "a FIFO": (fifo, "not a regular file"),
-    "a folder": (lambda folder: folder, "not a regular file"),
-    "/dev/zero": (lambda folder: "/dev/zero", "not a regular file"),
+    "a FIFO": (fifo, "a FIFO, not a regular file"),
+    "a folder": (lambda folder: folder, "a folder, not a regular file"),
+    "/dev/zero": (lambda folder: "/dev/zero", "a device, not a regular file"),
     "CSV linked to /etc/passwd": (csv_link_to("/etc/passwd"), "leads out of the project"),
     "CSV linked to /proc/self/environ": (csv_link_to("/proc/self/environ"), "leads out"),
     "CSV in a linked folder": (linked_folder, "leads out of the project"),
@@ -151,7 +151,7 @@ def test_a_project_with_a_bom_and_crlf_line_ends_designs_as_without(lib, tmp_pat
     for path in (plain, dressed):
         with zev.Network.from_project(path, library=lib) as net:
             net.design()
-            designed.append(net.results()["elements"])
+            designed.append(net.results_document()["elements"])
     assert designed[0] == designed[1]
 
 
@@ -243,3 +243,12 @@ def test_threads_sharing_a_network_see_only_whole_designs(lib):
             thread.join()
     assert failures == []
     assert len(seen) == 800 and all(seen)
+
+
+@pytest.mark.parametrize("where", ["title", "system.idfTable", "elements.1.slope"])
+def test_nesting_within_the_parsers_reach_is_refused_by_type(lib, tmp_path, where):
+    nested = "[" * 500 + "]" * 500
+    text = project_text(**{where: "NESTED"}).replace('"NESTED"', nested)
+    with pytest.raises(Exception) as raised:
+        zev.Network.from_project(write(tmp_path, "p.json", text), library=lib)
+    assert_clear_refusal(raised.value, "p.json")

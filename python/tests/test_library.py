@@ -59,24 +59,30 @@ def test_a_library_without_every_export_is_refused():
         zev.load_library(_ctypes.__file__)
 
 
-def test_search_falls_back_through_build_tree_and_system(lib, tmp_path, monkeypatch):
+def test_search_falls_back_through_package_build_tree_and_system(lib, tmp_path, monkeypatch):
     monkeypatch.delenv("ZEV_LIBRARY", raising=False)
+    absent_package = str(tmp_path / "site-packages" / "zev" / "libzev.so.1")
     absent_build = str(tmp_path / "build" / "release" / "src" / "libzev.so.1")
+    monkeypatch.setattr(finding, "_package_files", lambda: iter([absent_package]))
     monkeypatch.setattr(finding, "_build_tree_files", lambda: iter([absent_build]))
     monkeypatch.setattr(finding, "_FILE_NAMES", ("libzev-absent.so.1",))
     monkeypatch.setattr(finding, "_SYSTEM_DIRS", (str(tmp_path / "lib"),))
     with pytest.raises(zev.LibraryNotFoundError) as raised:
         zev.load_library()
     assert [place for place, _ in raised.value.tried] == [
+        absent_package,
         absent_build,
         "libzev-absent.so.1 (dynamic loader search)",
         str(tmp_path / "lib" / "libzev-absent.so.1"),
     ]
     assert "ZEV_LIBRARY" in str(raised.value)
 
-    monkeypatch.setattr(finding, "_SYSTEM_DIRS", (os.path.dirname(lib.path),))
-    monkeypatch.setattr(finding, "_FILE_NAMES", (os.path.basename(lib.path),))
-    assert zev.load_library().path == lib.path
+    # A file name the loader's own search cannot find among the libraries already loaded.
+    system_copy = tmp_path / "lib" / "libzev-system.so.1"
+    system_copy.parent.mkdir()
+    shutil.copy(lib.path, system_copy)
+    monkeypatch.setattr(finding, "_FILE_NAMES", (system_copy.name,))
+    assert zev.load_library().path == str(system_copy)
 
 
 def test_without_a_path_the_build_tree_next_to_the_package_is_found(lib, monkeypatch):

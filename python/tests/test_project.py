@@ -53,7 +53,7 @@ def test_examples_are_shipped():
 def test_design_matches_the_tool(lib, example, tmp_path):
     with zev.Network.from_project(example, library=lib) as net:
         net.design()
-        ours = json.loads(json.dumps(net.results()))  # as a JSON reader sees the file
+        ours = json.loads(json.dumps(net.results_document()))  # as a JSON reader sees the file
         net.write_results(tmp_path / "ours.json")
     assert differences(tool_records(example, tmp_path), ours) == []
     # The file is written from the records directly: it must be the text json.dump gives.
@@ -69,7 +69,7 @@ def test_results_file_of_an_unfinished_design_is_the_text_of_results(lib, tmp_pa
         with pytest.raises(zev.ZevError):
             net.design()
         net.write_results(tmp_path / "ours.json")
-        expected = json.dumps(net.results(), indent=2) + "\n"
+        expected = json.dumps(net.results_document(), indent=2) + "\n"
     assert (tmp_path / "ours.json").read_text() == expected
 
 
@@ -82,7 +82,7 @@ def test_a_changed_size_designs_as_the_tool_designs_the_saved_project(lib, tmp_p
         larger = sewer["rise"] + 6.0  # in, the next size up or more
         net.update(sewer["id"], givenRise=larger, givenSpan=larger)
         net.design()
-        changed = net.results()
+        changed = net.results_document()
         net.save_project(tmp_path / "changed.json")
     assert next(e for e in changed["elements"] if e["id"] == sewer["id"])["rise"] == larger
     assert differences(tool_records(tmp_path / "changed.json", tmp_path),

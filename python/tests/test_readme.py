@@ -1,11 +1,10 @@
 """The examples of the binding's README run as shown."""
 
-import os
 import re
 import subprocess
 import sys
 
-from conftest import SOURCE_ROOT
+from conftest import SOURCE_ROOT, binding_environment
 
 
 def readme_python_blocks():
@@ -20,7 +19,7 @@ def test_readme_example_runs(lib, tmp_path):
     (tmp_path / "examples").symlink_to(SOURCE_ROOT / "examples")
     script = tmp_path / "design.py"
     script.write_text("\n".join(blocks))
-    env = dict(os.environ, PYTHONPATH=str(SOURCE_ROOT / "python"), ZEV_LIBRARY=lib.path)
+    env = binding_environment(ZEV_LIBRARY=lib.path)
     run = subprocess.run([sys.executable, str(script)], cwd=tmp_path, env=env,
                          capture_output=True, text=True, check=False)
     assert run.returncode == 0, run.stderr

@@ -22,8 +22,8 @@ Units:
 """
 
 import enum
-from collections import namedtuple
 
+from .flow_state import FlowState
 from .input_error import InputError, excerpt
 from .library import default_library
 from .records import as_int32
@@ -47,27 +47,6 @@ class Shape(enum.IntEnum):
 
     CIRCULAR = 0
     BOX = 1
-
-
-class FlowState(namedtuple("FlowState", "depth velocity area wetted_perimeter froude")):
-    """One flow condition in a conduit.
-
-    depth and wetted_perimeter in inches, area in square inches, velocity in ft/s, froude
-    dimensionless. All five 0, the zero state, means the library found no solution.
-    """
-
-    __slots__ = ()
-
-    @property
-    def found(self):
-        """False for the zero state, which means that there is no solution."""
-        return any(self)
-
-    @classmethod
-    def from_record(cls, record):
-        """The named tuple of a zev.records.FlowState structure."""
-        return cls(record.depth, record.velocity, record.area, record.wettedPerimeter,
-                   record.froude)
 
 
 def _shape(shape):

@@ -52,7 +52,8 @@ def _short_repr(value):
     if isinstance(value, (list, tuple, dict, set)):
         items = value.values() if isinstance(value, dict) else value
         small = len(value) <= 8 and all(_is_small_scalar(item) for item in items)
-        return repr(value) if small else f"<a {type(value).__name__} of {len(value)} items>"
+        count = f"{len(value)} item" + ("" if len(value) == 1 else "s")
+        return repr(value) if small else f"<a {type(value).__name__} of {count}>"
     return repr(value)
 
 

@@ -7,8 +7,9 @@ call with a wrong argument type fails in Python instead of passing garbage to C.
 Where the library is looked for, in order:
   1. the path passed to load_library() or Network(library=...);
   2. the path in the environment variable ZEV_LIBRARY;
-  3. the build tree next to this package (build/release, build/clang);
-  4. the dynamic loader's own search (LD_LIBRARY_PATH, the loader cache, the system directories)
+  3. this package's own folder, where an installed wheel carries its copy (libzev.so.1, zev.dll);
+  4. the build tree next to this package (build/release, build/clang);
+  5. the dynamic loader's own search (LD_LIBRARY_PATH, the loader cache, the system directories)
      and /usr/local/lib, where the default install puts it.
 An explicit path or ZEV_LIBRARY is final: when it cannot be loaded that is the error, rather than
 quietly loading some other copy of the library. A path is always made absolute before loading,
@@ -17,6 +18,7 @@ so a bare name in ZEV_LIBRARY cannot turn into a search of the loader's director
 
 import ctypes
 import os
+import re
 import sys
 import threading
 from pathlib import Path
@@ -24,7 +26,8 @@ from pathlib import Path
 from .errors import LibraryNotFoundError
 from .records import FlowState, ManholeSewer, SystemParam
 
-__all__ = ["Library", "load_library", "default_library", "use_library", "PROTOTYPES"]
+__all__ = ["Library", "load_library", "default_library", "use_library", "library_version",
+           "PROTOTYPES"]
 
 _i32 = ctypes.c_int32
 _f64 = ctypes.c_double
@@ -128,6 +131,30 @@ class Library:
         return f"<zev.Library {self.path}>"
 
 
+def _package_files():
+    folder = Path(__file__).resolve().parent
+    for name in _FILE_NAMES:
+        yield str(folder / name)
+
+
+def library_version():
+    """The library's version, which is the package's: the one written into the package when
+    its wheel was built, else that of include/zev.h in the source tree around it."""
+    try:
+        from ._version import __version__
+        return __version__
+    except ImportError:
+        pass
+    header = Path(__file__).resolve().parents[2] / "include" / "zev.h"
+    try:
+        text = header.read_text(encoding="utf-8")
+    except OSError:
+        return "0+unknown"
+    parts = [re.search(rf"^#define ZEV_VERSION_{part} (\d+)$", text, re.M)
+             for part in ("MAJOR", "MINOR", "PATCH")]
+    return ".".join(m.group(1) for m in parts) if all(parts) else "0+unknown"
+
+
 def _build_tree_files():
     root = Path(__file__).resolve().parents[2]
     for preset in _BUILD_PRESETS:
@@ -161,7 +188,8 @@ def _try_loader_search(name, tried):
 
 
 def load_library(path=None):
-    """Loads the library: from `path`, else ZEV_LIBRARY, else the build tree or system.
+    """Loads the library: from `path`, else ZEV_LIBRARY, else this package, the build tree or
+    the system.
 
     Raises LibraryNotFoundError naming every place tried and why each failed.
     """
@@ -176,7 +204,7 @@ def load_library(path=None):
             place = f"{os.path.abspath(os.fspath(path))} ({origin})"
             raise LibraryNotFoundError([(place, error)]) from None
     tried = []
-    for candidate in _build_tree_files():
+    for candidate in (*_package_files(), *_build_tree_files()):
         library = _try_file(candidate, tried)
         if library is not None:
             return library

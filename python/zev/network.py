@@ -19,6 +19,10 @@ design() rebuilds the tree from the inputs first, and a changed input (update())
 the same rebuild. That is what makes "change a size, design again" give the same result as a
 fresh run with the changed size.
 
+Results come back as zev.Element records (element(), results()): snake_case attributes with
+their units in their docstrings, the header's names by subscript. One lock, held through every
+call on the library's state, lets threads share a Network: their calls take turns.
+
 Units are those of the records: inches for conduit sizes and depths, feet for lengths and
 elevations (see zev.records).
 """
@@ -31,6 +35,7 @@ import os
 import threading
 
 from . import project as _project
+from . import results_table as _table
 from . import stopping_element as _stopping
 from . import errors as _codes
 from .errors import NetworkBusyError, ZevError
@@ -39,12 +44,13 @@ from .library import Library, default_library, load_library
 from .results_json import write_results_json
 from .records import (
     ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, SYSTEM_INPUT_FIELDS, ManholeSewer, SystemParam,
-    as_int32, record_from_mapping, record_to_dict,
+    Element, System, as_double, as_int32, record_from_mapping, record_to_dict,
 )
 
 __all__ = ["Network"]
 
 _ELEMENT_INPUTS = frozenset(ELEMENT_INPUT_FIELDS)
+_PLAN_KEYS = ("name", "x", "y")  # an element's plan data, kept by the host
 _SYSTEM_INPUTS = frozenset(SYSTEM_INPUT_FIELDS)
 
 _ADD = "zev_addManholeSewer"
@@ -77,13 +83,15 @@ def _holding_state(method):
 
 
 class _Element:
-    """The inputs of one element as the host gave them: its record and its parent's id."""
+    """The inputs of one element as the host gave them: its record, its parent's id and its
+    plan data (name, x and y), which the host keeps and the library never sees."""
 
-    __slots__ = ("parent", "record")
+    __slots__ = ("parent", "record", "plan")
 
-    def __init__(self, parent, record):
+    def __init__(self, parent, record, plan=None):
         self.parent = parent  # None for the outfall
         self.record = record
+        self.plan = plan      # None, or a dict of some of "name", "x" (ft), "y" (ft)
 
 
 def _fields_of(element):
@@ -95,6 +103,25 @@ def _fields_of(element):
     if hasattr(element, "items"):
         return dict(element.items())
     raise InputTypeError(f"an element is a dict or a dataclass instance, not {excerpt(element)}")
+
+
+def _plan_data(fields):
+    """Takes the plan data (name, x, y) out of an element's fields; None when there is none."""
+    if "name" not in fields and "x" not in fields and "y" not in fields:
+        return None
+    plan = {key: fields.pop(key) for key in _PLAN_KEYS if key in fields}
+    label = f"element {excerpt(fields.get('id'))}"
+    name = plan.get("name")
+    if name is not None and not (isinstance(name, str) and name.strip() and name.isprintable()
+                                 and len(name.strip()) <= _project.MAX_NAME_CHARACTERS):
+        raise InputError(f"{label}: a name is printable text of 1 to"
+                         f" {_project.MAX_NAME_CHARACTERS} characters, not {excerpt(name)}")
+    if name is not None:
+        plan["name"] = name.strip()
+    for axis in ("x", "y"):
+        if axis in plan:
+            plan[axis] = as_double(plan[axis], f"{label}.{axis}")
+    return plan
 
 
 def _resolve_library(library):
@@ -140,6 +167,7 @@ class Network:
         self._open = False
         self.title = None    # the project's title, when it came from a project file
         self._source = None  # the project file it came from
+        self.info = {}       # the project's plan data: project, engineer, date, crs, checks
         if system:
             self.set_system(system)
         for element in elements:
@@ -212,11 +240,12 @@ class Network:
 
     @_holding_state
     def system(self):
-        """The library's parameter block as a dict, with totalExcavation (cu ft) after a design."""
+        """The library's parameter block as a zev.System (total_excavation, cu ft, after a
+        design), by snake_case attribute or by the header's names."""
         self._require_open()
         block = SystemParam()
         self._library.zev_getSystemParam(ctypes.byref(block))
-        return record_to_dict(block, SYSTEM_FIELDS)
+        return System(record_to_dict(block, SYSTEM_FIELDS))
 
     # ---- elements -------------------------------------------------------------------------
 
@@ -235,16 +264,18 @@ class Network:
         misnamed, missing or unusable field.
         """
         if isinstance(element, ManholeSewer):
-            record, given = ManholeSewer.from_buffer_copy(element), None
+            record, given, plan = ManholeSewer.from_buffer_copy(element), None, None
         else:
             fields = _fields_of(element)
             if fields.get("id") is None:
                 raise InputError(f"an element needs an 'id': {excerpt(element)}")
             given = fields.pop("parent", None)
+            plan = _plan_data(fields)
             element_id = fields["id"]
             label = f"element {element_id if element_id.__class__ is int else excerpt(element_id)}"
             record = record_from_mapping(ManholeSewer, fields, label, allowed=_ELEMENT_INPUTS)
-            missing = _project.missing_fields(dict(fields, parent=parent if given is None else given))
+            missing = _project.missing_fields(fields, sewer=(parent if given is None else given)
+                                              is not None)
             if missing:
                 raise InputError(f"{label} lacks {', '.join(missing)}")
         if parent is not None and given is not None and parent != given:
@@ -259,7 +290,7 @@ class Network:
             raise InputError(
                 f"element {record.id} has no parent, but element {self._outfall()} is already"
                 " the outfall; every other element names its downstream element in 'parent'")
-        self._inputs[record.id] = _Element(parent, record)
+        self._inputs[record.id] = _Element(parent, record, plan)
         self._children.setdefault(parent, []).append(record.id)
         if self._open and not self._stale and (parent is None or parent in self._held):
             self._attach(record.id)
@@ -424,16 +455,19 @@ class Network:
 
     @_holding_state
     def element(self, element_id):
-        """The library's record of an element as a dict of every field, results included.
+        """The library's record of an element, results included, as a zev.Element.
 
-        A field that no analysis has written yet holds the value the element was added with.
+        Attributes in snake_case (``up_hgl``, ft; ``normal_state.depth``, in) or the header's
+        names by subscript (``["upHgl"]``). A field that no analysis has written yet holds the
+        value the element was added with.
         """
         self._require_open()
-        return record_to_dict(self._result_record(element_id))
+        return Element(record_to_dict(self._result_record(element_id)),
+                       self._inputs[element_id].parent)
 
     @_holding_state
     def elements(self):
-        """The records of all elements, in the order they were added."""
+        """The records of all elements, as zev.Element, in the order they were added."""
         return [self.element(element_id) for element_id in self._inputs]
 
     @_holding_state
@@ -458,23 +492,32 @@ class Network:
         values = record_to_dict(entry.record, ELEMENT_INPUT_FIELDS)
         if entry.parent is not None:
             values["parent"] = entry.parent
+        values.update(entry.plan or {})
         return values
+
+    def name(self, element_id):
+        """The element's name as the project gives it, None when it has none."""
+        entry = self._inputs.get(element_id)
+        if entry is None:
+            raise ZevError(3, _GET, element=element_id)
+        return (entry.plan or {}).get("name")
 
     # ---- project files --------------------------------------------------------------------
 
     @classmethod
-    def from_project(cls, project, library=None):
+    def from_project(cls, project, library=None, elements_csv=None):
         """A Network holding the title, parameters and elements of a project (path or dict).
 
-        The project holds inputs only, as the command-line tool reads it (zev.project). Raises
-        InputError naming the file and the entry for anything the tool would refuse.
+        The project holds inputs only, as the command-line tool reads it (zev.project); with
+        `elements_csv` the elements come from that CSV file instead. Raises InputError naming
+        the file and the entry for anything the tool would refuse.
         """
         source = None
         if hasattr(project, "items"):
             _project.check_project(project)
         else:
             source = project
-            project = _project.load_project(project)
+            project = _project.load_project(project, elements_csv)
         try:
             network = cls(system=project["system"], elements=project["elements"],
                           library=library)
@@ -483,6 +526,7 @@ class Network:
                 raise
             raise InputError(f"{shown(os.fspath(source))}: {error}", source) from None
         network.title = project.get("title", "")
+        network.info = {key: project[key] for key in _project.PLAN_KEYS if key in project}
         network._source = source
         return network
 
@@ -490,6 +534,7 @@ class Network:
     def to_project(self):
         """The inputs, changes included, as a project dict the command-line tool can run."""
         project = {} if self.title is None else {"title": self.title}
+        project.update(self.info)
         project["system"] = record_to_dict(self._system, SYSTEM_INPUT_FIELDS)
         project["elements"] = [self.inputs(element_id) for element_id in self._inputs]
         return project
@@ -500,20 +545,43 @@ class Network:
 
     @_holding_state
     def results(self):
+        """Every element's record after the analyses, as zev.Element objects in the order the
+        elements were added (``[e.up_hgl for e in net.results()]``, ft)."""
+        return [self.element(element_id) for element_id in self._inputs]
+
+    @_holding_state
+    def results_document(self):
         """Every parameter and every field of every element, as the tool's --json writes them.
 
         {"title": ..., "system": {...}, "elements": [{"parent": id, <every field>}, ...]}, the
-        elements in the order they were added and the outfall without "parent"; "title" only
-        for a Network made from a project.
+        elements in the order they were added and the outfall without "parent"; "title" and
+        the project's plan data only for a Network made from a project.
         """
         elements = []
         for element_id, entry in self._inputs.items():
             values = {} if entry.parent is None else {"parent": entry.parent}
-            values.update(self.element(element_id))
+            values.update(entry.plan or {})
+            values.update(self.element(element_id).to_dict())
             elements.append(values)
         results = {} if self.title is None else {"title": self.title}
-        results.update(system=self.system(), elements=elements)
+        results.update((key, self.info[key]) for key in _project.PLAN_KEYS[:4]
+                       if self.info.get(key) not in (None, ""))
+        results.update(system=self.system().to_dict(), elements=elements)
         return results
+
+    def results_frame(self):
+        """The results as a pandas DataFrame: one row per element, indexed by id, in the order
+        the elements were added; columns "parent" and "name", then every field in snake_case
+        with its unit (``up_hgl_ft``, ``normal_state_depth_in``). Needs pandas."""
+        return _table.results_frame(self)
+
+    def to_csv(self, path):
+        """Writes the results table as `zev design --csv` writes it: one row per sewer."""
+        with _state_lock:
+            self._require_open()
+            rows = [(self.element(i), self.element(e.parent).id, (e.plan or {}).get("name", ""))
+                    for i, e in self._inputs.items() if e.parent is not None]
+        _project.replace_file(path, lambda stream: _table.write_csv(stream, rows))
 
     @_holding_state
     def write_results(self, path):
@@ -525,10 +593,12 @@ class Network:
         self._refuse_overwriting_source(path)
         system = SystemParam()
         self._library.zev_getSystemParam(ctypes.byref(system))
-        elements = ((entry.parent, self._result_record(element_id))
+        elements = ((entry.parent, entry.plan, self._result_record(element_id))
                     for element_id, entry in self._inputs.items())
+        info = {key: self.info[key] for key in _project.PLAN_KEYS[:4]
+                if self.info.get(key) not in (None, "")}
         _project.replace_file(path, lambda stream: write_results_json(
-            stream, self.title, system, elements))
+            stream, self.title, info, system, elements))
 
     def _refuse_overwriting_source(self, path):
         if self._source is None:

@@ -40,14 +40,20 @@ from .records import (
 __all__ = ["load_project", "save_project", "read_json", "write_json", "replace_file"]
 
 _PROJECT_KEYS = ("title", "system", "elements")
+# The project's plan data, which the host keeps and the library never sees: what a report's
+# cover says, the coordinate system (an EPSG code) and the limits of the report's checks.
+INFO_KEYS = ("project", "engineer", "date")
+PLAN_KEYS = INFO_KEYS + ("crs", "checks")
+ELEMENT_PLAN_KEYS = ("name", "x", "y")  # the element's name, and its plan coordinates (ft)
+_EPSG = re.compile(r"EPSG:([0-9]{1,9})")
 _FORMULA_FIELDS = ("idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent")
 _INTEGER_FIELDS = ("id", "parent", "shape", "invertGiven")
 _INTEGER_TEXT = re.compile(r"-?[0-9]+")
 _REAL_TEXT = re.compile(r"-?([0-9]+\.?[0-9]*|\.[0-9]+)([eE][-+]?[0-9]+)?")
 
-MAX_FILE_BYTES = 512 * 2**20  # a project or CSV file larger than this is refused (10^6 elements
-                              # take about 310 MB of JSON)
-MAX_NESTING = 64              # levels of arrays and objects; a project needs 3
+MAX_FILE_BYTES = 2**30        # a project or CSV file larger than this is refused, as the zev
+                              # command refuses it (10^6 elements take about 460 MB of JSON)
+MAX_NESTING = 64              # levels of arrays and objects a refusal points at; a project needs 3
 MAX_CSV_LINE = 2**16          # characters in one CSV line; an element's row needs a few hundred
 _BRACKETS = re.compile(r'"(?:[^"\\]|\\.)*"|[\[\]{}]')
 
@@ -81,8 +87,7 @@ def read_text(path):
     status = os.fstat(descriptor)
     if not stat.S_ISREG(status.st_mode):
         os.close(descriptor)
-        raise InputError(f"{name}: not a regular file (a folder, FIFO or device cannot be a"
-                         " project)", path)
+        raise InputError(f"{name}: {_kind_of(status.st_mode)}, not a regular file", path)
     with os.fdopen(descriptor, "rb") as stream:
         if status.st_size > MAX_FILE_BYTES:
             raise InputError(f"{name}: {status.st_size} bytes, larger than the"
@@ -99,23 +104,21 @@ def read_text(path):
                          f" 0x{data[error.start]:02x})", path) from None
 
 
+def _kind_of(mode):
+    if stat.S_ISDIR(mode):
+        return "a folder"
+    if stat.S_ISFIFO(mode):
+        return "a FIFO"
+    if stat.S_ISCHR(mode) or stat.S_ISBLK(mode):
+        return "a device"
+    return "a socket" if stat.S_ISSOCK(mode) else "a special file"
+
+
 def _line_and_column(data, offset):
     """1-based line and column of a position in text or bytes."""
     newline = "\n" if isinstance(data, str) else b"\n"
     line = data.count(newline, 0, offset) + 1
     return line, offset - (data.rfind(newline, 0, offset) + 1) + 1
-
-
-def _too_deep(document):
-    """Whether arrays and objects nest more than MAX_NESTING levels deep in a parsed document."""
-    level = [(document, 1)]
-    while level:
-        value, depth = level.pop()
-        if depth > MAX_NESTING:
-            return True
-        items = value.values() if isinstance(value, dict) else value
-        level.extend((item, depth + 1) for item in items if isinstance(item, (dict, list)))
-    return False
 
 
 def _nesting_position(text):
@@ -137,21 +140,19 @@ def read_json(path):
     text = read_text(path)
     name = shown(os.fspath(path))
     try:
-        document = json.loads(text, parse_constant=_refuse_constant,
-                              object_pairs_hook=_refuse_duplicates)
-        deep = isinstance(document, (dict, list)) and _too_deep(document)
+        return json.loads(text, parse_constant=_refuse_constant,
+                          object_pairs_hook=_refuse_duplicates)
     except json.JSONDecodeError as error:
         raise InputError(f"{name}:{error.lineno}:{error.colno}: {error.msg.removesuffix(' at')}",
                          path) from None
     except ValueError as error:
         raise InputError(f"{name}: {shown(error)}", path) from None
     except RecursionError:
-        deep = True
-    if deep:
+        # Deeper than the parser's recursion goes; a project nests three levels, and whatever
+        # nests deeper in a place the parser reaches is refused by the checks of its type.
         line, column = _line_and_column(text, _nesting_position(text))
         raise InputError(f"{name}:{line}:{column}: arrays and objects nested more than"
-                         f" {MAX_NESTING} levels deep", path)
-    return document
+                         f" {MAX_NESTING} levels deep", path) from None
 
 
 def replace_file(path, write):
@@ -220,9 +221,15 @@ def check_project(project, where="project"):
     where = shown(where)
     if not isinstance(project, dict):
         raise InputError(f"{where}: a project is a JSON object")
-    _check_names(where, project, _PROJECT_KEYS)
-    if not isinstance(project.get("title", ""), str):
-        raise InputError(f"{where}: \"title\" must be text")
+    _check_names(where, project, _PROJECT_KEYS + PLAN_KEYS)
+    for key in ("title",) + INFO_KEYS:
+        if not isinstance(project.get(key, ""), str):
+            raise InputError(f"{where}: \"{key}\" must be text, not {excerpt(project[key])}")
+        if not project.get(key, "").isprintable():
+            raise InputError(f"{where}: \"{key}\" holds a control character")
+    if "crs" in project:
+        project["crs"] = epsg_code(project["crs"], where)
+    _check_limits(project.get("checks", {}), where)
     system = project.get("system")
     if not isinstance(system, dict):
         raise InputError(f"{where}: \"system\" must be an object of parameters")
@@ -234,7 +241,7 @@ def check_project(project, where="project"):
     elements = project.get("elements")
     if not isinstance(elements, list):
         raise InputError(f"{where}: \"elements\" must be a list of element objects")
-    allowed = frozenset(ELEMENT_INPUT_FIELDS + ("parent",))
+    allowed = frozenset(ELEMENT_INPUT_FIELDS + ("parent",) + ELEMENT_PLAN_KEYS)
     for index, element in enumerate(elements, start=1):
         if not isinstance(element, dict):
             raise InputError(f"{where}: entry {index} of \"elements\" must be an object")
@@ -244,15 +251,71 @@ def check_project(project, where="project"):
         missing = missing_fields(element)
         if missing:
             raise InputError(f"{where}: entry {index} of \"elements\" lacks {', '.join(missing)}")
+    _check_element_plan_data(elements, where)
 
 
 _ELEMENT_NEEDS = frozenset(REQUIRED_ELEMENT_FIELDS)
 _SEWER_NEEDS = _ELEMENT_NEEDS | frozenset(REQUIRED_SEWER_FIELDS)
 
 
-def missing_fields(element):
-    """The required inputs an element's mapping lacks (a None counts as not given)."""
-    sewer = element.get("parent") is not None
+CHECK_LIMITS = {"minCover": "ft", "hglFreeboard": "ft", "minVelocity": "ft/s",
+                "maxVelocity": "ft/s"}
+MAX_NAME_CHARACTERS = 40
+
+
+def _check_limits(checks, where):
+    """The limits of the report's checks: known names, numbers of 0 or more, in order."""
+    if not isinstance(checks, dict):
+        raise InputError(f"{where}: \"checks\" must be an object of limits")
+    for key, value in checks.items():
+        if key not in CHECK_LIMITS:
+            raise InputError(f"{where}: \"checks\": unknown limit {excerpt(key)} (the limits are"
+                             f" {', '.join(CHECK_LIMITS)})")
+        if isinstance(value, bool) or not isinstance(value, (int, float)) or not value >= 0:
+            raise InputError(f"{where}: \"checks\": \"{key}\" must be a number of"
+                             f" {CHECK_LIMITS[key]}, 0 or more, not {excerpt(value)}")
+    if checks.get("minVelocity", 0) > checks.get("maxVelocity", float("inf")):
+        raise InputError(f"{where}: \"checks\": \"minVelocity\" is above \"maxVelocity\"")
+
+
+def _check_element_plan_data(elements, where):
+    """Names printable and unique; coordinates x and y (ft) on every element or on none."""
+    names, placed = {}, 0
+    for index, element in enumerate(elements, start=1):
+        label = f"{where}: entry {index} of \"elements\""
+        name = element.get("name")
+        if name is not None:
+            if not (isinstance(name, str) and name.strip() and name.isprintable()
+                    and len(name.strip()) <= MAX_NAME_CHARACTERS):
+                raise InputError(f"{label}: \"name\" must be printable text of 1 to"
+                                 f" {MAX_NAME_CHARACTERS} characters, not {excerpt(name)}")
+            if name.strip() in names:
+                raise InputError(f"{label}: the name {excerpt(name.strip())} is given to entry"
+                                 f" {names[name.strip()]} too")
+            names[name.strip()] = index
+        if ("x" in element) != ("y" in element):
+            raise InputError(f"{label}: give both \"x\" and \"y\" (ft), or neither")
+        placed += "x" in element
+    if 0 < placed < len(elements):
+        raise InputError(f"{where}: {placed} of {len(elements)} elements have coordinates; give"
+                         " \"x\" and \"y\" on every element or on none")
+
+
+def epsg_code(value, where):
+    """The EPSG code of a "crs" entry: a positive whole number, or text such as "EPSG:2263"."""
+    match = _EPSG.fullmatch(value) if isinstance(value, str) else None
+    code = int(match.group(1)) if match else value
+    if code.__class__ is not int or not 1 <= code < 2**31:
+        raise InputError(f"{where}: \"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\","
+                         f" not {excerpt(value)}")
+    return code
+
+
+def missing_fields(element, sewer=None):
+    """The required inputs an element's mapping lacks (a None counts as not given); `sewer`
+    says whether it has a parent, when its "parent" entry does not."""
+    if sewer is None:
+        sewer = element.get("parent") is not None
     if (_SEWER_NEEDS if sewer else _ELEMENT_NEEDS) <= element.keys() and (
             None not in element.values()):
         return []
@@ -285,6 +348,8 @@ def _csv_path(name, project_path):
 
 
 def _csv_value(text, field, where):
+    if field == "name":
+        return text
     pattern = _INTEGER_TEXT if field in _INTEGER_FIELDS else _REAL_TEXT
     if not pattern.fullmatch(text):
         kind = "a whole number" if field in _INTEGER_FIELDS else "a number"
@@ -316,7 +381,7 @@ def read_elements_csv(path):
     if duplicates:
         raise InputError(f"{name}: the header names {', '.join(map(excerpt, duplicates))} twice",
                          path)
-    _check_names(f"{name}: header", header, ELEMENT_INPUT_FIELDS + ("parent",))
+    _check_names(f"{name}: header", header, ELEMENT_INPUT_FIELDS + ("parent",) + ELEMENT_PLAN_KEYS)
     elements = []
     for number, row in rows[1:]:
         where = f"{name}:{number}"
@@ -327,10 +392,16 @@ def read_elements_csv(path):
     return elements
 
 
-def load_project(path):
-    """The project at `path` as a dict with "title", "system" and "elements"."""
+def load_project(path, elements_csv=None):
+    """The project at `path` as a dict with "title", "system", "elements" and its plan data.
+
+    With `elements_csv`, the elements come from that CSV file instead of the project's.
+    """
     project = read_json(path)
-    if isinstance(project, dict) and "elementsCsv" in project:
+    if isinstance(project, dict) and elements_csv is not None:
+        project = {k: v for k, v in project.items() if k not in ("elements", "elementsCsv")}
+        project["elements"] = read_elements_csv(elements_csv)
+    elif isinstance(project, dict) and "elementsCsv" in project:
         if "elements" in project:
             raise InputError(f"{shown(os.fspath(path))}: the elements are given twice"
                              " (\"elements\" and \"elementsCsv\"): give them in one place", path)
@@ -341,8 +412,10 @@ def load_project(path):
     except InputError as error:
         error.source = path
         raise
-    return {"title": project.get("title", ""), "system": project["system"],
-            "elements": project["elements"]}
+    loaded = {"title": project.get("title", "")}
+    loaded.update((key, project[key]) for key in PLAN_KEYS if key in project)
+    loaded.update(system=project["system"], elements=project["elements"])
+    return loaded
 
 
 def save_project(path, project):

@@ -19,11 +19,13 @@ ManholeSewer is a nested dict of its five fields. Converting a dict into a recor
 and value, because a misspelt field silently left at zero would give a plausible but wrong design.
 """
 
+import collections.abc
 import ctypes
 import math
 import numbers
 import struct
 
+from . import fields
 from .input_error import InputError, InputTypeError, excerpt, shown
 
 __all__ = [
@@ -39,123 +41,52 @@ __all__ = [
     "record_from_mapping",
     "as_int32",
     "as_double",
+    "Element",
+    "System",
+    "RecordView",
+    "snake_case",
 ]
 
 _int32 = ctypes.c_int32
 _double = ctypes.c_double
 
 
+_C_TYPES = {"int32_t": _int32, "double": _double}
+
+
+def _ctypes_fields(fields):
+    """The ctypes `_fields_` of a record from its generated field table."""
+    members = []
+    for field in fields:
+        ctype = _C_TYPES.get(field.ctype) or globals()[field.ctype]
+        members.append((field.name, ctype * field.count if field.count > 1 else ctype))
+    return members
+
+
 class FlowState(ctypes.Structure):
     """One flow condition in a conduit; all five fields 0 (the zero state) means no solution."""
 
     _pack_ = 4
-    _fields_ = [
-        ("depth", _double),            # in; the rise for a full section
-        ("velocity", _double),         # ft/s
-        ("area", _double),             # sq in
-        ("wettedPerimeter", _double),  # in
-        ("froude", _double),           # 0 for the full-section states
-    ]
+    _fields_ = _ctypes_fields(fields.FLOW_STATE)
 
 
 class SystemParam(ctypes.Structure):
     """System parameters, 188 bytes; the reserved words are carried and never read."""
 
     _pack_ = 4
-    _fields_ = [
-        ("reserved0", _int32),
-        ("useIdfTable", _int32),         # nonzero: intensities from idfTable
-        ("idfCoeff1", _double),
-        ("idfCoeff2", _double),
-        ("idfTimeOffset", _double),      # min
-        ("idfExponent", _double),
-        ("idfTable", _double * 7),       # in/hr at 5, 10, 20, 30, 40, 60, 120 min
-        ("urbanCoeffLimit", _double),
-        ("maxOverlandRural", _double),   # ft
-        ("maxOverlandUrban", _double),   # ft
-        ("useRegionalTc", _int32),       # exactly 1: regional Tc cap for urban elements
-        ("minPipeSize", _double),        # in
-        ("reserved1", _int32 * 2),
-        ("pressureVelocity", _double),   # ft/s, design velocity of a sewer without slope
-        ("reserved2", _int32 * 2),
-        ("tailwaterElev", _double),      # ft
-        ("minTrenchWidth", _double),     # ft
-        ("trenchSideSlope", _double),    # ft/ft
-        ("totalExcavation", _double),    # cu ft, written by the excavation analysis
-    ]
+    _fields_ = _ctypes_fields(fields.SYSTEM_PARAM)
 
 
 class ManholeSewer(ctypes.Structure):
     """One manhole and the sewer leaving it downstream, 556 bytes: inputs and results."""
 
     _pack_ = 4
-    _fields_ = [
-        ("id", _int32),
-        ("overlandCoeff", _double),
-        ("overlandLength", _double),      # ft
-        ("overlandSlope", _double),       # ft/ft
-        ("channelLength", _double),       # ft
-        ("channelVelocity", _double),     # ft/s
-        ("caFactor1", _double),           # caFactor1 * caFactor2 is the effective
-        ("caFactor2", _double),           #   runoff area of the local catchment
-        ("initialTime", _double),         # min
-        ("travelTime", _double),          # min
-        ("localTc", _double),             # min
-        ("localIntensity", _double),      # in/hr
-        ("designTc", _double),            # min
-        ("designIntensity", _double),     # in/hr
-        ("groundElev", _double),          # ft
-        ("shape", _int32),                # 1 = box, any other value = circular
-        ("givenRise", _double),           # in; below 1e-8 sizing chooses
-        ("givenSpan", _double),           # in
-        ("length", _double),              # ft
-        ("slope", _double),               # ft/ft
-        ("invertGiven", _int32),          # 0: upInvert is supplied as the crown
-        ("upInvert", _double),            # ft
-        ("givenLocalFlow", _double),      # cfs
-        ("givenDesignFlow", _double),     # cfs
-        ("lossCoeff", _double),
-        ("junctionCoeff", _double),
-        ("manningN", _double),
-        ("localFlow", _double),           # cfs
-        ("designFlow", _double),          # cfs
-        ("calcRise", _double),            # in
-        ("calcSpan", _double),            # in
-        ("rise", _double),                # in, size in use
-        ("span", _double),                # in
-        ("capacityState", FlowState),
-        ("fullState", FlowState),
-        ("normalState", FlowState),
-        ("criticalState", FlowState),
-        ("lossHead", _double),            # ft
-        ("junctionHead", _double),        # ft
-        ("frictionLoss", _double),        # ft
-        ("transitionDistance", _double),  # ft, from the downstream end
-        ("downHgl", _double),             # ft
-        ("downEgl", _double),             # ft
-        ("upHgl", _double),               # ft, water level in this manhole
-        ("upEgl", _double),               # ft
-        ("downTopWidth", _double),        # ft
-        ("downTrenchDepth", _double),     # ft
-        ("downCover", _double),           # ft
-        ("upTopWidth", _double),          # ft
-        ("upTrenchDepth", _double),       # ft
-        ("upCover", _double),             # ft
-        ("wallThickness", _double),       # ft
-        ("beddingDepth", _double),        # ft
-        ("trenchBottomWidth", _double),   # ft
-        ("excavationVolume", _double),    # cu ft
-    ]
+    _fields_ = _ctypes_fields(fields.MANHOLE_SEWER)
 
 
 # The values a host supplies for an element (lossCoeff and upInvert may be changed by the
 # analyses); every other field of a ManholeSewer is a result.
-ELEMENT_INPUT_FIELDS = (
-    "id", "overlandCoeff", "overlandLength", "overlandSlope", "channelLength",
-    "channelVelocity", "caFactor1", "caFactor2", "groundElev", "shape", "givenRise", "givenSpan",
-    "length", "slope", "invertGiven", "upInvert", "givenLocalFlow", "givenDesignFlow",
-    "lossCoeff", "junctionCoeff", "manningN",
-)
+ELEMENT_INPUT_FIELDS = tuple(f.name for f in fields.MANHOLE_SEWER if not f.result)
 
 # Inputs without which an element would design a plausible-looking nonsense (a zero slope or
 # roughness): every element needs the first, every sewer (an element with a parent) the second.
@@ -163,8 +94,9 @@ REQUIRED_ELEMENT_FIELDS = ("id", "groundElev")
 REQUIRED_SEWER_FIELDS = ("length", "slope", "upInvert", "invertGiven", "manningN")
 
 # The parameter fields with a meaning (the reserved words stay zero), and those a host supplies.
-SYSTEM_FIELDS = tuple(name for name, _ in SystemParam._fields_ if not name.startswith("reserved"))
-SYSTEM_INPUT_FIELDS = tuple(name for name in SYSTEM_FIELDS if name != "totalExcavation")
+SYSTEM_FIELDS = tuple(f.name for f in fields.SYSTEM_PARAM if not f.name.startswith("reserved"))
+SYSTEM_INPUT_FIELDS = tuple(f.name for f in fields.SYSTEM_PARAM
+                            if f.name in SYSTEM_FIELDS and not f.result)
 
 _INT32_RANGE = (-(2**31), 2**31 - 1)
 
@@ -361,3 +293,96 @@ def record_from_mapping(record_type, values, where=None, base=None, allowed=None
 def _camel(name):
     head, *rest = name.split("_")
     return head + "".join(word.capitalize() for word in rest)
+
+
+# ---- Records as objects: snake_case attributes, and the header's names by subscript ----------
+
+UNIT_SUFFIXES = {"in": "in", "ft": "ft", "ft/s": "ft_per_s", "ft/ft": "ft_per_ft", "cfs": "cfs",
+                 "cu ft": "cu_ft", "sq in": "sq_in", "min": "min", "in/hr": "in_per_hr"}
+
+
+def snake_case(name):
+    """The snake_case form of a header name: upHgl -> up_hgl, caFactor1 -> ca_factor1."""
+    return "".join("_" + c.lower() if c.isupper() else c for c in name)
+
+
+def field_doc(field):
+    """A field's name, unit and the header's note on it, as one line."""
+    head = ", ".join(part for part in (field.name, field.unit) if part)
+    return f"{head}: {field.note}" if field.note else head
+
+
+class RecordView(collections.abc.Mapping):
+    """A record's fields as attributes in snake_case, and by the header's names as a mapping.
+
+    ``view.up_hgl`` and ``view["upHgl"]`` are the same value; a nested flow state is a
+    zev.FlowState by attribute (``view.normal_state.depth``) and a dict by the header's name
+    (``view["normalState"]["depth"]``). The view is a snapshot, read when it was made.
+    """
+
+    __slots__ = ("_values",)
+
+    def __init__(self, values):
+        self._values = values  # the record's fields by header name, as record_to_dict gives
+
+    def __getitem__(self, name):
+        return self._values[name]
+
+    def __iter__(self):
+        return iter(self._values)
+
+    def __len__(self):
+        return len(self._values)
+
+    def to_dict(self):
+        """The fields by the header's names, as a new dict."""
+        return dict(self._values)
+
+    def __repr__(self):
+        shown_fields = ", ".join(f"{snake_case(k)}={v!r}" for k, v in list(self._values.items())[:4])
+        return f"<zev.{type(self).__name__} {shown_fields}, ...>"
+
+
+def _attribute(field):
+    name = field.name
+    if field.ctype == "FlowState":
+        def get(view):
+            return fields.FlowState(*view._values[name].values())
+    elif field.count > 1:
+        def get(view):
+            return tuple(view._values[name])
+    else:
+        def get(view):
+            return view._values[name]
+    return property(get, doc=field_doc(field))
+
+
+def _with_attributes(cls, table):
+    for field in table:
+        if not field.name.startswith("reserved"):
+            setattr(cls, snake_case(field.name), _attribute(field))
+    return cls
+
+
+class Element(fields.ElementFields, RecordView):
+    """An element's record after the analyses: inputs and results (units in each attribute's
+    docstring: inches for sizes and depths, feet for lengths and elevations).
+
+    `parent` is the id of the downstream element, None for the outfall.
+    """
+
+    __slots__ = ("parent",)
+
+    def __init__(self, values, parent=None):
+        super().__init__(values)
+        self.parent = parent
+
+
+class System(fields.SystemFields, RecordView):
+    """The system parameters, with total_excavation (cu ft) after a design."""
+
+    __slots__ = ()
+
+
+_with_attributes(Element, fields.MANHOLE_SEWER)
+_with_attributes(System, fields.SYSTEM_PARAM)

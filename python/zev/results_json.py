@@ -59,12 +59,20 @@ _OUTFALL = f"{_INDENT * 2}{{\n{_ELEMENT_FIELDS}\n{_INDENT * 2}}}"
 _SEWER = f'{_INDENT * 2}{{\n{_INDENT * 3}"parent": %d,\n{_ELEMENT_FIELDS}\n{_INDENT * 2}}}'
 
 
-def write_results_json(stream, title, system, elements):
+def _with_plan(parent, plan, values):
+    """An element with plan data (name, x, y), which stands between its parent and its fields."""
+    members = [] if parent is None else [f'{_INDENT * 3}"parent": {parent}']
+    members += [f'{_INDENT * 3}"{key}": {json.dumps(value)}' for key, value in plan.items()]
+    return (f"{_INDENT * 2}{{\n" + ",\n".join(members) + ",\n"
+            + _ELEMENT_FIELDS % values + f"\n{_INDENT * 2}}}")
+
+
+def write_results_json(stream, title, info, system, elements):
     """Writes the results document to a text stream.
 
-    `system` is the SystemParam record, `elements` an iterable of (parent id or None,
-    ManholeSewer record), in project order; `title` is None for a Network not made from a
-    project.
+    `info` holds the project's plan data to write after the title, `system` is the SystemParam
+    record, `elements` an iterable of (parent id or None, plan data or None, ManholeSewer
+    record), in project order; `title` is None for a Network not made from a project.
     """
     system_values = LAYOUTS[SystemParam].values(system)
     system_values = tuple(v for v, name in zip(system_values, _scalar_names(SystemParam))
@@ -76,15 +84,19 @@ def write_results_json(stream, title, system, elements):
     head = "{\n"
     if title is not None:
         head += f'{_INDENT}"title": {json.dumps(title)},\n'
+    for key, value in info.items():
+        head += f'{_INDENT}"{key}": {json.dumps(value)},\n'
     stream.write(head + f'{_INDENT}"system": ' + system_text + f',\n{_INDENT}"elements": [')
     unpack = LAYOUTS[ManholeSewer].values
     batch, separator = [], "\n"
-    for parent, record in elements:
+    for parent, plan, record in elements:
         values = unpack(record)
         if not math.isfinite(sum(values)) and not all(map(math.isfinite, values)):
             raise InputError(f"element {values[0]} holds a value that is not a finite number,"
                              " which JSON cannot hold")
-        if parent is None:
+        if plan:
+            batch.append(separator + _with_plan(parent, plan, values))
+        elif parent is None:
             batch.append(separator + _OUTFALL % values)
         else:
             batch.append(separator + _SEWER % ((parent,) + values))

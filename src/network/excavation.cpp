@@ -73,36 +73,51 @@ double trenchDepth(double groundFt, double invertFt, double wallFt, double beddi
     return groundFt - invertFt + wallFt + beddingFt;
 }
 
-void excavateSewer(ManholeSewer &r, double downstreamGroundFt, const SystemParam &p)
+// The trench of one sewer: the conduit's wall and bedding, the trench bottom, both ends and the
+// volume between them.
+struct SewerTrench {
+    double wallThickness, beddingDepth, bottomWidth;  // ft
+    trench::TrenchEnd up, down;
+    double volume;  // cu ft
+};
+
+SewerTrench sewerTrench(const ManholeSewer &r, double downstreamGroundFt, const SystemParam &p)
 {
     using namespace trench;
+    SewerTrench s{};
     const double t = wallThickness(r.span);
     const double outsideWidth = inchesToFeet(r.span) + 2 * t;
     const double b = beddingDepth(outsideWidth);
     double bottomWidth = outsideWidth + trenchClearanceFt;
     if (p.minTrenchWidth > bottomWidth)
         bottomWidth = p.minTrenchWidth;
-    r.wallThickness = t;
-    r.beddingDepth = b;
-    r.trenchBottomWidth = bottomWidth;
+    s.wallThickness = t;
+    s.beddingDepth = b;
+    s.bottomWidth = bottomWidth;
 
     const double upInvert = r.upInvert;
-    const TrenchEnd up = trenchEnd(coverOver(r.groundElev, upInvert, r.rise, t),
-                                   trenchDepth(r.groundElev, upInvert, t, b), bottomWidth,
-                                   p.trenchSideSlope);
-    r.upCover = up.cover;
-    r.upTrenchDepth = up.depth;
-    r.upTopWidth = up.topWidth;
-
+    s.up = trenchEnd(coverOver(r.groundElev, upInvert, r.rise, t),
+                     trenchDepth(r.groundElev, upInvert, t, b), bottomWidth, p.trenchSideSlope);
     const double downInvert = downstreamInvert(r);
-    const TrenchEnd down = trenchEnd(coverOver(downstreamGroundFt, downInvert, r.rise, t),
-                                     trenchDepth(downstreamGroundFt, downInvert, t, b),
-                                     bottomWidth, p.trenchSideSlope);
-    r.downCover = down.cover;
-    r.downTrenchDepth = down.depth;
-    r.downTopWidth = down.topWidth;
+    s.down = trenchEnd(coverOver(downstreamGroundFt, downInvert, r.rise, t),
+                       trenchDepth(downstreamGroundFt, downInvert, t, b), bottomWidth,
+                       p.trenchSideSlope);
+    s.volume = (s.up.area + s.down.area) / 2 * r.length;
+    return s;
+}
 
-    r.excavationVolume = (up.area + down.area) / 2 * r.length;
+void recordSewerTrench(ManholeSewer &r, const SewerTrench &s)
+{
+    r.excavationVolume = s.volume;
+    r.wallThickness = s.wallThickness;
+    r.beddingDepth = s.beddingDepth;
+    r.trenchBottomWidth = s.bottomWidth;
+    r.upCover = s.up.cover;
+    r.upTrenchDepth = s.up.depth;
+    r.upTopWidth = s.up.topWidth;
+    r.downCover = s.down.cover;
+    r.downTrenchDepth = s.down.depth;
+    r.downTopWidth = s.down.topWidth;
 }
 
 }  // namespace
@@ -119,8 +134,9 @@ std::int32_t calcExcavation(core::CalculationState &state) noexcept
             node.record.excavationVolume = 0;
             return 0;
         }
-        excavateSewer(node.record, node.parent->record.groundElev, p);
-        p.totalExcavation += node.record.excavationVolume;
+        const SewerTrench t = sewerTrench(node.record, node.parent->record.groundElev, p);
+        recordSewerTrench(node.record, t);
+        p.totalExcavation += t.volume;
         return 0;
     });
 }

@@ -37,19 +37,21 @@ bool isUrban(const ManholeSewer &r, const SystemParam &p)
     return r.overlandCoeff >= p.urbanCoeffLimit;
 }
 
-void clearTimesAndIntensity(ManholeSewer &r)
-{
-    r.initialTime = 0;
-    r.travelTime = 0;
-    r.localTc = 0;
-    r.localIntensity = 0;
-}
+// The local results of one element. Where the host gives the local flow, the overland and travel
+// times are not computed and the record keeps them; a failed work-back leaves localTc as it was.
+struct LocalContribution {
+    double localFlow;       // cfs
+    double localIntensity;  // in/hr
+    bool timesSet;          // initialTime and travelTime are results (else the record keeps them)
+    double initialTime;     // min
+    double travelTime;      // min
+    bool tcSet;
+    double localTc;      // min
+    std::int32_t code;   // 0, or givenLocalFlowWithoutIntensity
+};
 
-void clearLocalResults(ManholeSewer &r)
-{
-    clearTimesAndIntensity(r);
-    r.localFlow = 0;
-}
+// No catchment: no times, no intensity and no flow.
+constexpr LocalContribution noContribution{0, 0, true, 0, 0, true, 0, 0};
 
 // Raises a time of concentration to the minimum of the catchment's class.
 double atLeastMinimumTc(double tc, const ManholeSewer &r, const SystemParam &p)
@@ -58,60 +60,72 @@ double atLeastMinimumTc(double tc, const ManholeSewer &r, const SystemParam &p)
     return m > tc ? m : tc;
 }
 
-void computeLocalFlow(ManholeSewer &r, const SystemParam &p)
+LocalContribution computedLocalFlow(const ManholeSewer &r, const SystemParam &p)
 {
     const double ca = r.caFactor1 * r.caFactor2;
-    if (ca < presenceThreshold) {
-        clearLocalResults(r);
-        return;
-    }
+    if (ca < presenceThreshold)
+        return noContribution;
+    LocalContribution c{0, 0, true, 0, 0, true, 0, 0};
     const bool urban = isUrban(r, p);
     const double lo = hydrology::cappedOverlandLength(
         r.overlandLength, urban ? p.maxOverlandUrban : p.maxOverlandRural);
-    r.initialTime = hydrology::initialFlowTime(r.overlandCoeff, lo, r.overlandSlope);
-    r.travelTime = hydrology::flowTravelTime(r.channelLength, r.channelVelocity);
+    c.initialTime = hydrology::initialFlowTime(r.overlandCoeff, lo, r.overlandSlope);
+    c.travelTime = hydrology::flowTravelTime(r.channelLength, r.channelVelocity);
 
-    double tc = r.initialTime + r.travelTime;
+    double tc = c.initialTime + c.travelTime;
     if (p.useRegionalTc == regionalTcOn) {
         const double regional = hydrology::regionalTc(lo + r.channelLength);
         if (tc > regional && urban)
             tc = regional;
     }
     // The minimum comes after the cap, so it wins where both apply.
-    r.localTc = atLeastMinimumTc(tc, r, p);
-    r.localIntensity = hydrology::lookupIntensity(p, r.localTc);
-    r.localFlow = r.localIntensity * r.caFactor1 * r.caFactor2;
+    c.localTc = atLeastMinimumTc(tc, r, p);
+    c.localIntensity = hydrology::lookupIntensity(p, c.localTc);
+    c.localFlow = c.localIntensity * r.caFactor1 * r.caFactor2;
+    return c;
 }
 
-std::int32_t workBackFromGivenFlow(ManholeSewer &r, const SystemParam &p)
+LocalContribution workBackFromGivenFlow(const ManholeSewer &r, const SystemParam &p)
 {
-    r.localFlow = r.givenLocalFlow;
     const double ca = r.caFactor1 * r.caFactor2;
     if (ca < presenceThreshold) {
         // A flow without a catchment of its own has no intensity or duration to speak of.
-        clearTimesAndIntensity(r);
-        return 0;
+        LocalContribution c = noContribution;
+        c.localFlow = r.givenLocalFlow;
+        return c;
     }
-    r.localIntensity = r.givenLocalFlow / ca;
-    if (r.localIntensity < presenceThreshold)
-        return givenLocalFlowWithoutIntensity;
-    r.localTc = atLeastMinimumTc(hydrology::lookupDuration(p, r.localIntensity), r, p);
-    return 0;
+    LocalContribution c{r.givenLocalFlow, r.givenLocalFlow / ca, false, 0, 0, false, 0, 0};
+    if (c.localIntensity < presenceThreshold) {
+        c.code = givenLocalFlowWithoutIntensity;
+        return c;
+    }
+    c.tcSet = true;
+    c.localTc = atLeastMinimumTc(hydrology::lookupDuration(p, c.localIntensity), r, p);
+    return c;
 }
 
-std::int32_t localContribution(core::ElementNode &node, const SystemParam &p)
+LocalContribution localContribution(const ManholeSewer &r, bool isOutfall, const SystemParam &p)
 {
-    ManholeSewer &r = node.record;
     // The outfall has no catchment of its own, whatever its record holds.
-    if (node.isRoot()) {
-        clearLocalResults(r);
-        return 0;
-    }
-    if (r.givenLocalFlow < presenceThreshold) {
-        computeLocalFlow(r, p);
-        return 0;
-    }
+    if (isOutfall)
+        return noContribution;
+    if (r.givenLocalFlow < presenceThreshold)
+        return computedLocalFlow(r, p);
     return workBackFromGivenFlow(r, p);
+}
+
+// The local flow first (on every element the walk reaches, before anything there can fail), then
+// the intensity, the times that are results and the time of concentration.
+void recordLocalContribution(ManholeSewer &r, const LocalContribution &c)
+{
+    r.localFlow = c.localFlow;
+    r.localIntensity = c.localIntensity;
+    if (c.timesSet) {
+        r.initialTime = c.initialTime;
+        r.travelTime = c.travelTime;
+    }
+    if (c.tcSet)
+        r.localTc = c.localTc;
 }
 
 }  // namespace
@@ -121,8 +135,12 @@ std::int32_t calcLocalContributions(core::CalculationState &state) noexcept
     if (state.network.empty())
         return emptyNetwork;
     const SystemParam &p = state.param;
-    const std::int32_t code = core::walkParentFirst(
-        state.network.root(), [&p](core::ElementNode &node) { return localContribution(node, p); });
+    const std::int32_t code =
+        core::walkParentFirst(state.network.root(), [&p](core::ElementNode &node) {
+            const LocalContribution c = localContribution(node.record, node.isRoot(), p);
+            recordLocalContribution(node.record, c);
+            return c.code;
+        });
     return banded(localContributionBand, code);
 }
 

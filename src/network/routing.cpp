@@ -82,22 +82,14 @@ double flowAtTrial(const ElementNode &e, double t, double i)
     return a * i;
 }
 
-void writeDesign(ManholeSewer &r, double t, double i, double q)
+DesignFlow routeComputedFlow(const ElementNode &e, const SystemParam &p)
 {
-    r.designTc = t;
-    r.designIntensity = i;
-    r.designFlow = q;
-}
-
-void routeComputedFlow(ElementNode &e, const SystemParam &p)
-{
-    ManholeSewer &r = e.record;
+    const ManholeSewer &r = e.record;
     // The outfall's own time of concentration is not a candidate; its catchment still enters the
     // flow at every upstream element's arrival.
-    if (e.isRoot())
-        writeDesign(r, 0, 0, 0);
-    else
-        writeDesign(r, r.localTc, r.localIntensity, flowAtTrial(e, r.localTc, r.localIntensity));
+    DesignFlow best{0, 0, true, 0, 0};
+    if (!e.isRoot())
+        best = {flowAtTrial(e, r.localTc, r.localIntensity), r.localIntensity, true, r.localTc, 0};
 
     for (const ElementNode *un = e.firstChild; un != nullptr; un = un->nextSibling) {
         const ManholeSewer &u = un->record;
@@ -111,44 +103,52 @@ void routeComputedFlow(ElementNode &e, const SystemParam &p)
             q = u.designFlow;
         }
         // Strict: among equal flows the earlier candidate stays.
-        if (q > r.designFlow)
-            writeDesign(r, t, i, q);
+        if (q > best.flow)
+            best = {q, i, true, t, 0};
     }
+    return best;
 }
 
 // The given flow fixes the peak; the intensity and duration that go with it follow from the
 // full runoff areas behind it, without travel-time scaling or caps.
-std::int32_t workBackFromGivenFlow(ElementNode &e, const SystemParam &p)
+DesignFlow workBackFromGivenFlow(const ElementNode &e, const SystemParam &p)
 {
-    ManholeSewer &r = e.record;
-    r.designFlow = r.givenDesignFlow;
+    const ManholeSewer &r = e.record;
+    DesignFlow d{r.givenDesignFlow, 0, true, 0, 0};
     double a = r.caFactor1 * r.caFactor2;
     for (const ElementNode *un = e.firstChild; un != nullptr; un = un->nextSibling) {
         const ManholeSewer &u = un->record;
         if (u.designIntensity > presenceThreshold)
             a = a + u.designFlow / u.designIntensity;
     }
-    if (a < presenceThreshold) {
-        r.designIntensity = 0;
-        r.designTc = 0;
-        return 0;
+    if (a < presenceThreshold)
+        return d;
+    d.intensity = d.flow / a;
+    if (d.intensity < presenceThreshold) {
+        d.tcSet = false;
+        d.code = givenDesignFlowWithoutIntensity;
+        return d;
     }
-    r.designIntensity = r.designFlow / a;
-    if (r.designIntensity < presenceThreshold)
-        return givenDesignFlowWithoutIntensity;
-    r.designTc = hydrology::lookupDuration(p, r.designIntensity);
-    return 0;
+    d.tc = hydrology::lookupDuration(p, d.intensity);
+    return d;
 }
 
 }  // namespace
 
-std::int32_t routeDesignFlow(ElementNode &element, const SystemParam &param) noexcept
+DesignFlow designFlow(const ElementNode &element, const SystemParam &param) noexcept
 {
     // The outfall's design always comes from upstream; a given flow there is ignored.
     if (!element.isRoot() && element.record.givenDesignFlow >= presenceThreshold)
         return workBackFromGivenFlow(element, param);
-    routeComputedFlow(element, param);
-    return 0;
+    return routeComputedFlow(element, param);
+}
+
+void recordDesignFlow(ManholeSewer &r, const DesignFlow &d) noexcept
+{
+    r.designFlow = d.flow;
+    r.designIntensity = d.intensity;
+    if (d.tcSet)
+        r.designTc = d.tc;
 }
 
 }  // namespace zev::network

@@ -11,10 +11,22 @@
 
 namespace zev::network {
 
-// Writes designTc (min), designIntensity (in/hr) and designFlow (cfs) of `element` and nothing
-// else. Reads the element's local results and, of every upstream element, its design values,
-// length and fullState, which must be final: the sizing walk routes an element only after every
-// element upstream of it has been sized. Returns 0 or givenDesignFlowWithoutIntensity.
-std::int32_t routeDesignFlow(core::ElementNode &element, const SystemParam &param) noexcept;
+// The design of one element: the peak flow, the intensity and the storm duration that governs it.
+struct DesignFlow {
+    double flow;       // designFlow, cfs
+    double intensity;  // designIntensity, in/hr
+    bool tcSet;        // false when a given flow implies no intensity: designTc keeps its value
+    double tc;         // designTc, min
+    std::int32_t code; // 0, or givenDesignFlowWithoutIntensity
+};
+
+// Reads the element's local results and given flow and, of every upstream element, its design
+// values, length and fullState, which must be final: the sizing walk routes an element only after
+// every element upstream of it has been sized.
+DesignFlow designFlow(const core::ElementNode &element, const SystemParam &param) noexcept;
+
+// Writes designFlow (first: on every element sizing reaches, before anything there can fail),
+// designIntensity and, where set, designTc, and nothing else.
+void recordDesignFlow(ManholeSewer &record, const DesignFlow &design) noexcept;
 
 }  // namespace zev::network

@@ -44,11 +44,11 @@ double standardSize(double requiredIn)
 
 // A slope above the threshold is sized by Manning's equation; anything flatter, zero and
 // adverse slopes included, for the pressure velocity.
-double requiredSize(const ManholeSewer &r, const SystemParam &p)
+double requiredSize(const ManholeSewer &r, double flow, const SystemParam &p)
 {
     if (r.slope > presenceThreshold)
-        return hydraulics::manningSize(r.shape, r.manningN, r.designFlow, r.slope);
-    return hydraulics::pressurizedSize(r.shape, r.designFlow, p.pressureVelocity);
+        return hydraulics::manningSize(r.shape, r.manningN, flow, r.slope);
+    return hydraulics::pressurizedSize(r.shape, flow, p.pressureVelocity);
 }
 
 double capacity(const FlowState &capacityState)
@@ -56,72 +56,123 @@ double capacity(const FlowState &capacityState)
     return capacityState.velocity * capacityState.area / squareInchesPerSquareFoot;
 }
 
-void flowsFull(ManholeSewer &r)
-{
-    r.normalState = r.fullState;
-    r.criticalState = r.fullState;
-}
+// The size of a sewer: the standard size it needs (calcRise, calcSpan) and the size in use.
+struct ConduitSize {
+    double calcRise, calcSpan;  // in
+    double rise, span;          // in
+};
 
-std::int32_t recordFlowStates(ManholeSewer &r)
+// The four flow states of the design flow in the size in use. Where the sewer flows full the
+// open-channel states are copies of the full one; a failed depth search leaves the states after
+// it unset.
+struct FlowStates {
+    FlowState full, capacity, critical, normal;
+    bool criticalSet, normalSet;
+    std::int32_t code;  // 0, or openChannelDepthAbsent
+};
+
+FlowStates flowStates(const ManholeSewer &r, double flow, double rise, double span)
 {
-    r.fullState = hydraulics::pressurizedFlow(r.shape, r.rise, r.span, r.designFlow);
+    FlowStates s{};
+    s.full = hydraulics::pressurizedFlow(r.shape, rise, span, flow);
     // Below the threshold (unlike the size choice, a slope of exactly 1e-8 is not flat here) the
     // sewer has no gravity flow: it runs full, and its capacity is the design flow.
     if (r.slope < presenceThreshold) {
-        flowsFull(r);
-        r.capacityState = r.fullState;
-        return 0;
+        s.capacity = s.critical = s.normal = s.full;
+        s.criticalSet = s.normalSet = true;
+        return s;
     }
-    r.capacityState =
-        hydraulics::manningFullFlow(r.shape, r.rise, r.span, r.manningN, r.designFlow, r.slope);
-    if (r.designFlow >= capacity(r.capacityState)) {
-        flowsFull(r);
-        return 0;
+    s.capacity = hydraulics::manningFullFlow(r.shape, rise, span, r.manningN, flow, r.slope);
+    if (flow >= capacity(s.capacity)) {
+        s.critical = s.normal = s.full;
+        s.criticalSet = s.normalSet = true;
+        return s;
     }
-    r.criticalState =
-        hydraulics::criticalDepth(r.shape, r.rise, r.span, r.manningN, r.designFlow, r.slope);
-    if (r.criticalState.depth < presenceThreshold)
-        return openChannelDepthAbsent;
-    r.normalState =
-        hydraulics::normalDepth(r.shape, r.rise, r.span, r.manningN, r.designFlow, r.slope);
-    if (r.normalState.depth < presenceThreshold)
-        return openChannelDepthAbsent;
-    return 0;
+    s.critical = hydraulics::criticalDepth(r.shape, rise, span, r.manningN, flow, r.slope);
+    s.criticalSet = true;
+    if (s.critical.depth < presenceThreshold) {
+        s.code = openChannelDepthAbsent;
+        return s;
+    }
+    s.normal = hydraulics::normalDepth(r.shape, rise, span, r.manningN, flow, r.slope);
+    s.normalSet = true;
+    if (s.normal.depth < presenceThreshold)
+        s.code = openChannelDepthAbsent;
+    return s;
 }
 
-std::int32_t sizeSewer(ManholeSewer &r, const SystemParam &p)
+// The invert at the upstream manhole (ft). The host gives either that invert (invertGiven
+// nonzero) or the crown there (invertGiven 0), which the size in use turns into the invert: the
+// record's upInvert holds the crown until sizing and the invert from then on. The flag stays, so
+// sizing the same network again lowers the invert again.
+bool crownGiven(const ManholeSewer &r) { return r.invertGiven == 0; }
+double invertBelowCrown(double crownFt, double riseIn) { return crownFt - inchesToFeet(riseIn); }
+
+// What sizing finds for one element, and how far it got: the outfall is only routed, and a failed
+// routing or a refused size ends at the design flow; otherwise the size and the states follow (a
+// failed depth search among them).
+struct ElementDesign {
+    enum class Reached { designFlow, states };
+    Reached reached;
+    DesignFlow design;
+    ConduitSize size;
+    double upInvert;  // ft, the invert below the given crown (set only when the crown was given)
+    FlowStates states;
+    std::int32_t code;
+};
+
+ElementDesign elementDesign(const core::ElementNode &node, const SystemParam &p)
 {
-    const double rounded = standardSize(requiredSize(r, p));
+    ElementDesign d{};
+    d.reached = ElementDesign::Reached::designFlow;
+    d.design = designFlow(node, p);
+    if ((d.code = d.design.code) != 0 || node.isRoot())
+        return d;
+
+    const ManholeSewer &r = node.record;
+    const double flow = d.design.flow;
+    const double rounded = standardSize(requiredSize(r, flow, p));
     // A zero size means the size relation refused its input (no design flow, for instance); the
     // smallest pipe is no answer to that, nor is a given size.
-    if (rounded < presenceThreshold)
-        return sizeAbsent;
-    const double size = p.minPipeSize > rounded ? p.minPipeSize : rounded;
-    r.calcRise = size;
-    r.calcSpan = size;
-
-    if (r.givenRise >= presenceThreshold) {
-        r.rise = r.givenRise;
-        r.span = r.givenSpan;
-    } else {
-        r.rise = r.calcRise;
-        r.span = r.calcSpan;
+    if (rounded < presenceThreshold) {
+        d.code = sizeAbsent;
+        return d;
     }
-    // The host supplied the crown elevation at the manhole; from here on the field holds the
-    // invert. The flag stays, so sizing the same network again lowers the invert again.
-    if (r.invertGiven == 0)
-        r.upInvert = r.upInvert - inchesToFeet(r.rise);
+    const double size = p.minPipeSize > rounded ? p.minPipeSize : rounded;
+    d.size = {size, size, size, size};
+    if (r.givenRise >= presenceThreshold) {
+        d.size.rise = r.givenRise;
+        d.size.span = r.givenSpan;
+    }
+    if (crownGiven(r))
+        d.upInvert = invertBelowCrown(r.upInvert, d.size.rise);
 
-    return recordFlowStates(r);
+    d.reached = ElementDesign::Reached::states;
+    d.states = flowStates(r, flow, d.size.rise, d.size.span);
+    d.code = d.states.code;
+    return d;
 }
 
-std::int32_t designElement(core::ElementNode &node, const SystemParam &p)
+// The design flow first (designFlow is written on every element sizing reaches, before anything
+// there can fail), then the size, the invert and the flow states, as far as sizing got.
+void recordElementDesign(ManholeSewer &r, const ElementDesign &d)
 {
-    if (const std::int32_t code = routeDesignFlow(node, p); code != 0)
-        return code;
-    if (node.isRoot())
-        return 0;
-    return sizeSewer(node.record, p);
+    recordDesignFlow(r, d.design);
+    if (d.reached == ElementDesign::Reached::designFlow)
+        return;
+    r.calcRise = d.size.calcRise;
+    r.calcSpan = d.size.calcSpan;
+    r.rise = d.size.rise;
+    r.span = d.size.span;
+    if (crownGiven(r))
+        r.upInvert = d.upInvert;
+    const FlowStates &s = d.states;
+    r.fullState = s.full;
+    r.capacityState = s.capacity;
+    if (s.criticalSet)
+        r.criticalState = s.critical;
+    if (s.normalSet)
+        r.normalState = s.normal;
 }
 
 }  // namespace
@@ -131,8 +182,12 @@ std::int32_t sizeSewers(core::CalculationState &state) noexcept
     if (state.network.empty())
         return emptyNetwork;
     const SystemParam &p = state.param;
-    const std::int32_t code = core::walkUpstreamFirst(
-        state.network.root(), [&p](core::ElementNode &node) { return designElement(node, p); });
+    const std::int32_t code =
+        core::walkUpstreamFirst(state.network.root(), [&p](core::ElementNode &node) {
+            const ElementDesign d = elementDesign(node, p);
+            recordElementDesign(node.record, d);
+            return d.code;
+        });
     return banded(sizingBand, code);
 }
 

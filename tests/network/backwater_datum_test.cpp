@@ -240,8 +240,9 @@ TEST(BackwaterDatum, ShippedExamples)
     if (examples.empty())
         GTEST_SKIP() << "no JSON reader in this build";
     for (const Network &n : examples) {
-        const Outcome at0 = designAt(n, 0);
-        ASSERT_EQ(at0.codes[2], 0) << n.name;
+        // The first layout of the subdivision is refused by backwater, at every datum alike.
+        const bool refused = n.name.rfind("refused/", 0) == 0;
+        EXPECT_EQ(designAt(n, 0).codes[2] != 0, refused) << n.name;
         expectNoDifferences(datumDifferences(n), n.name);
     }
 }

@@ -52,19 +52,11 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        SystemParam p = zev::test::zeroParam();
-        p.idfCoeff1 = 1;
-        p.idfCoeff2 = 60;
+        SystemParam p = zev::test::designParam();
         p.idfTimeOffset = 15;
         p.idfExponent = 0.8;
         p.urbanCoeffLimit = 0.5;
-        p.maxOverlandUrban = 100;
-        p.maxOverlandRural = 300;
-        p.minPipeSize = 12;
-        p.pressureVelocity = 3;
         p.tailwaterElev = tailwater;
-        p.minTrenchWidth = 3;
-        p.trenchSideSlope = 0.5;
         ASSERT_EQ(zev_setSystemParam(&p), 0);
         for (const Element &e : network) {
             ManholeSewer r = zev::test::zeroRecord(e.id);

@@ -141,7 +141,8 @@ Network loadProject(const std::string &name)
 std::vector<Network> shippedExamples()
 {
 #ifdef ZEV_TEST_EXAMPLES
-    return {loadProject("subdivision.json"), loadProject("harbor-point.json")};
+    return {loadProject("subdivision.json"), loadProject("harbor-point.json"),
+            loadProject("refused/subdivision-first-layout.json")};
 #else
     return {};
 #endif

@@ -18,7 +18,8 @@ struct Network {
     std::vector<std::pair<std::int32_t, ManholeSewer>> elements;
 };
 
-// The project files of examples/ (empty when this build has no JSON reader).
+// The project files of examples/, the refused first layout included (empty when this build has
+// no JSON reader).
 std::vector<Network> shippedExamples();
 
 // `count` networks of one to seven sewers each, seeded: steep, mild, flat and adverse sewers of

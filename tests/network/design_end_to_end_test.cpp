@@ -88,7 +88,6 @@
 namespace {
 
 using zev::test::LibraryTest;
-using zev::test::zeroParam;
 using zev::test::zeroRecord;
 
 struct Element {
@@ -143,17 +142,12 @@ using DesignEndToEndTest = LibraryTest;
 
 TEST_F(DesignEndToEndTest, TwoBranchNetworkMatchesTheHandCalculation)
 {
-    SystemParam p = zeroParam();
+    SystemParam p = zev::test::designParam();
     p.idfCoeff1 = 10;
     p.idfCoeff2 = 7;
-    p.idfTimeOffset = 10;
     p.idfExponent = 0.75;
-    p.urbanCoeffLimit = 0.4;
-    p.maxOverlandRural = 300;
-    p.maxOverlandUrban = 100;
     p.useRegionalTc = 1;
     p.minPipeSize = 15;
-    p.pressureVelocity = 3;
     ASSERT_EQ(zev_setSystemParam(&p), 0);
 
     for (const Element &e : elements) {

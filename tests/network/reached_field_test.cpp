@@ -83,19 +83,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
-        SystemParam p = zev::test::zeroParam();
-        p.idfCoeff1 = 1;
-        p.idfCoeff2 = 60;
-        p.idfTimeOffset = 10;
-        p.idfExponent = 1;
-        p.urbanCoeffLimit = 0.4;
-        p.maxOverlandUrban = 100;
-        p.maxOverlandRural = 300;
-        p.minPipeSize = 12;
-        p.pressureVelocity = 3;
-        p.tailwaterElev = 90;
-        p.minTrenchWidth = 3;
-        p.trenchSideSlope = 0.5;
+        const SystemParam p = zev::test::designParam();
         ASSERT_EQ(zev_setSystemParam(&p), ZEV_OK);
     }
 

@@ -14,7 +14,6 @@
 namespace {
 
 using zev::core::state;
-using zev::network::routeDesignFlow;
 using zev::test::LibraryTest;
 using zev::test::zeroParam;
 using zev::test::zeroRecord;
@@ -139,9 +138,13 @@ protected:
         }
     }
 
+    // Routes the element and records its design as sizing does.
     std::int32_t route(std::int32_t id)
     {
-        return routeDesignFlow(*state().network.find(id), state().param);
+        zev::core::ElementNode &node = *state().network.find(id);
+        const zev::network::DesignFlow d = zev::network::designFlow(node, state().param);
+        zev::network::recordDesignFlow(node.record, d);
+        return d.code;
     }
 };
 

@@ -60,19 +60,12 @@ std::vector<Addition> designNetwork()
 
 SystemParam designParameters()
 {
-    SystemParam p = zev::test::zeroParam();
-    p.idfCoeff1 = 1;
+    SystemParam p = zev::test::designParam();
     p.idfCoeff2 = 55;
-    p.idfTimeOffset = 10;
     p.idfExponent = 0.75;
     p.urbanCoeffLimit = 0.5;
-    p.maxOverlandRural = 300;
     p.maxOverlandUrban = 150;
-    p.minPipeSize = 12;
-    p.pressureVelocity = 3;
     p.tailwaterElev = 91;
-    p.minTrenchWidth = 3;
-    p.trenchSideSlope = 0.5;
     return p;
 }
 

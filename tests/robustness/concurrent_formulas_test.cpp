@@ -5,16 +5,18 @@
 // exports touch without synchronisation.
 #include <atomic>
 #include <cfenv>
-#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
 #include <thread>
 #include <vector>
 
+#include "formula_exports.hpp"
 #include "zev_test_support.hpp"
 
 namespace {
+
+using zev::formulas::FormulaArguments;
 
 // A result as bytes, so that two results compare exactly, NaN included.
 struct Bits {
@@ -35,78 +37,107 @@ struct Bits {
     bool operator==(const Bits &o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
 };
 
-// Every formula export over design values and the edges of its guards. The arguments are worked
-// out here, so that the threads do no arithmetic of their own in their rounding modes.
-std::vector<std::function<Bits()>> everyFormulaCall()
+// Design values and the edges of the exports' guards, one family of arguments at a time (the
+// others keep FormulaArguments' values). The arguments are worked out here, so that the threads do
+// no arithmetic of their own in their rounding modes.
+std::vector<FormulaArguments> argumentPoints()
 {
-    std::vector<std::function<Bits()>> calls;
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<FormulaArguments> points;
+    const auto section = [](std::int32_t shape, double rise) {
+        FormulaArguments a;
+        a.shape = shape;
+        a.rise = rise;
+        a.span = shape == 1 ? 1.5 * rise : rise;
+        return a;
+    };
+    // Sections at depths from dry to above the crown, and flows in them on flat to steep slopes.
     for (const std::int32_t shape : {0, 1, 7}) {
         for (const double rise : {12.0, 30.0, 72.0}) {
-            const double span = shape == 1 ? 1.5 * rise : rise;
             for (const double y : {0.0, rise / 10, rise / 2, 0.8 * rise, rise, rise + 1}) {
-                calls.push_back([=] { return Bits::of(zev_flowArea(shape, rise, span, y)); });
-                calls.push_back(
-                    [=] { return Bits::of(zev_wettedPeriteter(shape, rise, span, y)); });
-                calls.push_back([=] { return Bits::of(zev_flowTopWidth(shape, rise, span, y)); });
+                FormulaArguments a = section(shape, rise);
+                a.depth = y;
+                points.push_back(a);
             }
-            for (const double q : {0.0, 0.5, 8.0, 60.0, 400.0}) {
+            for (const double q : {0.0, 0.5, 8.0, 60.0, 400.0})
                 for (const double s : {0.0, 0.002, 0.03}) {
-                    calls.push_back([=] {
-                        return Bits::of(zev_manningFullFlow(shape, rise, span, 0.013, q, s));
-                    });
-                    calls.push_back([=] {
-                        return Bits::of(zev_normalDepth(shape, rise, span, 0.013, q, s));
-                    });
-                    calls.push_back([=] {
-                        return Bits::of(zev_criticalDepth(shape, rise, span, 0.013, q, s));
-                    });
-                    calls.push_back(
-                        [=] { return Bits::of(zev_manningDiameter(shape, 0.013, q, s)); });
+                    FormulaArguments a = section(shape, rise);
+                    a.flow = q;
+                    a.slope = s;
+                    a.topWidth = a.span;
+                    a.area = a.rise * a.span / 2;
+                    points.push_back(a);
                 }
-                calls.push_back(
-                    [=] { return Bits::of(zev_pressurizedFlow(shape, rise, span, q)); });
-                calls.push_back([=] { return Bits::of(zev_pressurizedDiameter(shape, q, 3)); });
-                const double halfArea = rise * span / 2;
-                calls.push_back([=] { return Bits::of(zev_froudeNumber(q, span, halfArea)); });
+        }
+    }
+    // Depths in sevenths of the rise and flows with the hydraulic radius of a full circle.
+    for (const std::int32_t shape : {0, 1}) {
+        for (const double rise : {12.0, 24.0, 60.0}) {
+            for (double y = 0; y <= rise; y += rise / 7) {
+                FormulaArguments a = section(shape, rise);
+                a.depth = y;
+                points.push_back(a);
+            }
+            for (const double q : {0.5, 5.0, 50.0}) {
+                FormulaArguments a = section(shape, rise);
+                a.flow = q;
+                a.velocity = q;
+                a.hydraulicRadius = rise / 4;
+                a.topWidth = a.span;
+                a.area = a.rise * a.span / 2;
+                points.push_back(a);
             }
         }
     }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const double r : {0.0, 3.0, 9.0, nan})
         for (const double v : {0.0, 2.5, 12.0}) {
-            const double slope = v / 100;
-            calls.push_back([=] { return Bits::of(zev_manningVelocity(0.013, r, slope)); });
-            calls.push_back([=] { return Bits::of(zev_frictionSlope(0.013, v, r)); });
+            FormulaArguments a;
+            a.hydraulicRadius = r;
+            a.velocity = v;
+            a.slope = v / 100;
+            points.push_back(a);
         }
     for (const double t : {0.0, 5.0, 17.5, 60.0, 150.0}) {
-        calls.push_back([=] { return Bits::of(zev_calcIntensity(1, t, 55, 10, 0.75)); });
-        calls.push_back([=] {
-            return Bits::of(zev_calcIntensityTable(t, 6.9, 5.8, 4.4, 3.7, 3.1, 2.3, 1.4));
-        });
-        calls.push_back([=] { return Bits::of(zev_linterp(5.8, 10, 4.4, 20, t)); });
-        calls.push_back([=] { return Bits::of(zev_calcTc(t, 5, 10, 15, 1, 1)); });
-        calls.push_back([=] { return Bits::of(zev_calcTp(t, 40)); });
-        const double x = t / 100;
-        calls.push_back([=] { return Bits::of(zev_calcConvCoeff(x)); });
+        FormulaArguments a;
+        a.duration = a.x = a.t1 = a.tpX = t;
+        a.convX = t / 100;
+        points.push_back(a);
     }
     for (const char *soil : {"A", "B", "c", "D", "", "X"})
         for (const std::int32_t period : {2, 10, 100, 7})
             for (const double percent : {0.0, 35.0, 100.0}) {
-                calls.push_back([=] { return Bits::of(zev_runoffCoeff(soil, period, percent)); });
-                calls.push_back(
-                    [=] { return Bits::of(zev_runoffCoeffCorr(soil, period, percent)); });
+                FormulaArguments a;
+                a.soilGroup = soil;
+                a.returnPeriod = period;
+                a.imperviousPercent = percent;
+                points.push_back(a);
             }
-    for (const double length : {0.0, 120.0, 900.0}) {
-        const double acres = length / 100;
-        const double coeff = length / 1000;
-        calls.push_back([=] { return Bits::of(zev_calcRationalFlow(0.6, 4.2, acres)); });
-        calls.push_back([=] { return Bits::of(zev_calcRegionalTc(length)); });
-        calls.push_back([=] { return Bits::of(zev_calcMinTc(coeff, 0.5)); });
-        calls.push_back([=] { return Bits::of(zev_flowTravelTime(length, 2.5)); });
-        calls.push_back([=] { return Bits::of(zev_initialFlowTime(0.6, length, 0.02)); });
-        calls.push_back([=] { return Bits::of(zev_calcChannelLen(1000, length)); });
-        calls.push_back([=] { return Bits::of(zev_calcOverlandLen(length, 300)); });
-    }
+    // Catchments and flow paths of no length to a long one, with a fixed runoff coefficient and
+    // with one that grows with the length.
+    for (const double length : {0.0, 120.0, 900.0})
+        for (const double coeff : {0.6, length / 1000}) {
+            FormulaArguments a;
+            a.flowPathLength = a.overlandLength = length;
+            a.acres = length / 100;
+            a.runoffCoeff = coeff;
+            a.urbanCoeffLimit = 0.5;
+            a.velocity = 2.5;
+            points.push_back(a);
+        }
+    return points;
+}
+
+// Every formula export at every point.
+std::vector<std::function<Bits()>> everyFormulaCall()
+{
+    const auto bits = [](auto function, auto... arguments) {
+        return Bits::of(function(arguments...));
+    };
+    std::vector<std::function<Bits()>> calls;
+    for (const FormulaArguments &point : argumentPoints())
+        zev::formulas::forEachFormulaExport([&](const char *, auto row) {
+            calls.push_back([=] { return row(point, bits); });
+        });
     return calls;
 }
 

@@ -37,6 +37,28 @@ inline SystemParam zeroParam()
     return p;
 }
 
+// The parameter block of a design: intensities from the formula I = 60 / (10 + t) in/hr, overland
+// lengths capped at 100 ft (urban, runoff coefficient 0.4 and above) and 300 ft, sizes from 12 in
+// up, 3 ft/s in a sewer without slope, the outfall's water at 90 ft, trenches at least 3 ft wide
+// whose sides run 0.5 ft out per foot of depth. Tests change the fields their cases turn on.
+inline SystemParam designParam()
+{
+    SystemParam p = zeroParam();
+    p.idfCoeff1 = 1;
+    p.idfCoeff2 = 60;
+    p.idfTimeOffset = 10;
+    p.idfExponent = 1;
+    p.urbanCoeffLimit = 0.4;
+    p.maxOverlandUrban = 100;
+    p.maxOverlandRural = 300;
+    p.minPipeSize = 12;
+    p.pressureVelocity = 3;
+    p.tailwaterElev = 90;
+    p.minTrenchWidth = 3;
+    p.trenchSideSlope = 0.5;
+    return p;
+}
+
 inline bool sameBytes(const void *a, const void *b, std::size_t n)
 {
     return std::memcmp(a, b, n) == 0;

@@ -3,6 +3,9 @@
 //   zev design  [PROJECT] [--elements CSV] [--json FILE] [--csv FILE] [--quiet]
 //   zev profile [PROJECT] [--elements CSV] [--from ID] [--svg FILE] [--png FILE] [--quiet]
 //   zev check   [PROJECT] [--elements CSV] [--quiet]
+//   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE] [--quiet]
+//   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
+//   zev import  MODEL.inp -o PROJECT
 //   zev --version
 //
 // The exit codes are those of exitCodes below, listed in `zev --help`.
@@ -26,6 +29,7 @@
 #include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
 #include "errors.hpp"
+#include "interchange/export_command.hpp"
 #include "network_check.hpp"
 #include "output_file.hpp"
 #include "printable.hpp"
@@ -34,6 +38,7 @@
 #include "progress.hpp"
 #include "project.hpp"
 #include "records_json.hpp"
+#include "report_command.hpp"
 #include "results_table.hpp"
 #include "zev.h"
 
@@ -306,6 +311,22 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
         png->commit();
 }
 
+// Writes the report also of a refused design, then reports the refusal as `zev design` does.
+void runReportCommand(const Inputs &in, const reporting::ReportFiles &files)
+{
+    if (files.html.empty() && files.pdf.empty())
+        throw InputError("report: give --html FILE, --pdf FILE or both");
+    const Checked c = loadChecked(in);
+    checkOutputsDistinct({{"--html", files.html}, {"--pdf", files.pdf}}, c.project.files);
+    Progress progress(!in.quiet);
+    const std::string source = printable(c.file.string());
+    const DesignAttempt attempt =
+        reporting::writeReport(c.project, c.order, source, files, &progress);
+    if (attempt.refusedBy)
+        throw DesignError(
+            fmt::format("{} (the report shows where)", refusalMessage(attempt, c.project, source)));
+}
+
 int report(int code, const std::exception &e)
 {
     fmt::print(stderr, "zev: {}\n", printable(e.what(), longestMessage));
@@ -365,6 +386,30 @@ int main(int argc, char **argv)
     profileCommand->add_option("--height", profileOut.size.height, "Height, px (PNG) or pt (SVG)")
         ->check(CLI::Range(150, 10000));
 
+    Inputs reportIn;
+    reporting::ReportFiles reportFiles;
+    CLI::App *reportCommand = app.add_subcommand(
+        "report", "Design the network and write its design report: criteria, computation sheet, "
+                  "manholes, plan, profiles, checks and excavation");
+    addInputOptions(*reportCommand, reportIn);
+    reportCommand->add_option(
+        "--html", reportFiles.html,
+        "Write the report as one self-contained HTML file (- for standard output)");
+    reportCommand->add_option("--pdf", reportFiles.pdf,
+                              "Write the report as PDF (- for standard output)");
+
+    Inputs exportIn;
+    ExportOutputs exportOut;
+    CLI::App *exportCommand = app.add_subcommand(
+        "export", "Design the network and write it as a SWMM model or as GIS layers");
+    addInputOptions(*exportCommand, exportIn);
+    addExportOptions(*exportCommand, exportOut);
+
+    ImportFiles importFiles;
+    CLI::App *importCommand = app.add_subcommand(
+        "import", "Read the gravity sewer tree of a SWMM model into a zev project");
+    addImportOptions(*importCommand, importFiles);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -376,6 +421,15 @@ int main(int argc, char **argv)
             runCheckCommand(checkIn);
         else if (designCommand->parsed())
             runDesignCommand(designIn, designOut);
+        else if (exportCommand->parsed()) {
+            const Checked c = loadChecked(exportIn);
+            checkExportOutputs(exportOut, c.project);
+            runExportCommand(c.project, c.order, design(exportIn, c), exportOut,
+                             printable(c.file.string()));
+        } else if (importCommand->parsed())
+            runImportCommand(importFiles);
+        else if (reportCommand->parsed())
+            runReportCommand(reportIn, reportFiles);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {

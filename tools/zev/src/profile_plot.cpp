@@ -7,6 +7,7 @@
 #include <utility>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -266,7 +267,8 @@ double highestDrawnPoint(const Frame &f, const Profile &p, double left, double r
 
 // The upper corner where the legend covers nothing, the left one first (profiles usually rise
 // away from the outfall); the upper left when neither is clear.
-Box legendBox(const Frame &f, const Profile &p, double width, double height, double fontSize)
+std::optional<Box> clearLegendBox(const Frame &f, const Profile &p, double width, double height,
+                                  double fontSize)
 {
     const double margin = fontSize;
     const Box left{f.left + margin, f.top + margin, width, height};
@@ -275,8 +277,20 @@ Box legendBox(const Frame &f, const Profile &p, double width, double height, dou
         if (highestDrawnPoint(f, p, b.left, b.left + b.width, fontSize * 2.2) >
             b.top + b.height + margin / 2)
             return b;
-    return left;
+    return std::nullopt;
 }
+
+Box legendBox(const Frame &f, const Profile &p, double width, double height, double fontSize)
+{
+    const double margin = fontSize;
+    return clearLegendBox(f, p, width, height, fontSize)
+        .value_or(Box{f.left + margin, f.top + margin, width, height});
+}
+
+// The legend's size in device units: five lines and the manhole.
+constexpr std::size_t legendRows = 6;
+double legendWidth(double fontSize) { return fontSize * 3 + fontSize * 7; }
+double legendHeight(double fontSize) { return fontSize * 1.5 * legendRows + fontSize * 0.5; }
 
 void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
@@ -293,8 +307,7 @@ void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
                              {"EGL", eglColor, 1.8, true}};
     const double lineLength = fontSize * 3;
     const double rowHeight = fontSize * 1.5;
-    const Box box = legendBox(f, p, lineLength + fontSize * 7,
-                              rowHeight * (std::size(entries) + 1) + fontSize * 0.5, fontSize);
+    const Box box = legendBox(f, p, legendWidth(fontSize), legendHeight(fontSize), fontSize);
     cairo_rectangle(cr, box.left, box.top, box.width, box.height);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
@@ -350,6 +363,12 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
             "{:.6g} to {:.6g} ft, grid lines {:g} ft and {:g} ft apart are not told apart; look "
             "for a length or elevation far out of range",
             stationLo, stationHi, elevations.lo, elevations.hi, xStep, yStep));
+    // Where the lines fill both upper corners, more sky above them makes room for the legend.
+    constexpr int mostRaises = 8;
+    for (int k = 0; k < mostRaises &&
+                    !clearLegendBox(f, p, legendWidth(fontSize), legendHeight(fontSize), fontSize);
+         ++k)
+        f.y.hi += yStep;
 
     drawGrid(cr, f, xStep, yStep, fontSize);
     cairo_save(cr);

@@ -637,6 +637,9 @@ void ProjectReader::rootValue(Scalar &v)
         std::optional<std::int32_t> code;
         if (v.kind == Scalar::Kind::integer)
             code = crsFromNumber(v.integer);
+        else if (v.kind == Scalar::Kind::unsignedInteger)  // how the parser gives 2263
+            code = crsFromNumber(static_cast<std::int64_t>(
+                std::min<std::uint64_t>(v.unsignedInteger, std::numeric_limits<std::int64_t>::max())));
         else if (text)
             code = crsFromText(v.text);
         if (!code)

@@ -11,56 +11,72 @@
 #include <fmt/format.h>
 #include <fmt/os.h>
 
-#include "conduit_size.hpp"
 #include "errors.hpp"
 #include "printable.hpp"
 #include "plan_data.hpp"
+#include "sewer_quantities.hpp"
 
 namespace zev::cli {
 
 namespace {
 
-// Capacity of the sewer flowing full by Manning's equation, cfs (area in sq in).
-double capacity(const ManholeSewer &r)
-{
-    return r.capacityState.velocity * r.capacityState.area /
-           (ZEV_INCHES_PER_FOOT * ZEV_INCHES_PER_FOOT);
-}
-
-struct Column {
-    std::string_view heading;  // table, first line
-    std::string_view unit;     // table, second line
-    int width;
-    std::function<std::string(const ManholeSewer &)> text;
+// The table's columns, left to right; each is wide enough for its heading, its unit and a value.
+constexpr std::array<const SewerQuantity *, 21> tableQuantities{
+    &quantity::sizeInUse,
+    &quantity::computedSize,
+    &quantity::slope,
+    &quantity::designDuration,
+    &quantity::intensity,
+    &quantity::carriedCa,
+    &quantity::designFlow,
+    &quantity::capacity,
+    &quantity::flowOverCapacity,
+    &quantity::timeInSewer,
+    &quantity::fullSectionVelocity,
+    &quantity::normalVelocity,
+    &quantity::normalDepth,
+    &quantity::criticalDepth,
+    &quantity::upHgl,
+    &quantity::downHgl,
+    &quantity::upEgl,
+    &quantity::downEgl,
+    &quantity::upCover,
+    &quantity::downCover,
+    &quantity::excavation,
 };
 
-std::string fixed(double v, int decimals) { return fmt::format("{:.{}f}", v, decimals); }
-
-const std::array<Column, 16> &tableColumns()
+// Width in characters on a terminal: UTF-8 continuation bytes take no column.
+int displayWidth(std::string_view s)
 {
-    static const std::array<Column, 16> columns{{
-        {"size", "in", 7,
-         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.rise, r.span); }},
-        {"calc", "in", 7,
-         [](const ManholeSewer &r) { return conduitSizeText(r.shape, r.calcRise, r.calcSpan); }},
-        {"slope", "ft/ft", 8, [](const ManholeSewer &r) { return fixed(r.slope, 4); }},
-        {"design", "cfs", 8, [](const ManholeSewer &r) { return fixed(r.designFlow, 2); }},
-        {"capacity", "cfs", 9, [](const ManholeSewer &r) { return fixed(capacity(r), 2); }},
-        {"V full", "ft/s", 7, [](const ManholeSewer &r) { return fixed(r.fullState.velocity, 2); }},
-        {"V norm", "ft/s", 7,
-         [](const ManholeSewer &r) { return fixed(r.normalState.velocity, 2); }},
-        {"y norm", "in", 7, [](const ManholeSewer &r) { return fixed(r.normalState.depth, 1); }},
-        {"y crit", "in", 7, [](const ManholeSewer &r) { return fixed(r.criticalState.depth, 1); }},
-        {"HGL up", "ft", 8, [](const ManholeSewer &r) { return fixed(r.upHgl, 2); }},
-        {"HGL dn", "ft", 8, [](const ManholeSewer &r) { return fixed(r.downHgl, 2); }},
-        {"EGL up", "ft", 8, [](const ManholeSewer &r) { return fixed(r.upEgl, 2); }},
-        {"EGL dn", "ft", 8, [](const ManholeSewer &r) { return fixed(r.downEgl, 2); }},
-        {"cover up", "ft", 9, [](const ManholeSewer &r) { return fixed(r.upCover, 2); }},
-        {"cover dn", "ft", 9, [](const ManholeSewer &r) { return fixed(r.downCover, 2); }},
-        {"excavation", "cu ft", 11,
-         [](const ManholeSewer &r) { return fixed(r.excavationVolume, 0); }},
-    }};
-    return columns;
+    int width = 0;
+    for (const unsigned char c : s)
+        width += (c & 0xC0) != 0x80;
+    return width;
+}
+
+// `s` right-aligned in `width` columns.
+std::string rightAligned(std::string_view s, int width)
+{
+    return std::string(static_cast<std::size_t>(std::max(width - displayWidth(s), 0)), ' ') +
+           std::string(s);
+}
+
+// A heading over two lines, split at its first space: "HGL down" as "HGL" over "down".
+std::pair<std::string_view, std::string_view> headingLines(std::string_view heading)
+{
+    const auto space = heading.find(' ');
+    if (space == heading.npos)
+        return {heading, {}};
+    return {heading.substr(0, space), heading.substr(space + 1)};
+}
+
+int columnWidth(const SewerQuantity &q)
+{
+    constexpr int narrowest = 6;  // a value such as 105.25
+    constexpr int gap = 2;
+    const auto [top, bottom] = headingLines(q.heading);
+    return std::max({displayWidth(top), displayWidth(bottom), displayWidth(q.unit), narrowest}) +
+           gap;
 }
 
 // The CSV columns: name with unit, value at full precision.
@@ -69,17 +85,23 @@ struct CsvColumn {
     std::function<double(const ManholeSewer &)> value;
 };
 
-const std::array<CsvColumn, 18> &csvColumns()
+const std::array<CsvColumn, 23> &csvColumns()
 {
-    static const std::array<CsvColumn, 18> columns{{
+    static const std::array<CsvColumn, 23> columns{{
         {"rise_in", [](const ManholeSewer &r) { return r.rise; }},
         {"span_in", [](const ManholeSewer &r) { return r.span; }},
         {"calc_rise_in", [](const ManholeSewer &r) { return r.calcRise; }},
         {"calc_span_in", [](const ManholeSewer &r) { return r.calcSpan; }},
         {"slope_ft_per_ft", [](const ManholeSewer &r) { return r.slope; }},
         {"design_flow_cfs", [](const ManholeSewer &r) { return r.designFlow; }},
-        {"capacity_cfs", capacity},
-        {"full_velocity_ft_per_s", [](const ManholeSewer &r) { return r.fullState.velocity; }},
+        {"capacity_cfs", [](const ManholeSewer &r) { return capacity(r); }},
+        {"flow_over_capacity", [](const ManholeSewer &r) { return r.designFlow / capacity(r); }},
+        {"design_duration_min", [](const ManholeSewer &r) { return r.designTc; }},
+        {"intensity_in_per_hr", [](const ManholeSewer &r) { return r.designIntensity; }},
+        {"carried_ca_ac", [](const ManholeSewer &r) { return carriedRunoffArea(r); }},
+        {"time_in_sewer_min", [](const ManholeSewer &r) { return timeInSewer(r); }},
+        {"full_section_velocity_ft_per_s",
+         [](const ManholeSewer &r) { return r.fullState.velocity; }},
         {"normal_velocity_ft_per_s", [](const ManholeSewer &r) { return r.normalState.velocity; }},
         {"normal_depth_in", [](const ManholeSewer &r) { return r.normalState.depth; }},
         {"critical_depth_in", [](const ManholeSewer &r) { return r.criticalState.depth; }},
@@ -154,20 +176,26 @@ void writeResultsTable(const Sink &out, const Project &project, const NetworkOrd
 
     const int tagWidth = nameWidth(project);
     std::string heading = fmt::format("{:>{}}{:>{}}", "from", tagWidth, "to", tagWidth);
-    std::string units = fmt::format("{:>{}}", "", 2 * tagWidth);
-    for (const Column &c : tableColumns()) {
-        heading += fmt::format("{:>{}}", c.heading, c.width);
-        units += fmt::format("{:>{}}", c.unit, c.width);
+    std::string heading2 = fmt::format("{:>{}}", "", 2 * tagWidth);
+    std::string units = heading2;
+    for (const SewerQuantity *q : tableQuantities) {
+        const auto [top, bottom] = headingLines(q->heading);
+        heading += rightAligned(top, columnWidth(*q));
+        heading2 += rightAligned(bottom, columnWidth(*q));
+        units += rightAligned(q->unit, columnWidth(*q));
     }
-    fmt::format_to(put, "{}\n{}\n{}\n", heading, units, std::string(heading.size(), '-'));
+    heading2.erase(heading2.find_last_not_of(' ') + 1);
+    fmt::format_to(put, "{}\n{}\n{}\n{}\n", heading, heading2, units,
+                   std::string(static_cast<std::size_t>(displayWidth(heading)), '-'));
+    const std::vector<double> accumulated = accumulatedRunoffAreas(project, order);
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         if (i == order.outfall)
             continue;
-        const ManholeSewer &r = result.records[i];
         fmt::format_to(put, "{:>{}}{:>{}}", elementTag(project.elements[i]), tagWidth,
                        elementTag(project.elements[order.parent[i]]), tagWidth);
-        for (const Column &c : tableColumns())
-            fmt::format_to(put, "{:>{}}", c.text(r), c.width);
+        const SewerFacts facts = sewerFacts(i, project, order, result.records, accumulated);
+        for (const SewerQuantity *q : tableQuantities)
+            fmt::format_to(put, "{}", rightAligned(shownText(*q, facts), columnWidth(*q)));
         text.push_back('\n');
         flushWhenFull(out, text);
     }

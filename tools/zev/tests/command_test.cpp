@@ -87,9 +87,16 @@ TEST_P(ExampleTest, DesignsLikeADirectHostOfTheLibrary)
         if (!e.contains("parent"))
             continue;
         ++sewers;
-        // One table row per sewer, starting with its id and the id it drains to.
-        EXPECT_THAT(run.out, HasSubstr(fmt::format("\n{:>7}{:>7} ", r.id,
-                                                   e.at("parent").get<std::int32_t>())));
+        // One table row per sewer, starting with its name (else its id) and the one it drains to.
+        const auto tag = [&](std::int32_t id) {
+            for (const json &other : records.at("elements"))
+                if (other.at("id").get<std::int32_t>() == id)
+                    return other.value("name", std::to_string(id));
+            return std::to_string(id);
+        };
+        EXPECT_THAT(run.out,
+                    testing::ContainsRegex(fmt::format("\n *{} +{} ", tag(r.id),
+                                                       tag(e.at("parent").get<std::int32_t>()))));
     }
     EXPECT_THAT(run.out, HasSubstr("Total excavation"));
 
@@ -99,7 +106,8 @@ TEST_P(ExampleTest, DesignsLikeADirectHostOfTheLibrary)
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, ExampleTest,
-                         ::testing::Values("subdivision.json", "harbor-point.json"));
+                         ::testing::Values("subdivision.json", "harbor-point.json",
+                                           "cedar-hollow-plan.json"));
 
 TEST(CommandTest, DesignsTheShippedSubdivisionWhenNoProjectIsNamed)
 {
@@ -369,6 +377,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "element 3 (entry 3 of \"elements\"): sewer sizing stopped here with result code "
                  "2255: no sewer size "
                  "could be computed"},
+        BadInput{"report without output",
+                 project({outfall, s2}),
+                 "",
+                 {"report", "p.json"},
+                 1,
+                 "give --html FILE, --pdf FILE or both"},
         BadInput{"profile without output",
                  project({outfall, s2}),
                  "",

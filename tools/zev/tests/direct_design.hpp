@@ -22,17 +22,17 @@ DirectResult designDirectly(const std::filesystem::path &project);
 
 // Every field of ManholeSewer, for tests that compare records field by field.
 #define ZEV_TEST_INTEGER_FIELDS(X) X(id) X(shape) X(invertGiven)
-#define ZEV_TEST_REAL_FIELDS(X)                                                                    \
-  X(overlandCoeff)                                                                                 \
-  X(overlandLength) X(overlandSlope) X(channelLength) X(channelVelocity) X(caFactor1) X(caFactor2) \
-      X(initialTime) X(travelTime) X(localTc) X(localIntensity) X(designTc) X(designIntensity)     \
-          X(groundElev) X(givenRise) X(givenSpan) X(length) X(slope) X(upInvert) X(givenLocalFlow) \
-              X(givenDesignFlow) X(lossCoeff) X(junctionCoeff) X(manningN) X(localFlow)            \
-                  X(designFlow) X(calcRise) X(calcSpan) X(rise) X(span) X(lossHead)                \
-                      X(junctionHead) X(frictionLoss) X(transitionDistance) X(downHgl) X(downEgl)  \
-                          X(upHgl) X(upEgl) X(downTopWidth) X(downTrenchDepth) X(downCover)        \
-                              X(upTopWidth) X(upTrenchDepth) X(upCover) X(wallThickness)           \
-                                  X(beddingDepth) X(trenchBottomWidth) X(excavationVolume)
+// clang-format off
+#define ZEV_TEST_REAL_FIELDS(X) \
+    X(overlandCoeff) X(overlandLength) X(overlandSlope) X(channelLength) X(channelVelocity) \
+    X(caFactor1) X(caFactor2) X(initialTime) X(travelTime) X(localTc) X(localIntensity) \
+    X(designTc) X(designIntensity) X(groundElev) X(givenRise) X(givenSpan) X(length) X(slope) \
+    X(upInvert) X(givenLocalFlow) X(givenDesignFlow) X(lossCoeff) X(junctionCoeff) X(manningN) \
+    X(localFlow) X(designFlow) X(calcRise) X(calcSpan) X(rise) X(span) X(lossHead) \
+    X(junctionHead) X(frictionLoss) X(transitionDistance) X(downHgl) X(downEgl) X(upHgl) \
+    X(upEgl) X(downTopWidth) X(downTrenchDepth) X(downCover) X(upTopWidth) X(upTrenchDepth) \
+    X(upCover) X(wallThickness) X(beddingDepth) X(trenchBottomWidth) X(excavationVolume)
+// clang-format on
 #define ZEV_TEST_STATE_FIELDS(X) X(capacityState) X(fullState) X(normalState) X(criticalState)
 #define ZEV_TEST_FLOW_STATE_FIELDS(X) X(depth) X(velocity) X(area) X(wettedPerimeter) X(froude)
 

@@ -1,0 +1,346 @@
+// GIS layers through GDAL/OGR.
+#include "interchange/gis_layers.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include <fmt/format.h>
+#include <gdal_priv.h>
+#include <ogr_spatialref.h>
+#include <ogrsf_frmts.h>
+
+#include "errors.hpp"
+#include "field_tables.hpp"
+#include "units.hpp"
+
+namespace zev::cli {
+
+namespace {
+
+// The element fields that describe the manhole and its catchment; every other field of the record
+// belongs to the sewer that leaves the manhole.
+constexpr std::array<std::string_view, 14> manholeFieldNames{
+    "groundElev",  "overlandCoeff",   "overlandLength", "overlandSlope", "channelLength",
+    "channelVelocity", "caFactor1",   "caFactor2",      "initialTime",   "travelTime",
+    "localTc",     "localIntensity",  "givenLocalFlow", "localFlow"};
+
+bool isManholeField(const FieldInfo &f)
+{
+    return std::find(manholeFieldNames.begin(), manholeFieldNames.end(), f.name) !=
+           manholeFieldNames.end();
+}
+
+constexpr const char *manholesLayer = "manholes";
+constexpr const char *sewersLayer = "sewers";
+constexpr const char *systemLayer = "system";
+constexpr const char *networkLayer = "network";  // GeoJSON: both, in one FeatureCollection
+
+// The two projections in which plan coordinates can be taken: a projected system in feet, whose
+// coordinates they are, or in metres, into which feet are converted.
+constexpr double footToleranceMetres = 1e-5;
+
+std::string lastGdalError()
+{
+    const std::string msg = CPLGetLastErrorMsg();
+    return msg.empty() ? std::string("GDAL gave no reason") : msg;
+}
+
+// OGR's own error handler prints; the command reports GDAL's message itself.
+class QuietGdal {
+public:
+    QuietGdal()
+    {
+        GDALAllRegister();
+        CPLPushErrorHandler(CPLQuietErrorHandler);
+        CPLErrorReset();
+    }
+    ~QuietGdal() { CPLPopErrorHandler(); }
+    QuietGdal(const QuietGdal &) = delete;
+    QuietGdal &operator=(const QuietGdal &) = delete;
+};
+
+struct DatasetCloser {
+    void operator()(GDALDataset *d) const { GDALClose(d); }
+};
+using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
+
+bool allPlanned(const Project &project)
+{
+    return !project.elements.empty() &&
+           std::all_of(project.elements.begin(), project.elements.end(),
+                       [](const ElementInput &e) { return e.at.has_value(); });
+}
+
+// The project's coordinate system, with x as easting whatever the authority's axis order.
+OGRSpatialReference projectCrs(std::int32_t epsg)
+{
+    OGRSpatialReference srs;
+    if (srs.importFromEPSG(epsg) != OGRERR_NONE)
+        throw InputError(fmt::format("the project's \"crs\" EPSG:{} is not a coordinate system GDAL "
+                                     "knows: {}",
+                                     epsg, lastGdalError()));
+    srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    return srs;
+}
+
+// Plan coordinates are in ft. In a system measured in feet (international or US survey) they are
+// its coordinates as they stand; in one measured in metres they are converted.
+double crsUnitsPerPlanFoot(const OGRSpatialReference &srs, std::int32_t epsg)
+{
+    if (!srs.IsProjected())
+        throw InputError(fmt::format("the project's \"crs\" EPSG:{} is not a projected coordinate "
+                                     "system: plan coordinates in ft need one measured in feet or "
+                                     "metres",
+                                     epsg));
+    const double metresPerUnit = srs.GetLinearUnits();
+    if (std::abs(metresPerUnit - metresPerFoot) < footToleranceMetres)
+        return 1.0;
+    return metresPerFoot / metresPerUnit;
+}
+
+void addField(OGRLayer &layer, const std::string &name, OGRFieldType type)
+{
+    OGRFieldDefn field(name.c_str(), type);
+    if (layer.CreateField(&field) != OGRERR_NONE)
+        throw OutputError(fmt::format("the field {} cannot be made: {}", name, lastGdalError()));
+}
+
+OGRFieldType ogrType(FieldType t) { return t == FieldType::integer ? OFTInteger : OFTReal; }
+
+// The attributes of record fields, FlowStates as "<state>_<field>" (fullState_velocity).
+template <typename Visit> void forEachAttribute(bool manhole, Visit visit)
+{
+    for (const FieldInfo &f : elementFields()) {
+        if (f.name == "id" || isManholeField(f) != manhole)
+            continue;
+        if (f.type == FieldType::flowState) {
+            for (const FieldInfo &s : flowStateFields())
+                visit(fmt::format("{}_{}", f.name, s.name), FieldType::real, f.offset + s.offset);
+        } else {
+            visit(std::string(f.name), f.type, f.offset);
+        }
+    }
+}
+
+void addIdentityFields(OGRLayer &layer)
+{
+    addField(layer, "id", OFTInteger);
+    addField(layer, "name", OFTString);
+    addField(layer, "parent", OFTInteger);
+    addField(layer, "x", OFTReal);  // ft, plan coordinates as the project gives them
+    addField(layer, "y", OFTReal);
+}
+
+void addRecordFields(OGRLayer &layer, bool manhole)
+{
+    forEachAttribute(manhole, [&](const std::string &name, FieldType t, std::size_t) {
+        addField(layer, name, ogrType(t));
+    });
+}
+
+void setIdentity(OGRFeature &f, const ElementInput &e, const std::int32_t *parent)
+{
+    f.SetField("id", e.record.id);
+    if (!e.name.empty())
+        f.SetField("name", e.name.c_str());
+    if (parent)
+        f.SetField("parent", *parent);
+    f.SetField("x", e.at->x);
+    f.SetField("y", e.at->y);
+}
+
+void setRecordFields(OGRFeature &f, const ManholeSewer &r, bool manhole)
+{
+    forEachAttribute(manhole, [&](const std::string &name, FieldType t, std::size_t offset) {
+        if (t == FieldType::integer)
+            f.SetField(name.c_str(), integerAt(&r, offset));
+        else
+            f.SetField(name.c_str(), realAt(&r, offset));
+    });
+}
+
+void addFeature(OGRLayer &layer, OGRFeature &f)
+{
+    if (layer.CreateFeature(&f) != OGRERR_NONE)
+        throw OutputError(fmt::format("a feature of layer {} cannot be written: {}",
+                                      layer.GetName(), lastGdalError()));
+}
+
+struct Geometry {
+    double scale;  // CRS units per plan foot
+    OGRPoint point(const PlanPoint &p) const { return OGRPoint(p.x * scale, p.y * scale); }
+    OGRLineString line(const PlanPoint &from, const PlanPoint &to) const
+    {
+        OGRLineString l;
+        l.addPoint(from.x * scale, from.y * scale);
+        l.addPoint(to.x * scale, to.y * scale);
+        return l;
+    }
+};
+
+void writeManholes(OGRLayer &layer, const Project &project, const NetworkOrder &order,
+                   const DesignResult &result, const Geometry &g, const char *kind)
+{
+    for (std::size_t i = 0; i < project.elements.size(); ++i) {
+        const ElementInput &e = project.elements[i];
+        OGRFeature f(layer.GetLayerDefn());
+        if (kind)
+            f.SetField("layer", kind);
+        const std::int32_t parent = order.parent[i] == noParent
+                                        ? 0
+                                        : project.elements[order.parent[i]].record.id;
+        setIdentity(f, e, order.parent[i] == noParent ? nullptr : &parent);
+        setRecordFields(f, result.records[i], true);
+        OGRPoint p = g.point(*e.at);
+        f.SetGeometry(&p);
+        addFeature(layer, f);
+    }
+}
+
+void writeSewers(OGRLayer &layer, const Project &project, const NetworkOrder &order,
+                 const DesignResult &result, const Geometry &g, const char *kind)
+{
+    for (std::size_t i = 0; i < project.elements.size(); ++i) {
+        if (order.parent[i] == noParent)
+            continue;
+        const ElementInput &e = project.elements[i];
+        const ElementInput &down = project.elements[order.parent[i]];
+        OGRFeature f(layer.GetLayerDefn());
+        if (kind)
+            f.SetField("layer", kind);
+        setIdentity(f, e, &down.record.id);
+        setRecordFields(f, result.records[i], false);
+        OGRLineString l = g.line(*e.at, *down.at);
+        f.SetGeometry(&l);
+        addFeature(layer, f);
+    }
+}
+
+// One row of the parameter block; the intensity table as idfTable_1 .. idfTable_7.
+void writeSystem(GDALDataset &ds, const DesignResult &result)
+{
+    OGRLayer *layer = ds.CreateLayer(systemLayer, nullptr, wkbNone, nullptr);
+    if (!layer)
+        throw OutputError(fmt::format("the layer {} cannot be made: {}", systemLayer, lastGdalError()));
+    constexpr std::size_t tablePoints = 7;
+    for (const FieldInfo &f : systemFields()) {
+        if (f.type == FieldType::realTable7)
+            for (std::size_t k = 1; k <= tablePoints; ++k)
+                addField(*layer, fmt::format("{}_{}", f.name, k), OFTReal);
+        else
+            addField(*layer, std::string(f.name), ogrType(f.type));
+    }
+    OGRFeature row(layer->GetLayerDefn());
+    for (const FieldInfo &f : systemFields()) {
+        if (f.type == FieldType::realTable7)
+            for (std::size_t k = 0; k < tablePoints; ++k)
+                row.SetField(fmt::format("{}_{}", f.name, k + 1).c_str(),
+                             realAt(&result.system, f.offset + k * sizeof(double)));
+        else if (f.type == FieldType::integer)
+            row.SetField(std::string(f.name).c_str(), integerAt(&result.system, f.offset));
+        else
+            row.SetField(std::string(f.name).c_str(), realAt(&result.system, f.offset));
+    }
+    addFeature(*layer, row);
+}
+
+OGRLayer &makeLayer(GDALDataset &ds, const char *name, OGRSpatialReference *srs,
+                    OGRwkbGeometryType type, char **options)
+{
+    OGRLayer *layer = ds.CreateLayer(name, srs, type, options);
+    if (!layer)
+        throw OutputError(fmt::format("the layer {} cannot be made: {}", name, lastGdalError()));
+    return *layer;
+}
+
+}  // namespace
+
+bool gisExportsBuilt() { return true; }
+
+void checkGisExportPossible(const Project &project, bool geoJson)
+{
+    if (!allPlanned(project))
+        throw InputError("GIS layers need plan data: give every element \"x\" and \"y\" (ft) and "
+                         "the project its \"crs\" (EPSG code)");
+    if (geoJson && !project.info.crs)
+        throw InputError("GeoJSON is in longitude and latitude, reprojected from the project's "
+                         "coordinate system: give the project its \"crs\" (EPSG code)");
+    if (project.info.crs) {
+        QuietGdal gdal;
+        crsUnitsPerPlanFoot(projectCrs(*project.info.crs), *project.info.crs);
+    }
+}
+
+void writeGisLayers(const std::filesystem::path &file, GisFormat format, const Project &project,
+                    const NetworkOrder &order, const DesignResult &result)
+{
+    checkGisExportPossible(project, format == GisFormat::geoJson);
+    QuietGdal gdal;
+    const char *driverName = format == GisFormat::geoPackage ? "GPKG" : "GeoJSON";
+    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(driverName);
+    if (!driver)
+        throw OutputError(fmt::format("{}: this GDAL has no {} driver", file.string(), driverName));
+
+    // Written beside the target and renamed when complete, so a failed export leaves no half file.
+    std::filesystem::path partial = file.parent_path() /
+                                    (file.stem().string() + ".partial" + file.extension().string());
+    std::error_code ignored;
+    std::filesystem::remove(partial, ignored);
+    const auto fail = [&](const std::string &why) {
+        std::filesystem::remove(partial, ignored);
+        return OutputError(fmt::format("{}: cannot be written: {}", file.string(), why));
+    };
+
+    std::optional<OGRSpatialReference> srs;
+    Geometry g{1.0};
+    if (project.info.crs) {
+        srs = projectCrs(*project.info.crs);
+        g.scale = crsUnitsPerPlanFoot(*srs, *project.info.crs);
+    }
+    try {
+        Dataset ds(driver->Create(partial.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        if (!ds)
+            throw fail(lastGdalError());
+        OGRSpatialReference *crs = srs ? &*srs : nullptr;
+        if (format == GisFormat::geoPackage) {
+            OGRLayer &manholes = makeLayer(*ds, manholesLayer, crs, wkbPoint, nullptr);
+            addIdentityFields(manholes);
+            addRecordFields(manholes, true);
+            OGRLayer &sewers = makeLayer(*ds, sewersLayer, crs, wkbLineString, nullptr);
+            addIdentityFields(sewers);
+            addRecordFields(sewers, false);
+            writeManholes(manholes, project, order, result, g, nullptr);
+            writeSewers(sewers, project, order, result, g, nullptr);
+            writeSystem(*ds, result);
+        } else {
+            // RFC 7946: WGS 84 longitude and latitude, into which the driver reprojects.
+            CPLStringList options;
+            options.SetNameValue("RFC7946", "YES");
+            options.SetNameValue("WRITE_NAME", "YES");
+            OGRLayer &network = makeLayer(*ds, networkLayer, crs, wkbUnknown, options.List());
+            addField(network, "layer", OFTString);
+            addIdentityFields(network);
+            addRecordFields(network, true);
+            addRecordFields(network, false);
+            writeManholes(network, project, order, result, g, manholesLayer);
+            writeSewers(network, project, order, result, g, sewersLayer);
+        }
+        // Closing writes what the drivers hold back; a failure shows as an error left behind.
+        CPLErrorReset();
+        ds.reset();
+        if (CPLGetLastErrorType() >= CE_Failure)
+            throw fail(lastGdalError());
+    } catch (const OutputError &e) {
+        std::filesystem::remove(partial, ignored);
+        throw OutputError(fmt::format("{}: {}", file.string(), e.what()));
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, file, ec);
+    if (ec)
+        throw fail(ec.message());
+}
+
+}  // namespace zev::cli

@@ -1,0 +1,263 @@
+#include "interchange/inp_read.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "errors.hpp"
+#include "input_file.hpp"
+#include "printable.hpp"
+
+namespace zev::cli::swmm {
+
+namespace {
+
+std::string upper(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return s;
+}
+
+std::string trimmed(std::string_view s)
+{
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const auto last = s.find_last_not_of(" \t\r");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+// The tokens of a data line as SWMM's tokenizer finds them: the line ends at the first ';',
+// tokens are separated by spaces and tabs, and one that starts with '"' runs to the next '"'.
+std::vector<std::string> tokens(std::string_view line)
+{
+    line = line.substr(0, line.find(';'));
+    std::vector<std::string> out;
+    std::size_t k = 0;
+    while (k < line.size()) {
+        if (line[k] == ' ' || line[k] == '\t' || line[k] == '\r') {
+            ++k;
+            continue;
+        }
+        if (line[k] == '"') {
+            const auto end = line.find('"', k + 1);
+            const auto stop = end == std::string_view::npos ? line.size() : end;
+            out.emplace_back(line.substr(k + 1, stop - k - 1));
+            k = stop + 1;
+            continue;
+        }
+        const auto end = line.find_first_of(" \t\r", k);
+        const auto stop = end == std::string_view::npos ? line.size() : end;
+        out.emplace_back(line.substr(k, stop - k));
+        k = stop;
+    }
+    return out;
+}
+
+// The kind of object each section that zev cannot represent holds.
+const std::map<std::string, std::string> &unrepresentableSections()
+{
+    static const std::map<std::string, std::string> sections{
+        {"PUMPS", "pump"},          {"ORIFICES", "orifice"},    {"WEIRS", "weir"},
+        {"OUTLETS", "outlet"},      {"STORAGE", "storage unit"}, {"DIVIDERS", "flow divider"},
+    };
+    return sections;
+}
+
+// The sections a project takes; every other one is reported as not read.
+bool isReadSection(const std::string &s)
+{
+    static const std::array<std::string_view, 11> read{
+        "TITLE",     "OPTIONS", "JUNCTIONS",   "OUTFALLS", "CONDUITS", "XSECTIONS",
+        "LOSSES",    "MAP",     "COORDINATES", "VERTICES", "INFLOWS"};
+    return std::find(read.begin(), read.end(), s) != read.end() ||
+           unrepresentableSections().count(s) != 0;
+}
+
+class LineReader {
+public:
+    LineReader(const std::string &file, std::size_t line, const std::string &section,
+               std::vector<std::string> toks)
+        : file_(file), line_(line), section_(section), toks_(std::move(toks))
+    {
+    }
+
+    std::size_t size() const { return toks_.size(); }
+    const std::string &text(std::size_t k) const { return toks_[k]; }
+
+    void need(std::size_t count, std::string_view columns) const
+    {
+        if (toks_.size() < count)
+            fail(fmt::format("too few values: [{}] needs {}", section_, columns));
+    }
+
+    double number(std::size_t k, std::string_view column) const
+    {
+        const std::string &t = toks_[k];
+        double v = 0.0;
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (ec != std::errc{} || end != t.data() + t.size() || !std::isfinite(v))
+            fail(fmt::format("{} \"{}\" is not a number", column, t));
+        return v;
+    }
+
+    [[noreturn]] void fail(const std::string &what) const
+    {
+        throw InputError(fmt::format("{}, line {}: [{}] {}: {}", file_, line_, section_,
+                                     toks_.empty() ? std::string() : toks_[0], what));
+    }
+
+private:
+    const std::string &file_;
+    std::size_t line_;
+    const std::string &section_;
+    std::vector<std::string> toks_;
+};
+
+Shape shapeOf(const std::string &name)
+{
+    if (name == circularName)
+        return Shape::circular;
+    if (name == rectClosedName)
+        return Shape::rectClosed;
+    return Shape::other;
+}
+
+}  // namespace
+
+ReadModel readInp(const std::string &text, const std::string &file)
+{
+    ReadModel out;
+    Model &m = out.model;
+    std::string section;
+    std::string description;  // comment lines of one ';' above the coming item
+    std::size_t lineNumber = 0;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        auto end = text.find('\n', begin);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string_view raw(text.data() + begin, end - begin);
+        begin = end + 1;
+        ++lineNumber;
+        const std::string line = trimmed(raw);
+        if (line.empty())
+            continue;
+        if (line.front() == '[') {
+            const auto close = line.find(']');
+            section = upper(trimmed(line.substr(1, close == std::string::npos ? line.size() - 1
+                                                                               : close - 1)));
+            description.clear();
+            if (!isReadSection(section) &&
+                (out.notRead.empty() || out.notRead.back().first != section))
+                out.notRead.emplace_back(section, 0);
+            continue;
+        }
+        if (line.front() == ';') {
+            if (line.size() > 1 && line[1] == ';')
+                description.clear();  // the interface's column headings
+            else {
+                if (!description.empty())
+                    description.push_back(' ');
+                description.append(trimmed(std::string_view(line).substr(1)));
+            }
+            continue;
+        }
+        if (section == "TITLE") {
+            m.title.push_back(line);
+            continue;
+        }
+        LineReader r(file, lineNumber, section, tokens(line));
+        const std::string itemDescription = std::exchange(description, {});
+        if (r.size() == 0)
+            continue;
+        if (section == "OPTIONS") {
+            if (r.size() >= 2 && upper(r.text(0)) == "FLOW_UNITS")
+                m.flowUnits = upper(r.text(1));
+            if (r.size() >= 2 && upper(r.text(0)) == "LINK_OFFSETS")
+                m.linkOffsets = upper(r.text(1));
+        } else if (section == "JUNCTIONS") {
+            r.need(2, "Name Elevation [MaxDepth ...]");
+            m.junctions.push_back({r.text(0), r.number(1, "Elevation"),
+                                   r.size() > 2 ? r.number(2, "MaxDepth") : 0.0, itemDescription,
+                                   lineNumber});
+        } else if (section == "OUTFALLS") {
+            r.need(3, "Name Elevation Type [Stage] ...");
+            Outfall o{r.text(0), r.number(1, "Elevation"), upper(r.text(2)), std::nullopt,
+                      itemDescription, lineNumber};
+            if (o.type == "FIXED") {
+                r.need(4, "Name Elevation FIXED Stage ...");
+                o.fixedStage = r.number(3, "Stage");
+            }
+            m.outfalls.push_back(o);
+        } else if (section == "CONDUITS") {
+            r.need(7, "Name FromNode ToNode Length Roughness InOffset OutOffset ...");
+            Conduit c;
+            c.name = r.text(0);
+            c.from = r.text(1);
+            c.to = r.text(2);
+            c.length = r.number(3, "Length");
+            c.roughness = r.number(4, "Roughness");
+            c.inOffsetAtInvert = r.text(5) == "*";
+            c.outOffsetAtInvert = r.text(6) == "*";
+            c.inOffset = c.inOffsetAtInvert ? 0.0 : r.number(5, "InOffset");
+            c.outOffset = c.outOffsetAtInvert ? 0.0 : r.number(6, "OutOffset");
+            c.initFlow = r.size() > 7 ? r.number(7, "InitFlow") : 0.0;
+            c.description = itemDescription;
+            c.line = lineNumber;
+            m.conduits.push_back(c);
+        } else if (section == "XSECTIONS") {
+            r.need(2, "Link Shape Geom1 ...");
+            CrossSection x;
+            x.link = r.text(0);
+            x.shapeName = upper(r.text(1));
+            x.shape = shapeOf(x.shapeName);
+            x.line = lineNumber;
+            if (x.shape != Shape::other) {
+                r.need(3, "Link Shape Geom1 Geom2 Geom3 Geom4 Barrels");
+                x.geom1 = r.number(2, "Geom1");
+                x.geom2 = r.size() > 3 ? r.number(3, "Geom2") : 0.0;
+                if (r.size() > 6)
+                    x.barrels = static_cast<int>(r.number(6, "Barrels"));
+            }
+            m.sections.push_back(x);
+        } else if (section == "LOSSES") {
+            r.need(3, "Link Kentry Kexit Kavg ...");
+            m.losses.push_back({r.text(0), r.number(1, "Kentry"), r.number(2, "Kexit"),
+                                r.size() > 3 ? r.number(3, "Kavg") : 0.0, lineNumber});
+        } else if (section == "INFLOWS") {
+            if (r.size() >= 7 && upper(r.text(1)) == "FLOW")
+                m.inflows.push_back({r.text(0), r.number(6, "Baseline")});
+        } else if (section == "COORDINATES") {
+            r.need(3, "Node X-Coord Y-Coord");
+            m.coordinates.push_back({r.text(0), r.number(1, "X-Coord"), r.number(2, "Y-Coord")});
+        } else if (section == "MAP") {
+            if (r.size() >= 2 && upper(r.text(0)) == "UNITS")
+                m.mapUnits = upper(r.text(1));
+        } else if (const auto kind = unrepresentableSections().find(section);
+                   kind != unrepresentableSections().end()) {
+            m.unrepresentable.push_back({kind->second, r.text(0), lineNumber});
+        } else if (!isReadSection(section) && !out.notRead.empty()) {
+            ++out.notRead.back().second;
+        }
+    }
+    return out;
+}
+
+ReadModel readInpFile(const std::filesystem::path &file)
+{
+    InputFile in = InputFile::open(file);
+    std::string text;
+    char buffer[1 << 16];
+    for (std::size_t n; (n = in.read(buffer, sizeof buffer)) > 0;)
+        text.append(buffer, n);
+    return readInp(text, in.name());
+}
+
+}  // namespace zev::cli::swmm

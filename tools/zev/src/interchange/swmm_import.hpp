@@ -1,0 +1,37 @@
+// The gravity sewer tree of a SWMM model as a zev project: junctions and the outfall as elements,
+// conduits as their sewers with the sizes given, inverts from the offsets in either convention.
+// What SWMM does not hold (catchments, rainfall, the outfall's ground, trench settings) is filled
+// with placeholders, each named in the summary.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "interchange/inp_read.hpp"
+#include "project.hpp"
+
+namespace zev::cli::swmm {
+
+struct ImportedProject {
+    Project project;
+    std::size_t outfall = 0;  // index of the outfall element
+    // What the user must replace before designing, one line each.
+    std::vector<std::string> placeholders;
+    // What was read in a way worth saying: units converted, outfall nodes taken as one.
+    std::vector<std::string> notes;
+    std::vector<std::pair<std::string, std::size_t>> notRead;
+};
+
+// Throws InputError for a model zev cannot represent, naming each object that stands in the way.
+ImportedProject projectOfModel(const ReadModel &read, const std::string &file);
+ImportedProject importModel(const std::filesystem::path &file);
+
+// The project as a project file: every input field that is set, by its name. Throws OutputError.
+void writeImportedProject(const std::filesystem::path &file, const ImportedProject &imported);
+
+// What the import made and which values are placeholders, for the user.
+std::string importSummary(const std::string &model, const std::string &project,
+                          const ImportedProject &imported);
+
+}  // namespace zev::cli::swmm

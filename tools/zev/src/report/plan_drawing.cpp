@@ -1,0 +1,332 @@
+#include "plan_drawing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <string>
+#include <unordered_map>
+
+#include <cairo.h>
+#include <fmt/format.h>
+
+#include "plan_data.hpp"
+#include "plot_canvas.hpp"
+#include "sewer_quantities.hpp"
+
+namespace zev::cli::reporting {
+
+namespace {
+
+constexpr Color sewerColor{0.10, 0.35, 0.80};
+constexpr Color manholeColor{0.0, 0.0, 0.0};
+constexpr Color outfallColor{0.80, 0.15, 0.15};
+constexpr Color frameColor{0.35, 0.35, 0.35};
+
+struct Box {
+    double left, top, right, bottom;  // device units
+    bool overlaps(const Box &b) const
+    {
+        return left < b.right && b.left < right && top < b.bottom && b.top < bottom;
+    }
+};
+
+// Boxes already drawn, in buckets of a grid, so that a new label is tested against its
+// neighbours only: the cost stays linear in the number of labels.
+class Occupied {
+public:
+    explicit Occupied(double cell) : cell_(cell) {}
+    bool free(const Box &b) const
+    {
+        for (long gx = key(b.left); gx <= key(b.right); ++gx)
+            for (long gy = key(b.top); gy <= key(b.bottom); ++gy)
+                if (const auto it = cells_.find(pack(gx, gy)); it != cells_.end())
+                    for (const Box &o : it->second)
+                        if (o.overlaps(b))
+                            return false;
+        return true;
+    }
+    void add(const Box &b)
+    {
+        for (long gx = key(b.left); gx <= key(b.right); ++gx)
+            for (long gy = key(b.top); gy <= key(b.bottom); ++gy)
+                cells_[pack(gx, gy)].push_back(b);
+    }
+
+private:
+    long key(double v) const { return static_cast<long>(std::floor(v / cell_)); }
+    static long long pack(long x, long y)
+    {
+        return (static_cast<long long>(x) << 32) ^ (y & 0xffffffffLL);
+    }
+    double cell_;
+    std::unordered_map<long long, std::vector<Box>> cells_;
+};
+
+struct Bounds {
+    double xLo, xHi, yLo, yHi;  // ft
+};
+
+Bounds planBounds(const PlanLayout &layout)
+{
+    Bounds b{INFINITY, -INFINITY, INFINITY, -INFINITY};
+    const auto take = [&](PlanPoint p) {
+        b.xLo = std::min(b.xLo, p.x);
+        b.xHi = std::max(b.xHi, p.x);
+        b.yLo = std::min(b.yLo, p.y);
+        b.yHi = std::max(b.yHi, p.y);
+    };
+    for (const PlanPoint &p : layout.at)
+        take(p);
+    // A plan of one point or one line still needs an extent.
+    const double span = std::max({b.xHi - b.xLo, b.yHi - b.yLo, 1.0});
+    b.xLo -= span * 0.04;
+    b.xHi += span * 0.04;
+    b.yLo -= span * 0.04;
+    b.yHi += span * 0.04;
+    return b;
+}
+
+// Maps plan feet to device units at one scale for both axes, north up.
+struct PlanFrame {
+    double left, top, unitsPerFoot;
+    Bounds b;
+    double px(double x) const { return left + (x - b.xLo) * unitsPerFoot; }
+    double py(double y) const { return top + (b.yHi - y) * unitsPerFoot; }
+};
+
+constexpr double marginShare = 0.06;  // of the drawing's width, round the plan
+constexpr double titleShare = 0.07;   // of the height, for the heading line
+
+PlanFrame frameFor(const Bounds &b, double width, double height)
+{
+    const double margin = width * marginShare;
+    const double top = height * titleShare + margin * 0.5;
+    const double usableW = width - 2 * margin, usableH = height - top - margin * 1.6;
+    const double scale = std::min(usableW / (b.xHi - b.xLo), usableH / (b.yHi - b.yLo));
+    const double left = margin + (usableW - (b.xHi - b.xLo) * scale) / 2;
+    return {left, top + (usableH - (b.yHi - b.yLo) * scale) / 2, scale, b};
+}
+
+// The sewer's line in plan: its manhole, its bend if it has one, the manhole it drains to.
+std::vector<PlanPoint> sewerLine(const PlanView &v, std::size_t i)
+{
+    std::vector<PlanPoint> pts{v.layout.at[i]};
+    if (v.layout.bend[i])
+        pts.push_back(*v.layout.bend[i]);
+    pts.push_back(v.layout.at[v.order.parent[i]]);
+    return pts;
+}
+
+void arrowHead(cairo_t *cr, double x, double y, double angle, double size)
+{
+    cairo_save(cr);
+    cairo_translate(cr, x, y);
+    cairo_rotate(cr, angle);
+    cairo_move_to(cr, size * 0.6, 0);
+    cairo_line_to(cr, -size * 0.6, -size * 0.45);
+    cairo_line_to(cr, -size * 0.6, size * 0.45);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_restore(cr);
+}
+
+// A label along the longest piece of the sewer, above or below it, upright; false when no place
+// free of other labels was found.
+bool labelSewer(cairo_t *cr, const PlanFrame &f, const std::vector<PlanPoint> &pts,
+                const std::string &line1, const std::string &line2, double fontSize,
+                Occupied &occupied)
+{
+    std::size_t longest = 0;
+    double longestLength = -1;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        const double l =
+            std::hypot(f.px(pts[k + 1].x) - f.px(pts[k].x), f.py(pts[k + 1].y) - f.py(pts[k].y));
+        if (l > longestLength) {
+            longestLength = l;
+            longest = k;
+        }
+    }
+    const double x0 = f.px(pts[longest].x), y0 = f.py(pts[longest].y);
+    const double x1 = f.px(pts[longest + 1].x), y1 = f.py(pts[longest + 1].y);
+    double angle = std::atan2(y1 - y0, x1 - x0);
+    if (angle > std::numbers::pi / 2)
+        angle -= std::numbers::pi;
+    if (angle < -std::numbers::pi / 2)
+        angle += std::numbers::pi;
+    const double textW = std::max(textWidth(cr, line1, fontSize), textWidth(cr, line2, fontSize));
+    // A label may overhang a short sewer as long as it clears every other label and manhole.
+    constexpr double overhang = 2.2;
+    if (textW > longestLength * overhang)
+        return false;
+    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    const double nx = -std::sin(angle), ny = std::cos(angle);  // normal, pointing below the text
+    const double height = fontSize * 2.4;
+    for (const double off : {-(height / 2 + fontSize * 0.4), height / 2 + fontSize * 0.4,
+                             -(height / 2 + fontSize * 1.6), height / 2 + fontSize * 1.6}) {
+        // The label's centre, off the line by half its height and a little.
+        const double cx = mx + nx * off, cy = my + ny * off;
+        const double hw =
+            (std::fabs(std::cos(angle)) * textW + std::fabs(std::sin(angle)) * height) / 2;
+        const double hh =
+            (std::fabs(std::sin(angle)) * textW + std::fabs(std::cos(angle)) * height) / 2;
+        const Box box{cx - hw, cy - hh, cx + hw, cy + hh};
+        if (!occupied.free(box))
+            continue;
+        occupied.add(box);
+        cairo_save(cr);
+        cairo_translate(cr, cx, cy);
+        cairo_rotate(cr, angle);
+        setColor(cr, textColor);
+        text(cr, line1, 0, -fontSize * 0.2, Align::center, fontSize);
+        text(cr, line2, 0, fontSize * 1.0, Align::center, fontSize);
+        cairo_restore(cr);
+        return true;
+    }
+    return false;
+}
+
+void drawNorthArrow(cairo_t *cr, double x, double y, double size)
+{
+    setColor(cr, textColor);
+    cairo_move_to(cr, x, y - size);
+    cairo_line_to(cr, x + size * 0.35, y);
+    cairo_line_to(cr, x, y - size * 0.3);
+    cairo_close_path(cr);
+    cairo_fill(cr);
+    cairo_move_to(cr, x, y - size);
+    cairo_line_to(cr, x - size * 0.35, y);
+    cairo_line_to(cr, x, y - size * 0.3);
+    cairo_close_path(cr);
+    stroke(cr, textColor, 1.0);
+    text(cr, "N", x, y - size * 1.15, Align::center, size * 0.45, true);
+}
+
+// A bar of a round number of feet about a fifth of the plan's width, in four parts.
+void drawScaleBar(cairo_t *cr, const PlanFrame &f, double x, double y, double planWidthUnits,
+                  double fontSize)
+{
+    const double feet = niceStep(planWidthUnits * 0.2 / f.unitsPerFoot * 4, 4);
+    const double length = feet * f.unitsPerFoot;
+    constexpr int parts = 4;
+    for (int k = 0; k < parts; ++k) {
+        cairo_rectangle(cr, x + length * k / parts, y, length / parts, fontSize * 0.45);
+        if (k % 2 == 0) {
+            setColor(cr, textColor);
+            cairo_fill_preserve(cr);
+        }
+        stroke(cr, textColor, 0.8);
+    }
+    setColor(cr, textColor);
+    text(cr, "0", x, y - fontSize * 0.35, Align::center, fontSize * 0.85);
+    text(cr, fmt::format("{:g}", feet / 2), x + length / 2, y - fontSize * 0.35, Align::center,
+         fontSize * 0.85);
+    text(cr, fmt::format("{:g} ft", feet), x + length, y - fontSize * 0.35, Align::center,
+         fontSize * 0.85);
+}
+
+}  // namespace
+
+double planAspect(const PlanView &view)
+{
+    const Bounds b = planBounds(view.layout);
+    const double aspect = (b.xHi - b.xLo) / (b.yHi - b.yLo);
+    // A page is wider than tall: a tall plan gets the page's full height, a long one its width.
+    return std::clamp(aspect, 1.0, 3.0);
+}
+
+void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
+{
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_paint(cr);
+    const double fontSize = std::clamp(std::min(height / 40.0, width / 90.0), 7.0, 14.0);
+    const PlanFrame f = frameFor(planBounds(v.layout), width, height);
+    Occupied occupied(fontSize * 6);
+
+    // Sewers, thicker for larger sizes, each with an arrow downstream at the middle of its line.
+    const std::size_t n = v.project.elements.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == v.order.outfall)
+            continue;
+        const std::vector<PlanPoint> pts = sewerLine(v, i);
+        for (std::size_t k = 0; k < pts.size(); ++k)
+            (k == 0 ? cairo_move_to : cairo_line_to)(cr, f.px(pts[k].x), f.py(pts[k].y));
+        const double rise = v.sized ? v.records[i].rise : 0.0;
+        stroke(cr, sewerColor, std::clamp(rise / 24.0 * 1.6, 1.0, 4.0));
+        const PlanPoint a = pts[pts.size() - 2], b = pts.back();
+        const double ax = f.px(a.x), ay = f.py(a.y), bx = f.px(b.x), by = f.py(b.y);
+        if (std::hypot(bx - ax, by - ay) > fontSize * 2) {
+            setColor(cr, sewerColor);
+            arrowHead(cr, (ax + bx) / 2, (ay + by) / 2, std::atan2(by - ay, bx - ax),
+                      fontSize * 0.9);
+        }
+    }
+    // Manholes, and their names where there is room.
+    const double radius = std::max(fontSize * 0.3, 2.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = f.px(v.layout.at[i].x), y = f.py(v.layout.at[i].y);
+        cairo_arc(cr, x, y, i == v.order.outfall ? radius * 1.6 : radius, 0, 2 * std::numbers::pi);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        stroke(cr, i == v.order.outfall ? outfallColor : manholeColor, 1.2);
+        occupied.add({x - radius, y - radius, x + radius, y + radius});
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = f.px(v.layout.at[i].x), y = f.py(v.layout.at[i].y);
+        const ElementInput &e = v.project.elements[i];
+        const std::string name = i == v.order.outfall && e.name.empty()
+                                     ? fmt::format("Outfall {}", std::int32_t{e.record.id})
+                                     : elementName(e);
+        const double w = textWidth(cr, name, fontSize);
+        // Up right, up left, down right, down left of the manhole.
+        for (const auto &[dx, dy] :
+             {std::pair{1, -1}, std::pair{-1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
+            const double left = dx > 0 ? x + radius * 1.2 : x - radius * 1.2 - w;
+            const double baseline = dy < 0 ? y - radius * 1.2 : y + radius * 1.2 + fontSize;
+            const Box box{left, baseline - fontSize, left + w, baseline + fontSize * 0.25};
+            if (!occupied.free(box))
+                continue;
+            occupied.add(box);
+            setColor(cr, i == v.order.outfall ? outfallColor : textColor);
+            text(cr, name, left, baseline, Align::left, fontSize, true);
+            break;
+        }
+    }
+    if (v.sized)
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == v.order.outfall)
+                continue;
+            const ManholeSewer &r = v.records[i];
+            const std::string line1 =
+                fmt::format("{} in @ {:.2f}%", conduitSize(r.shape, r.rise, r.span), r.slope * 100);
+            const std::string line2 = fmt::format("{:.1f} cfs", double{r.designFlow});
+            for (const double size : {fontSize * 0.85, fontSize * 0.7})
+                if (labelSewer(cr, f, sewerLine(v, i), line1, line2, size, occupied))
+                    break;
+        }
+
+    // Heading, and the plan's scale or the word that it has none.
+    setColor(cr, textColor);
+    const double headingBaseline = height * titleShare * 0.7;
+    if (v.layout.toScale) {
+        const std::string crs =
+            v.project.info.crs ? fmt::format(", coordinates in EPSG:{}", *v.project.info.crs) : "";
+        text(cr, fmt::format("Plan, north up, to scale{}", crs), width * marginShare,
+             headingBaseline, Align::left, fontSize * 1.2, true);
+        drawNorthArrow(cr, width - width * marginShare, height * titleShare + fontSize * 3.5,
+                       fontSize * 3);
+        drawScaleBar(cr, f, width * marginShare, height - width * marginShare * 0.9, width,
+                     fontSize);
+    } else {
+        text(cr, "SCHEMATIC plan, not to scale: no coordinates in the project", width * marginShare,
+             headingBaseline, Align::left, fontSize * 1.2, true);
+        text(cr,
+             "Each manhole at its distance from the outfall along the sewers; the trunk on the top "
+             "row, each branch "
+             "on a row of its own.",
+             width * marginShare, height - width * marginShare * 0.6, Align::left, fontSize * 0.85);
+    }
+    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
+    stroke(cr, frameColor, 1.0);
+}
+
+}  // namespace zev::cli::reporting

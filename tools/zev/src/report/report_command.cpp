@@ -1,0 +1,34 @@
+#include "report_command.hpp"
+
+#include <optional>
+
+#include "design_report.hpp"
+#include "html_report.hpp"
+#include "output_file.hpp"
+#include "pdf_report.hpp"
+
+namespace zev::cli::reporting {
+
+DesignAttempt writeReport(const Project &project, const NetworkOrder &order,
+                          const std::string &source, const ReportFiles &files, Progress *progress)
+{
+    // Made before the design, so that an output that cannot be written is known before a long run.
+    std::optional<OutputFile> html, pdf;
+    if (!files.html.empty())
+        html.emplace(OutputFile::create(files.html, "--html"));
+    if (!files.pdf.empty())
+        pdf.emplace(OutputFile::create(files.pdf, "--pdf"));
+    DesignAttempt attempt = attemptDesign(project, order, progress);
+    const Document document = designReport(project, order, attempt, source);
+    if (html) {
+        html->write(htmlReport(document));
+        html->commit();
+    }
+    if (pdf) {
+        writePdfReport(document, *pdf);
+        pdf->commit();
+    }
+    return attempt;
+}
+
+}  // namespace zev::cli::reporting

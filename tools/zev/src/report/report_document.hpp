@@ -1,0 +1,61 @@
+// A design report as content, before it is laid out: sections of paragraphs, fact lists, tables
+// and figures. The HTML and the PDF writers lay out this one document, so that both say the same.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <variant>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace zev::cli::reporting {
+
+struct Paragraph {
+    std::string text;
+    bool warning = false;  // set off: a refusal, a finding
+};
+
+// Label and value pairs: the cover and the criteria.
+struct Facts {
+    std::vector<std::pair<std::string, std::string>> rows;
+};
+
+struct Column {
+    std::string heading;
+    std::string unit;  // empty for words and ratios
+    bool number;       // right-aligned
+};
+
+struct Table {
+    std::string caption;
+    std::vector<Column> columns;
+    std::vector<std::vector<std::string>> rows;
+    // What each heading means, in column order, for the legend under the table.
+    std::vector<std::pair<std::string, std::string>> legend;
+};
+
+// A drawing: `draw` paints it over (0, 0) to (width, height) in the units it is given.
+struct Figure {
+    std::string id;  // unique in the document: "plan", "profile-2"
+    std::string caption;
+    double aspect;  // width / height
+    std::function<void(cairo_t *, double width, double height)> draw;
+};
+
+using Block = std::variant<Paragraph, Facts, Table, Figure>;
+
+struct Section {
+    std::string id;  // anchor and bookmark name
+    std::string title;
+    bool landscape = false;  // printed across a landscape page: wide tables, profiles
+    std::vector<Block> blocks;
+};
+
+struct Document {
+    std::string title;
+    std::string subject;  // one line under the title
+    std::vector<Section> sections;
+};
+
+}  // namespace zev::cli::reporting

@@ -1,0 +1,451 @@
+// zev export and zev import as an engineer uses them: the SWMM model of a design holds what the
+// design says and runs in the engine to the design flows, the GIS layers read back in GDAL's own
+// reader, and SWMM models written by hand come in as projects or are refused with the reason.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <set>
+#include <string>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "command_runner.hpp"
+#include "inp_sections.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+using ::testing::HasSubstr;
+using zev::test::InpFile;
+using zev::test::readInpSections;
+using zev::test::readText;
+using zev::test::runZev;
+using zev::test::ScratchFolder;
+
+const fs::path examples = ZEV_EXAMPLES;
+
+// Written to a ten-thousandth of a foot (and of a cfs).
+constexpr double writtenFt = 0.6e-4;
+constexpr double boxShape = 1;
+
+double number(const std::string &s) { return std::stod(s); }
+
+// Cedar Hollow placed on the New York Long Island state plane (ftUS) with a name for each manhole,
+// and its pond branch (MH 30) led straight to the creek, so that two sewers discharge into the
+// outfall: SWMM then needs an outfall node for each.
+json projectWithPlanData()
+{
+    json p = json::parse(readText(examples / "subdivision.json"));
+    p["crs"] = 2263;
+    double x = 981000.0;
+    for (json &e : p["elements"]) {
+        const int id = e["id"];
+        if (id == 30)
+            e["parent"] = 1;
+        e["name"] = fmt::format("MH {}", id);
+        e["x"] = x + 37.0 * id;
+        e["y"] = 201000.0 + 113.0 * (id % 7);
+    }
+    return p;
+}
+
+struct Design {
+    json records;                    // zev design --json
+    std::map<int, json> byId;        // its elements
+    std::map<int, std::vector<int>> children;
+    int outfall = 0;
+};
+
+Design designOf(const fs::path &project, const ScratchFolder &dir)
+{
+    const auto run = runZev({"design", project.string(), "--json", "records.json"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    Design d;
+    d.records = json::parse(readText(dir.path() / "records.json"));
+    for (const json &e : d.records["elements"]) {
+        const int id = e["id"];
+        d.byId[id] = e;
+        if (e.contains("parent"))
+            d.children[e["parent"].get<int>()].push_back(id);
+        else
+            d.outfall = id;
+    }
+    return d;
+}
+
+double downInvert(const json &e)
+{
+    return e["upInvert"].get<double>() - e["length"].get<double>() * e["slope"].get<double>();
+}
+
+// The element id each node and link was written for, from the description zev gives each node.
+std::map<std::string, int> elementOfNode(const InpFile &inp)
+{
+    std::map<std::string, int> out;
+    const std::regex id(R"(zev element (-?[0-9]+))");
+    for (const char *section : {"JUNCTIONS", "OUTFALLS"})
+        for (const auto &row : inp.rows(section)) {
+            std::smatch m;
+            EXPECT_TRUE(std::regex_search(row.description, m, id)) << row.tokens[0];
+            out[row.tokens[0]] = std::stoi(m[1]);
+        }
+    return out;
+}
+
+class ExportTest : public ::testing::TestWithParam<std::string> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == "with-plan-data") {
+            project_ = dir_.write("planned.json", projectWithPlanData().dump());
+        } else {
+            project_ = examples / GetParam();
+        }
+        design_ = designOf(project_, dir_);
+        const auto run = runZev({"export", project_.string(), "--swmm", "model.inp"}, dir_.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        inp_ = readInpSections(readText(dir_.path() / "model.inp"));
+    }
+    ScratchFolder dir_;
+    fs::path project_;
+    Design design_;
+    InpFile inp_;
+};
+
+TEST_P(ExportTest, SectionsComeInTheOrderOfSwmmsInterfaceAndTheOptionsRunDynamicWave)
+{
+    const std::vector<std::string> interfaceOrder{
+        "TITLE", "OPTIONS", "EVAPORATION", "RAINGAGES", "SUBCATCHMENTS", "SUBAREAS", "INFILTRATION",
+        "JUNCTIONS", "OUTFALLS", "DIVIDERS", "STORAGE", "CONDUITS", "PUMPS", "ORIFICES", "WEIRS",
+        "OUTLETS", "XSECTIONS", "LOSSES", "INFLOWS", "DWF", "CURVES", "TIMESERIES", "PATTERNS",
+        "REPORT", "TAGS", "MAP", "COORDINATES", "VERTICES", "Polygons", "SYMBOLS"};
+    std::size_t last = 0;
+    for (const std::string &s : inp_.order) {
+        const auto at = std::find(interfaceOrder.begin(), interfaceOrder.end(), s);
+        ASSERT_NE(at, interfaceOrder.end()) << s;
+        const auto k = static_cast<std::size_t>(at - interfaceOrder.begin());
+        EXPECT_GE(k, last) << s << " out of order";
+        last = k;
+    }
+    EXPECT_EQ(inp_.option("FLOW_UNITS"), "CFS");
+    EXPECT_EQ(inp_.option("FLOW_ROUTING"), "DYNWAVE");
+    EXPECT_EQ(inp_.option("LINK_OFFSETS"), "ELEVATION");
+}
+
+TEST_P(ExportTest, EveryReferenceNamesAnObjectOfTheModel)
+{
+    const auto junctions = inp_.byName("JUNCTIONS");
+    const auto outfalls = inp_.byName("OUTFALLS");
+    const auto conduits = inp_.byName("CONDUITS");
+    const auto isNode = [&](const std::string &n) { return junctions.count(n) + outfalls.count(n) == 1; };
+    std::map<std::string, int> leaving, entering;
+    for (const auto &[name, c] : conduits) {
+        EXPECT_TRUE(isNode(c[1])) << name << " from " << c[1];
+        EXPECT_TRUE(isNode(c[2])) << name << " to " << c[2];
+        ++leaving[c[1]];
+        ++entering[c[2]];
+    }
+    for (const char *section : {"XSECTIONS", "LOSSES", "VERTICES"})
+        for (const auto &row : inp_.rows(section))
+            EXPECT_EQ(conduits.count(row.tokens[0]), 1u) << section << " " << row.tokens[0];
+    EXPECT_EQ(inp_.byName("XSECTIONS").size(), conduits.size());
+    for (const auto &row : inp_.rows("INFLOWS"))
+        EXPECT_TRUE(isNode(row.tokens[0])) << "INFLOWS " << row.tokens[0];
+    std::set<std::string> placed;
+    for (const auto &row : inp_.rows("COORDINATES")) {
+        EXPECT_TRUE(isNode(row.tokens[0])) << row.tokens[0];
+        EXPECT_TRUE(placed.insert(row.tokens[0]).second) << row.tokens[0] << " placed twice";
+    }
+    EXPECT_EQ(placed.size(), junctions.size() + outfalls.size());
+
+    // A tree: one conduit leaves each junction; an outfall node takes exactly one and passes none.
+    for (const auto &[name, j] : junctions)
+        EXPECT_EQ(leaving[name], 1) << name;
+    for (const auto &[name, o] : outfalls) {
+        EXPECT_EQ(entering[name], 1) << name;
+        EXPECT_EQ(leaving[name], 0) << name;
+    }
+    EXPECT_EQ(outfalls.size(), design_.children[design_.outfall].size());
+    EXPECT_EQ(junctions.size() + 1, design_.byId.size());
+}
+
+TEST_P(ExportTest, NodesConduitsAndSectionsHoldTheDesign)
+{
+    const auto element = elementOfNode(inp_);
+    const double tailwater = design_.records["system"]["tailwaterElev"];
+    for (const auto &[name, o] : inp_.byName("OUTFALLS")) {
+        EXPECT_EQ(element.at(name), design_.outfall);
+        EXPECT_EQ(o[2], "FIXED");
+        EXPECT_NEAR(number(o[3]), tailwater, writtenFt) << name;
+    }
+    for (const auto &[name, j] : inp_.byName("JUNCTIONS")) {
+        const int id = element.at(name);
+        const json &e = design_.byId.at(id);
+        double lowest = e["upInvert"];
+        for (int c : design_.children[id])
+            lowest = std::min(lowest, downInvert(design_.byId.at(c)));
+        EXPECT_NEAR(number(j[1]), lowest, writtenFt) << name << ": the lowest invert there";
+        EXPECT_NEAR(number(j[1]) + number(j[2]), e["groundElev"].get<double>(), 2 * writtenFt)
+            << name << ": up to the rim";
+    }
+    const auto sections = inp_.byName("XSECTIONS");
+    const auto losses = inp_.byName("LOSSES");
+    for (const auto &[name, c] : inp_.byName("CONDUITS")) {
+        const int id = element.at(c[1]);
+        const json &e = design_.byId.at(id);
+        EXPECT_NEAR(number(c[3]), e["length"].get<double>(), writtenFt) << name;
+        EXPECT_EQ(number(c[4]), e["manningN"].get<double>()) << name;
+        EXPECT_NEAR(number(c[5]), e["upInvert"].get<double>(), writtenFt) << name;
+        EXPECT_NEAR(number(c[6]), downInvert(e), writtenFt) << name;
+        const int parent = e["parent"];
+        if (parent == design_.outfall)
+            EXPECT_EQ(element.at(c[2]), design_.outfall) << name;
+        else
+            EXPECT_EQ(element.at(c[2]), parent) << name;
+
+        const auto &x = sections.at(name);
+        const double rise = e["rise"], span = e["span"];
+        if (e["shape"] == boxShape) {
+            EXPECT_EQ(x[1], "RECT_CLOSED");
+            EXPECT_NEAR(number(x[2]), rise / 12.0, 1e-6) << name << ": rise in ft";
+            EXPECT_NEAR(number(x[3]), span / 12.0, 1e-6) << name << ": span in ft";
+        } else {
+            EXPECT_EQ(x[1], "CIRCULAR");
+            EXPECT_NEAR(number(x[2]), (rise + span) / 24.0, 1e-6) << name << ": diameter in ft";
+        }
+        // The manhole loss at the receiving manhole is the exit loss of the sewer entering it;
+        // the library applies none where a sewer discharges into the outfall.
+        const double k = parent == design_.outfall ? 0.0 : e["lossCoeff"].get<double>();
+        EXPECT_EQ(losses.count(name) ? number(losses.at(name)[2]) : 0.0, k) << name;
+    }
+}
+
+TEST_P(ExportTest, ConstantInflowsAddUpToEverySewersDesignFlow)
+{
+    const auto element = elementOfNode(inp_);
+    std::map<int, double> inflow;
+    for (const auto &row : inp_.rows("INFLOWS")) {
+        EXPECT_EQ(row.tokens[1], "FLOW");
+        inflow[element.at(row.tokens[0])] += number(row.tokens[6]);
+    }
+    // Everything that enters at or above a manhole leaves through its sewer.
+    std::map<int, double> carried;
+    std::vector<int> pending{design_.outfall}, order;
+    while (!pending.empty()) {
+        const int id = pending.back();
+        pending.pop_back();
+        order.push_back(id);
+        for (int c : design_.children[id])
+            pending.push_back(c);
+    }
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        carried[*it] += inflow[*it];
+        if (*it == design_.outfall)
+            continue;
+        const json &e = design_.byId.at(*it);
+        EXPECT_NEAR(carried[*it], e["designFlow"].get<double>(), 1e-4 * static_cast<double>(order.size()))
+            << "sewer of element " << *it;
+        carried[e["parent"].get<int>()] += carried[*it];
+    }
+}
+
+// The report's figures: the flow routing continuity error and each link's largest flow.
+struct EngineReport {
+    std::string text;
+    double continuityErrorPercent = NAN;
+    std::map<std::string, double> peakFlow;  // cfs
+};
+
+EngineReport readReport(const fs::path &rpt)
+{
+    EngineReport r;
+    r.text = readText(rpt);
+    const auto routing = r.text.find("Flow Routing Continuity");
+    const std::regex error(R"(Continuity Error \(%\) \.+\s+(-?[0-9.]+))");
+    std::smatch m;
+    const std::string tail = routing == std::string::npos ? "" : r.text.substr(routing);
+    if (std::regex_search(tail, m, error))
+        r.continuityErrorPercent = std::stod(m[1]);
+    const auto summary = r.text.find("Link Flow Summary");
+    if (summary != std::string::npos) {
+        std::istringstream rows(r.text.substr(summary));
+        const std::regex row(R"(^\s+(\S+)\s+CONDUIT\s+([0-9.]+)\s)");
+        for (std::string line; std::getline(rows, line) && line.find("Flow Classification") == std::string::npos;)
+            if (std::regex_search(line, m, row))
+                r.peakFlow[m[1]] = std::stod(m[2]);
+    }
+    return r;
+}
+
+TEST_P(ExportTest, RunsInTheSwmmEngineToEverySewersDesignFlow)
+{
+    const char *runner = std::getenv("ZEV_SWMM_RUNNER");
+    if (runner == nullptr || *runner == '\0')
+        GTEST_SKIP() << "ZEV_SWMM_RUNNER is not set: no SWMM engine to run the model in "
+                        "(.ci/run builds one from ../shared/tools/swmm)";
+    const std::string command = fmt::format("cd '{}' && '{}' model.inp model.rpt model.out >/dev/null 2>&1",
+                                            dir_.path().string(), runner);
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    const EngineReport report = readReport(dir_.path() / "model.rpt");
+    EXPECT_THAT(report.text, Not(HasSubstr("ERROR")));
+    EXPECT_LT(std::abs(report.continuityErrorPercent), 1.0) << "flow routing continuity error, %";
+    const auto element = elementOfNode(inp_);
+    const auto conduits = inp_.byName("CONDUITS");
+    ASSERT_EQ(report.peakFlow.size(), conduits.size());
+    for (const auto &[name, c] : conduits) {
+        const double design = design_.byId.at(element.at(c[1]))["designFlow"];
+        EXPECT_NEAR(report.peakFlow.at(name), design, 0.02 * design) << "conduit " << name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, ExportTest,
+                         ::testing::Values("subdivision.json", "harbor-point.json", "with-plan-data"),
+                         [](const auto &info) {
+                             std::string n = info.param.substr(0, info.param.find('.'));
+                             std::replace(n.begin(), n.end(), '-', '_');
+                             return n;
+                         });
+
+// ---- GIS layers
+
+// What `ogrinfo -so -al` says of each layer of a file: everything from its "Layer name:" line to
+// the next.
+std::map<std::string, std::string> ogrLayers(const fs::path &file)
+{
+    const std::string command = fmt::format("'{}' -so -al '{}' 2>&1", ZEV_OGRINFO, file.string());
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    std::map<std::string, std::string> layers;
+    const std::string marker = "Layer name: ";
+    for (auto at = out.find(marker); at != std::string::npos;) {
+        const auto end = out.find(marker, at + 1);
+        const auto nameEnd = out.find('\n', at);
+        layers[out.substr(at + marker.size(), nameEnd - at - marker.size())] =
+            out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end;
+    }
+    return layers;
+}
+
+class GisTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!ZEV_GIS_EXPORTS)
+            GTEST_SKIP() << "this zev is built without GDAL: the GIS exports are refused";
+        if (std::string(ZEV_OGRINFO).empty() || std::string(ZEV_OGRINFO).find("NOTFOUND") != std::string::npos)
+            GTEST_SKIP() << "no ogrinfo (gdal-bin) to read the layers back";
+        project_ = dir_.write("planned.json", projectWithPlanData().dump());
+        const auto run = runZev({"export", project_.string(), "--gpkg", "net.gpkg", "--geojson",
+                                 "net.geojson"},
+                                dir_.path());
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    ScratchFolder dir_;
+    fs::path project_;
+};
+
+TEST_F(GisTest, GeoPackageHasManholesAndSewersWithTypedFieldsInTheProjectsCrs)
+{
+    const auto layers = ogrLayers(dir_.path() / "net.gpkg");
+    ASSERT_EQ(layers.size(), 3u);
+    const std::string &manholes = layers.at("manholes");
+    const std::string &sewers = layers.at("sewers");
+    EXPECT_THAT(manholes, HasSubstr("Geometry: Point"));
+    EXPECT_THAT(manholes, HasSubstr("Feature Count: 18"));
+    EXPECT_THAT(sewers, HasSubstr("Geometry: Line String"));
+    EXPECT_THAT(sewers, HasSubstr("Feature Count: 17"));
+    EXPECT_THAT(layers.at("system"), HasSubstr("Feature Count: 1"));
+    for (const std::string *layer : {&manholes, &sewers}) {
+        EXPECT_THAT(*layer, HasSubstr("ID[\"EPSG\",2263]"));
+        EXPECT_THAT(*layer, HasSubstr("id: Integer"));
+        EXPECT_THAT(*layer, HasSubstr("name: String"));
+        EXPECT_THAT(*layer, HasSubstr("x: Real"));
+    }
+    for (const char *field : {"groundElev: Real", "caFactor1: Real", "localFlow: Real"})
+        EXPECT_THAT(manholes, HasSubstr(field));
+    for (const char *field : {"parent: Integer", "shape: Integer", "invertGiven: Integer",
+                              "designFlow: Real", "fullState_velocity: Real",
+                              "criticalState_froude: Real", "upHgl: Real",
+                              "excavationVolume: Real"})
+        EXPECT_THAT(sewers, HasSubstr(field));
+    EXPECT_THAT(layers.at("system"), HasSubstr("tailwaterElev: Real"));
+    EXPECT_THAT(layers.at("system"), HasSubstr("totalExcavation: Real"));
+}
+
+TEST_F(GisTest, GeoJsonIsInLongitudeAndLatitudeWithThePlanCoordinatesKept)
+{
+    const auto layers = ogrLayers(dir_.path() / "net.geojson");
+    ASSERT_EQ(layers.size(), 1u);
+    const std::string &network = layers.at("network");
+    EXPECT_THAT(network, HasSubstr("Feature Count: 35"));
+    EXPECT_THAT(network, HasSubstr("WGS 84"));
+
+    // Long Island state plane coordinates near (981,000 ftUS, 201,000 ftUS) lie in lower
+    // Manhattan: about 74.01 W, 40.71 N.
+    const json geo = json::parse(readText(dir_.path() / "net.geojson"));
+    EXPECT_FALSE(geo.contains("crs")) << "RFC 7946 has no crs member";
+    const json plan = projectWithPlanData();
+    std::map<int, json> planned;
+    for (const json &e : plan["elements"])
+        planned[e["id"]] = e;
+    std::size_t points = 0, lines = 0;
+    for (const json &f : geo["features"]) {
+        const json &p = f["properties"];
+        const json &e = planned.at(p["id"].get<int>());
+        EXPECT_EQ(p["x"], e["x"]);
+        EXPECT_EQ(p["y"], e["y"]);
+        if (f["geometry"]["type"] == "Point") {
+            ++points;
+            EXPECT_EQ(p["layer"], "manholes");
+            const double lon = f["geometry"]["coordinates"][0], lat = f["geometry"]["coordinates"][1];
+            EXPECT_NEAR(lon, -74.01, 0.03);
+            EXPECT_NEAR(lat, 40.71, 0.03);
+        } else {
+            ++lines;
+            EXPECT_EQ(f["geometry"]["type"], "LineString");
+            EXPECT_EQ(p["layer"], "sewers");
+            EXPECT_EQ(p["parent"], e["parent"]);
+        }
+    }
+    EXPECT_EQ(points, 18u);
+    EXPECT_EQ(lines, 17u);
+}
+
+TEST(GisRefusalTest, RefusedWithoutPlanDataOrWithoutACoordinateSystem)
+{
+    ScratchFolder dir;
+    const fs::path unplanned = examples / "subdivision.json";
+    json noCrs = projectWithPlanData();
+    noCrs.erase("crs");
+    const fs::path planNoCrs = dir.write("no-crs.json", noCrs.dump());
+    const struct {
+        fs::path project;
+        const char *option;
+        const char *said;
+    } cases[] = {
+        {unplanned, "--gpkg", ZEV_GIS_EXPORTS ? "plan data" : "without GDAL"},
+        {unplanned, "--geojson", ZEV_GIS_EXPORTS ? "plan data" : "without GDAL"},
+        {planNoCrs, "--geojson", ZEV_GIS_EXPORTS ? "give the project its \"crs\"" : "without GDAL"},
+    };
+    for (const auto &c : cases) {
+        const auto run = runZev({"export", c.project.string(), c.option, "out"}, dir.path());
+        EXPECT_EQ(run.exitCode, 1) << c.project << " " << c.option;
+        EXPECT_THAT(run.err, HasSubstr(c.said)) << c.project << " " << c.option;
+        EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    }
+}
+
+}  // namespace
