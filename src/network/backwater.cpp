@@ -108,7 +108,7 @@ struct OutletGrades {
 // is that of the flow area at that depth, the full area above the crown.
 double standingWaterEnergy(const ManholeSewer &n, double level, double zd)
 {
-    const double a = hydraulics::flowArea(n.shape, n.rise, n.span, (level - zd) * inchesPerFoot);
+    const double a = hydraulics::flowArea(n.shape, n.rise, n.span, depthBelow(level, zd));
     return level + velocityHead(meanVelocity(n.designFlow, a));
 }
 
@@ -261,12 +261,13 @@ std::int32_t calcBackwater(core::CalculationState &state) noexcept
     if (state.network.empty())
         return emptyNetwork;
     const double tailwater = state.param.tailwaterElev;
-    return core::walkParentFirst(state.network.root(), [tailwater](core::ElementNode &node) -> std::int32_t {
+    return core::walkParentFirst(state.network.root(), [tailwater](core::ElementNode &node) {
         using namespace backwater;
         if (node.isRoot()) {
             recordOutfallGrades(node.record, outfallGrades(tailwater));
-            return 0;
+            return std::int32_t{0};
         }
+        // The tailwater reaches the sewers into the outfall as the level in their manhole.
         ManholeSewer &p = node.parent->record;
         const bool intoOutfall = node.parent->isRoot();
         const SewerGrades g =

@@ -27,11 +27,10 @@ namespace {
 namespace bw = zev::network::backwater;
 using zev::test::datum::Network;
 
-// Added to every elevation of a network: a datum 50 ft up, a fraction of a foot, a few feet, and
-// datums far enough down for the elevations to lose low bits (at 4,096 ft a double resolves
-// 2^-40 ft).
+// Added to every elevation of a network (ft): 50.25 down, a fraction of a foot, a few feet, and far
+// enough up for the elevations to lose low bits (at 4,096 ft a double resolves 2^-40 ft).
 //
-// A datum that puts an energy grade at or below zero is not compared: the energy solvers judge a
+// A shift that puts an energy grade at or below zero is not compared: the energy solvers judge a
 // trial by its excess over the target relative to the target itself, so below the datum their
 // narrowing acts on the other side of the root and finds other depths.
 constexpr double shifts[] = {-50.25, 0.5, 3, 100, 1000, 4096};
@@ -50,7 +49,7 @@ struct SewerOutcome {
 };
 
 struct Outcome {
-    std::int32_t codes[4];  // local contributions, sizing, backwater, excavation
+    std::int32_t codes[4];             // local contributions, sizing, backwater, excavation
     std::vector<SewerOutcome> sewers;  // parent-first; empty unless backwater ran through
     double largestElevation;           // ft, of any grade
     double lowestEgl;                  // ft
@@ -86,12 +85,14 @@ Outcome designAt(const Network &network, double shift)
     if (o.codes[2] == 0)
         o.codes[3] = zev_calcExcavaton();
     if (o.codes[2] == 0) {
-        zev::core::walkParentFirst(zev::core::state().network.root(), [&](zev::core::ElementNode &node) {
+        using zev::core::ElementNode;
+        zev::core::walkParentFirst(zev::core::state().network.root(), [&](ElementNode &node) {
             if (node.isRoot())
                 return 0;
             const ManholeSewer &r = node.record;
+            const ManholeSewer &receiving = node.parent->record;
             const bw::SewerGrades g = bw::sewerGrades(
-                r, bw::receivingManhole(node.parent->record, node.parent->isRoot(), p.tailwaterElev));
+                r, bw::receivingManhole(receiving, node.parent->isRoot(), p.tailwaterElev));
             SewerOutcome s{r.id,
                            g.reached,
                            g.outlet.free,
@@ -100,7 +101,8 @@ Outcome designAt(const Network &network, double shift)
                            {r.downHgl - shift, r.downEgl - shift, r.upHgl - shift, r.upEgl - shift},
                            r.transitionDistance,
                            r.frictionLoss};
-            for (const double z : {double{r.downHgl}, double{r.downEgl}, double{r.upHgl}, double{r.upEgl}})
+            const double levels[] = {r.downHgl, r.downEgl, r.upHgl, r.upEgl};
+            for (const double z : levels)
                 o.largestElevation = std::max(o.largestElevation, std::fabs(z));
             o.lowestEgl = std::min({o.lowestEgl, double{r.downEgl}, double{r.upEgl}});
             o.sewers.push_back(s);
@@ -113,8 +115,10 @@ Outcome designAt(const Network &network, double shift)
 
 // The energy solvers accept a depth whose EGL lies within 1e-8 of the target EGL's own magnitude,
 // so two datums may settle one sewer's depth on either side of the root, 2e-8 of the largest
-// elevation apart in energy; near critical depth the HGL moves by a few times that, and the
-// sewers upstream carry it on.
+// elevation apart in energy; where the EGL changes slowly with depth the HGL moves by several
+// times that, and the sewers upstream carry it on. Over 20,000 small networks at 15 datums the
+// largest difference measured was 21 times 1e-8 of the largest elevation; a changed branch moves
+// grades by hundredths of a foot and more.
 constexpr double solverTolerance = 1e-8;
 constexpr double toleranceFactor = 32;
 
@@ -132,13 +136,15 @@ std::vector<std::string> differences(const Outcome &at0, const Outcome &shifted,
     const std::string where = "datum " + std::to_string(shift) + ": ";
     for (int i = 0; i < 4; ++i)
         if (at0.codes[i] != shifted.codes[i])
-            found.push_back(where + "analysis " + std::to_string(i) + " returned "
-                            + std::to_string(shifted.codes[i]) + " instead of "
-                            + std::to_string(at0.codes[i]));
+            found.push_back(where + "analysis " + std::to_string(i) + " returned " +
+                            std::to_string(shifted.codes[i]) + " instead of " +
+                            std::to_string(at0.codes[i]));
     if (!found.empty() || at0.sewers.size() != shifted.sewers.size())
         return found;
     const double tol = tolerance(at0, shifted);
-    const double lengthTol = tol;  // transition distances come out of the same grades
+    // A transition distance is a difference of grades over a difference of slopes; it agrees to
+    // the same tolerance relative to its length.
+    const double lengthTol = tol;
     for (std::size_t k = 0; k < at0.sewers.size(); ++k) {
         const SewerOutcome &a = at0.sewers[k];
         const SewerOutcome &b = shifted.sewers[k];
@@ -146,26 +152,26 @@ std::vector<std::string> differences(const Outcome &at0, const Outcome &shifted,
         if (a.reached != b.reached)
             d += " profile reached or not;";
         if (a.freeOutlet != b.freeOutlet)
-            d += std::string(" outlet ") + (a.freeOutlet ? "free" : "controlled") + " became "
-                 + (b.freeOutlet ? "free" : "controlled") + ";";
+            d += std::string(" outlet ") + (a.freeOutlet ? "free" : "controlled") + " became " +
+                 (b.freeOutlet ? "free" : "controlled") + ";";
         if (a.fill != b.fill)
             d += std::string(" full for ") + nameOf(a.fill) + " became " + nameOf(b.fill) + ";";
         if (a.stepped != b.stepped)
-            d += std::string(" stepped ") + (a.stepped ? "yes" : "no") + " became "
-                 + (b.stepped ? "yes" : "no") + ";";
+            d += std::string(" stepped ") + (a.stepped ? "yes" : "no") + " became " +
+                 (b.stepped ? "yes" : "no") + ";";
         static const char *const gradeNames[] = {"downHgl", "downEgl", "upHgl", "upEgl"};
         for (int g = 0; g < 4; ++g)
             if (!(std::fabs(a.grades[g] - b.grades[g]) <= tol))
-                d += std::string(" ") + gradeNames[g] + " " + std::to_string(a.grades[g])
-                     + " became " + std::to_string(b.grades[g]) + ";";
+                d += std::string(" ") + gradeNames[g] + " " + std::to_string(a.grades[g]) +
+                     " became " + std::to_string(b.grades[g]) + ";";
         // Lengths and friction losses scale with the sewer, not with the datum.
-        if (!(std::fabs(a.transitionDistance - b.transitionDistance)
-              <= lengthTol * std::max(1.0, std::fabs(a.transitionDistance))))
-            d += " transitionDistance " + std::to_string(a.transitionDistance) + " became "
-                 + std::to_string(b.transitionDistance) + ";";
+        if (!(std::fabs(a.transitionDistance - b.transitionDistance) <=
+              lengthTol * std::max(1.0, std::fabs(a.transitionDistance))))
+            d += " transitionDistance " + std::to_string(a.transitionDistance) + " became " +
+                 std::to_string(b.transitionDistance) + ";";
         if (!(std::fabs(a.frictionLoss - b.frictionLoss) <= 2 * tol))
-            d += " frictionLoss " + std::to_string(a.frictionLoss) + " became "
-                 + std::to_string(b.frictionLoss) + ";";
+            d += " frictionLoss " + std::to_string(a.frictionLoss) + " became " +
+                 std::to_string(b.frictionLoss) + ";";
         if (!d.empty())
             found.push_back(where + "sewer " + std::to_string(a.id) + ":" + d);
     }

@@ -224,6 +224,10 @@ private:
                 continue;
             if (c.name == xFieldName)
                 builder.setX(realCell(cell, c.name, builder));
+            else if (c.name == soilGroupFieldName)
+                builder.setSoilGroup(cell);
+            else if (c.name == imperviousnessFieldName)
+                builder.setImperviousness(realCell(cell, c.name, builder));
             else if (c.name == yFieldName)
                 builder.setY(realCell(cell, c.name, builder));
             else if (c.field == nullptr)

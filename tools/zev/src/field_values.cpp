@@ -7,6 +7,7 @@
 
 #include "errors.hpp"
 #include "plan_data.hpp"
+#include "printable.hpp"
 
 namespace zev::cli {
 
@@ -115,6 +116,27 @@ void ElementBuilder::setY(double y)
     y_ = finiteReal(y, yFieldName, label());
 }
 
+void ElementBuilder::setSoilGroup(std::string_view group)
+{
+    if (soilGroup_)
+        fail(fmt::format("\"{}\" is given twice", soilGroupFieldName));
+    if (group != "A" && group != "B" && group != "C" && group != "D")
+        fail(fmt::format("\"{}\" must be the hydrologic soil group A, B, C or D (got {})",
+                         soilGroupFieldName, quotedExcerpt(group)));
+    soilGroup_ = std::string(group);
+}
+
+void ElementBuilder::setImperviousness(double percent)
+{
+    if (imperviousPercent_)
+        fail(fmt::format("\"{}\" is given twice", imperviousnessFieldName));
+    percent = finiteReal(percent, imperviousnessFieldName, label());
+    if (percent < 0 || percent > 100)
+        fail(fmt::format("\"{}\" must be a percentage from 0 to 100 (got {:g})",
+                         imperviousnessFieldName, percent));
+    imperviousPercent_ = percent;
+}
+
 ElementInput ElementBuilder::finish()
 {
     // Messages about what is missing place the element where it starts.
@@ -135,6 +157,16 @@ ElementInput ElementBuilder::finish()
                            x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
     if (x_)
         element_.at = PlanPoint{*x_, *y_};
+    if (soilGroup_.has_value() != imperviousPercent_.has_value())
+        failAt(start, fmt::format("\"{}\" without \"{}\": a catchment given by its soil needs both",
+                                  soilGroup_ ? soilGroupFieldName : imperviousnessFieldName,
+                                  soilGroup_ ? imperviousnessFieldName : soilGroupFieldName));
+    if (soilGroup_ && isSet("caFactor1"))
+        failAt(start, fmt::format("both \"caFactor1\" and \"{}\" with \"{}\": give the runoff "
+                                  "coefficient or the soil it follows from, not both",
+                                  soilGroupFieldName, imperviousnessFieldName));
+    if (soilGroup_)
+        element_.soil = SoilRunoff{*soilGroup_, *imperviousPercent_};
     return std::move(element_);
 }
 

@@ -14,6 +14,9 @@ namespace zev::cli {
 
 // The name of the column or key that holds the downstream element's id.
 inline constexpr std::string_view parentFieldName = "parent";
+// The keys of a local catchment given by its soil instead of caFactor1 (storms.hpp).
+inline constexpr std::string_view soilGroupFieldName = "soilGroup";
+inline constexpr std::string_view imperviousnessFieldName = "imperviousness";
 
 class ElementBuilder {
 public:
@@ -29,6 +32,9 @@ public:
     void setName(std::string_view name);
     void setX(double x);
     void setY(double y);
+    // The catchment by its soil: hydrologic soil group A, B, C or D, and imperviousness (percent).
+    void setSoilGroup(std::string_view group);
+    void setImperviousness(double percent);
     // Where the value being set was read, for the messages about it.
     void readAt(TextPosition at) { at_ = at; }
 
@@ -50,6 +56,8 @@ private:
     bool hasId_ = false;
     std::bitset<64> set_;  // by index in elementFields()
     std::optional<double> x_, y_;
+    std::optional<std::string> soilGroup_;
+    std::optional<double> imperviousPercent_;
 };
 
 // The real value of a field, refused when it is not finite. Throws InputError.

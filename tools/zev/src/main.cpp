@@ -28,6 +28,7 @@
 
 #include "assistant/suggest_command.hpp"
 #include "design_run.hpp"
+#include "storms/storm_tables.hpp"
 #include "errors.hpp"
 #include "interchange/export_command.hpp"
 #include "network_check.hpp"
@@ -143,10 +144,19 @@ Checked loadChecked(const Inputs &in)
     return c;
 }
 
-DesignResult design(const Inputs &in, const Checked &c)
+DesignResult design(const Inputs &in, const Checked &c, const Project &project)
 {
     Progress progress(!in.quiet);
-    return runDesign(c.project, c.order, printable(c.file.string()), &progress);
+    return runDesign(project, c.order, printable(c.file.string()), &progress);
+}
+
+// The project as sized for its design storm; without storms, the project as read (a copy would
+// double the host's memory).
+DesignResult design(const Inputs &in, const Checked &c)
+{
+    if (c.project.storms.empty())
+        return design(in, c, c.project);
+    return design(in, c, storms::designStormProject(c.project));
 }
 
 void addInputOptions(CLI::App &command, Inputs &in)
@@ -234,34 +244,65 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
     const bool tableShown =
         !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
 
-    const DesignResult result = design(in, c);
-    if (json)
+    // Sized for the design storm; each check storm then runs on the network as designed.
+    std::optional<Project> stormProject;
+    const Project &designProject =
+        c.project.storms.empty() ? c.project
+                                 : stormProject.emplace(storms::designStormProject(c.project));
+    const DesignResult result = design(in, c, designProject);
+    const std::vector<storms::StormRun> checks = storms::runCheckStorms(c.project, c.order, result);
+    std::vector<StormRecords> checkRecords;
+    for (const storms::StormRun &run : checks) {
+        const Storm &storm = c.project.storms[run.storm];
+        checkRecords.push_back({storm.name, storm.returnPeriod, &run.attempt.result});
+    }
+    const auto refusedCheck = std::find_if(checks.begin(), checks.end(), [](const auto &run) {
+        return run.attempt.refusedBy.has_value();
+    });
+    if (json && refusedCheck == checks.end()) {
         checkRepresentableInJson(*json, c.project, result);
+        for (const storms::StormRun &run : checks)
+            checkRepresentableInJson(*json, c.project, run.attempt.result);
+    }
     // The outputs at once, each on its own thread; a file takes its name only when all are
     // written, and a closed or full standard output is reported once the files are in place.
+    // After a refused check storm only the table is shown.
+    const bool checksPass = refusedCheck == checks.end();
     std::vector<std::function<void()>> writes;
-    if (json)
-        writes.emplace_back([&] { writeRecordsJson(*json, c.project, c.order, result); });
-    if (csv)
+    if (json && checksPass)
+        writes.emplace_back(
+            [&] { writeRecordsJson(*json, designProject, c.order, result, checkRecords); });
+    if (csv && checksPass)
         writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
     std::exception_ptr tableFailure;
     if (tableShown)
         writes.emplace_back([&] {
             try {
                 OutputFile out = OutputFile::standardOutput();
-                printResultsTable(out, c.project, c.order, result);
+                printResultsTable(out, designProject, c.order, result);
+                if (!c.project.storms.empty())
+                    out.write(fmt::format("\nDesign storm: {}\n",
+                                          storms::stormHeading(c.project, {0, true, {}, {}})));
+                out.write(storms::runoffCoefficientTable(c.project));
+                for (const storms::StormRun &run : checks)
+                    out.write(storms::checkStormTable(c.project, c.order, run));
                 out.commit();
             } catch (const OutputError &) {
                 tableFailure = std::current_exception();
             }
         });
     runTogether(writes);
-    if (json)
+    if (json && checksPass)
         json->commit();
-    if (csv)
+    if (csv && checksPass)
         csv->commit();
     if (tableFailure)
         std::rethrow_exception(tableFailure);
+    if (!checksPass)
+        throw DesignError(fmt::format(
+            "{}: check storm {}: {}", printable(c.file.string()),
+            quotedExcerpt(c.project.storms[refusedCheck->storm].name),
+            refusalMessage(refusedCheck->attempt, refusedCheck->project, "the check storm")));
 }
 
 struct ProfileOutputs {

@@ -24,8 +24,9 @@ namespace zev::cli {
 inline constexpr std::string_view nameFieldName = "name";
 inline constexpr std::string_view xFieldName = "x";
 inline constexpr std::string_view yFieldName = "y";
-inline constexpr std::array<std::string_view, 4> elementExtraNames{parentFieldName, nameFieldName,
-                                                                   xFieldName, yFieldName};
+inline constexpr std::array<std::string_view, 6> elementExtraNames{
+    parentFieldName, nameFieldName,      xFieldName,
+    yFieldName,      soilGroupFieldName, imperviousnessFieldName};
 
 // The project-level keys of plan data.
 inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",

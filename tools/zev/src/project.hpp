@@ -37,12 +37,34 @@ struct PlanPoint {
     double x, y;  // ft: easting, northing
 };
 
+// A storm: its name, return period and intensity relation (the formula's coefficients or the
+// seven-point table, as the parameter block holds them), and its own tailwater where it has one.
+struct Storm {
+    std::string name;
+    std::int32_t returnPeriod = 0;  // years
+    std::int32_t useIdfTable = 0;   // nonzero: intensities from idfTable
+    double idfCoeff1 = 0;
+    double idfCoeff2 = 0;
+    double idfTimeOffset = 0;  // min
+    double idfExponent = 0;
+    double idfTable[7] = {};             // in/hr at 5, 10, 20, 30, 40, 60 and 120 min
+    std::optional<double> tailwaterElev;  // ft
+};
+
+// The runoff of a local catchment given by its soil instead of caFactor1: the coefficient then
+// follows each storm's return period.
+struct SoilRunoff {
+    std::string soilGroup;     // "A", "B", "C" or "D"
+    double imperviousPercent;  // percent of the catchment
+};
+
 struct ElementInput {
     ManholeSewer record;                 // inputs set, results zero
     std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
     SourcePlace place;
     std::string name;             // the engineer's label, such as "MH 1-6"; may be empty
     std::optional<PlanPoint> at;  // the manhole's place in plan; none without coordinates
+    std::optional<SoilRunoff> soil;  // in place of caFactor1, with storms
 
     // Names the element and where it was read, for messages: `p.json:12:5: element 2 (entry 2 of
     // "elements")`, `e.csv:3: element 2 "MH 1-6"`.
@@ -76,6 +98,9 @@ struct Project {
     SystemParam system{};
     std::vector<ElementInput> elements;
     std::vector<FileId> files;  // every file the project was read from
+    // The storms, the design storm first; empty: the one storm of the parameter block, as a
+    // project without "storms" means.
+    std::vector<Storm> storms;
 };
 
 // Reads a project file. The elements come from its "elements" array or from the CSV file its

@@ -22,6 +22,7 @@
 #include "field_values.hpp"
 #include "name_suggestion.hpp"
 #include "plan_data.hpp"
+#include "storms/storm_file.hpp"
 #include "printable.hpp"
 #include "project.hpp"
 
@@ -41,7 +42,7 @@ constexpr std::size_t longestBareToken = 400;   // characters of one number or l
 constexpr std::size_t mostElementKeys = 2 * elementFieldCount;
 constexpr std::size_t intensityTablePoints = 7;
 
-constexpr std::array<std::string_view, 4 + planProjectKeys.size()> projectKeys{"title",
+constexpr std::array<std::string_view, 6 + planProjectKeys.size()> projectKeys{"title",
                                                                                "system",
                                                                                "elements",
                                                                                "elementsCsv",
@@ -49,7 +50,9 @@ constexpr std::array<std::string_view, 4 + planProjectKeys.size()> projectKeys{"
                                                                                planProjectKeys[1],
                                                                                planProjectKeys[2],
                                                                                planProjectKeys[3],
-                                                                               planProjectKeys[4]};
+                                                                               planProjectKeys[4],
+                                                                               "storms",
+                                                                               "designStorm"};
 enum ProjectKey : std::size_t {
     titleKey,
     systemKey,
@@ -59,9 +62,12 @@ enum ProjectKey : std::size_t {
     engineerKey,
     dateKey,
     crsKey,
-    checksKey
+    checksKey,
+    stormsKey,
+    designStormKey
 };
 static_assert(projectKeys[checksKey] == "checks" && projectKeys[projectNameKey] == "project");
+static_assert(projectKeys[stormsKey] == "storms" && projectKeys[designStormKey] == "designStorm");
 
 // The bytes of the project as nlohmann's lexer takes them, one at a time, with the place where
 // the latest value and the latest '{' or '[' began: the lexer reports no place to a SAX handler.
@@ -266,6 +272,13 @@ double realValue(const Scalar &v, std::string_view field, const Label &label)
 }
 
 // Of the two intensity relations, the fields of the one not in use may be left out.
+// The fields of the intensity relation, which the storms give when a project has them.
+bool intensityField(std::string_view name)
+{
+    return name == "useIdfTable" || name == "idfTable" || name == "idfCoeff1" ||
+           name == "idfCoeff2" || name == "idfTimeOffset" || name == "idfExponent";
+}
+
 bool requiredSystemField(std::string_view name, bool tableInUse)
 {
     if (name == "idfTable")
@@ -298,6 +311,8 @@ std::string expectedRootValue(std::size_t key)
     case elementsCsvKey: return "\"elementsCsv\" must be a file name";
     case crsKey: return crsRule();
     case checksKey: return "\"checks\" must be a JSON object of limits";
+    case stormsKey: return "\"storms\" must be an array of storms";
+    case designStormKey: return "\"designStorm\" must be text naming one of the storms";
     default: return fmt::format("\"{}\" must be text", projectKeys[key]);
     }
 }
@@ -328,6 +343,11 @@ public:
         if (!rootSeen_.test(systemKey))
             fail({}, "no \"system\" parameters");
         checkSystemComplete();
+        if (rootSeen_.test(stormsKey))
+            project_.storms =
+                storms::stormsFromJson(stormsValue_, designStorm_, placeText(*file_, stormsAt_));
+        else if (designStorm_)
+            fail({}, "\"designStorm\" without \"storms\"");
         if (rootSeen_.test(checksKey))
             checkLimitsConsistent(project_.checks, *file_);
         if (externalCsv_ != nullptr) {
@@ -339,6 +359,14 @@ public:
             fail({}, "no \"elements\" and no \"elementsCsv\"");
         }
         checkElementPlanData(project_);
+        if (project_.storms.empty())
+            for (const ElementInput &e : project_.elements)
+                if (e.soil)
+                    throw InputError(fmt::format(
+                        "{}: gives its soil group and imperviousness, whose runoff coefficient "
+                        "follows a storm's return period: give the project \"storms\", or "
+                        "caFactor1",
+                        e.label()));
         return std::move(project_);
     }
 
@@ -401,7 +429,7 @@ public:
     }
 
 private:
-    enum class Place { top, root, system, intensityTable, checks, elements, element, done };
+    enum class Place { top, root, system, intensityTable, checks, storms, elements, element, done };
 
     // A key of an element and its value, kept until the element closes: its id, wherever it
     // stands among the keys, then names the element in every message about it.
@@ -429,6 +457,7 @@ private:
     void rootValue(Scalar &v);
     void systemValue(const Scalar &v);
     void intensityValue(const Scalar &v);
+    void stormValue(Scalar &v);
     void startElement();
     void finishElement();
     void checkSystemComplete() const;
@@ -443,6 +472,13 @@ private:
     std::bitset<projectKeys.size()> rootSeen_;
     std::size_t rootKey_ = 0;
     std::string csvName_;
+
+    // The storms array, small by nature, read into a document tree and checked when it closes.
+    json stormsValue_;
+    std::optional<nlohmann::detail::json_sax_dom_parser<json>> stormsDom_;
+    std::size_t stormsDepth_ = 0;
+    TextPosition stormsAt_;
+    std::optional<std::string> designStorm_;
 
     std::vector<std::string> checksSeen_;  // the limits given, at most the four there are
     std::string checksKey_;
@@ -463,6 +499,7 @@ bool ProjectReader::key(std::string &k)
     case Place::root: readRootKey(k); break;
     case Place::system: readSystemKey(k); break;
     case Place::checks: readChecksKey(k); break;
+    case Place::storms: stormsDom_->key(k); break;
     case Place::element: {
         if (elementKeyCount_ == mostElementKeys)
             fail(text_.valueStart(),
@@ -535,6 +572,14 @@ bool ProjectReader::structure(char opening)
             place_ = Place::checks;
             return true;
         }
+        if (rootKey_ == stormsKey && opening == '[') {
+            stormsAt_ = at;
+            stormsDom_.emplace(stormsValue_, false);
+            stormsDom_->start_array(static_cast<std::size_t>(-1));
+            stormsDepth_ = 1;
+            place_ = Place::storms;
+            return true;
+        }
         if (rootKey_ == elementsKey && opening == '[') {
             project_.elements.reserve(1024);
             place_ = Place::elements;
@@ -557,6 +602,14 @@ bool ProjectReader::structure(char opening)
                                      systemLabel(at), intensityPoints_, kind));
     case Place::checks:
         setCheckLimit(project_.checks, checksKey_, std::nullopt, kind, placeText(*file_, at));
+        return true;
+    case Place::storms:
+        if (++stormsDepth_ > storms::stormsDepth)
+            fail(at, "\"storms\" nests deeper than a storm's intensity table");
+        if (opening == '{')
+            stormsDom_->start_object(static_cast<std::size_t>(-1));
+        else
+            stormsDom_->start_array(static_cast<std::size_t>(-1));
         return true;
     case Place::elements:
         if (opening == '{') {
@@ -596,6 +649,7 @@ bool ProjectReader::scalar(Scalar v)
     }
     case Place::system: systemValue(v); return true;
     case Place::intensityTable: intensityValue(v); return true;
+    case Place::storms: stormValue(v); return true;
     case Place::elements:
         fail(v.at,
              fmt::format("entry {} of \"elements\": an element must be a JSON object (got {})",
@@ -633,13 +687,18 @@ void ProjectReader::rootValue(Scalar &v)
                                     : info.date) = std::move(checked);
         return;
     }
+    case designStormKey:
+        if (!text)
+            break;
+        designStorm_ = std::move(v.text);
+        return;
     case crsKey: {
         std::optional<std::int32_t> code;
         if (v.kind == Scalar::Kind::integer)
             code = crsFromNumber(v.integer);
         else if (v.kind == Scalar::Kind::unsignedInteger)  // how the parser gives 2263
-            code = crsFromNumber(static_cast<std::int64_t>(
-                std::min<std::uint64_t>(v.unsignedInteger, std::numeric_limits<std::int64_t>::max())));
+            code = crsFromNumber(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                v.unsignedInteger, std::numeric_limits<std::int64_t>::max())));
         else if (text)
             code = crsFromText(v.text);
         if (!code)
@@ -691,6 +750,18 @@ void ProjectReader::intensityValue(const Scalar &v)
     ++intensityPoints_;
 }
 
+void ProjectReader::stormValue(Scalar &v)
+{
+    switch (v.kind) {
+    case Scalar::Kind::null: stormsDom_->null(); break;
+    case Scalar::Kind::boolean: stormsDom_->boolean(v.boolean); break;
+    case Scalar::Kind::integer: stormsDom_->number_integer(v.integer); break;
+    case Scalar::Kind::unsignedInteger: stormsDom_->number_unsigned(v.unsignedInteger); break;
+    case Scalar::Kind::real: stormsDom_->number_float(v.real, v.text); break;
+    case Scalar::Kind::text: stormsDom_->string(v.text); break;
+    }
+}
+
 void ProjectReader::startElement()
 {
     ++entries_;
@@ -726,6 +797,17 @@ void ProjectReader::finishElement()
             builder.setParent(integerValue(k.value, k.name, builderLabel));
             continue;
         }
+        if (k.name == soilGroupFieldName) {
+            if (k.value.kind != Scalar::Kind::text)
+                builder.fail(fmt::format("\"{}\" must be text, A, B, C or D (got {})",
+                                         soilGroupFieldName, shown(k.value)));
+            builder.setSoilGroup(k.value.text);
+            continue;
+        }
+        if (k.name == imperviousnessFieldName) {
+            builder.setImperviousness(realValue(k.value, k.name, builderLabel));
+            continue;
+        }
         if (k.name == xFieldName || k.name == yFieldName) {
             const double v = realValue(k.value, k.name, builderLabel);
             if (k.name == xFieldName)
@@ -753,6 +835,10 @@ bool ProjectReader::end_object()
     case Place::root: place_ = Place::done; break;
     case Place::system: place_ = Place::root; break;
     case Place::checks: place_ = Place::root; break;
+    case Place::storms:
+        stormsDom_->end_object();
+        --stormsDepth_;
+        break;
     case Place::element:
         finishElement();
         place_ = Place::elements;
@@ -766,6 +852,13 @@ bool ProjectReader::end_array()
 {
     switch (place_) {
     case Place::elements: place_ = Place::root; break;
+    case Place::storms:
+        stormsDom_->end_array();
+        if (--stormsDepth_ == 0) {
+            stormsDom_.reset();
+            place_ = Place::root;
+        }
+        break;
     case Place::intensityTable:
         if (intensityPoints_ != intensityTablePoints)
             throw InputError(fmt::format("{}: {}, got {} values",
@@ -784,8 +877,17 @@ void ProjectReader::checkSystemComplete() const
     const bool tableInUse =
         systemSeen_.test(static_cast<std::size_t>(&useTable - systemFields().data())) &&
         project_.system.useIdfTable != 0;
+    const bool stormsGiven = rootSeen_.test(stormsKey);
     for (const FieldInfo &f : systemFields()) {
         const auto index = static_cast<std::size_t>(&f - systemFields().data());
+        if (stormsGiven && intensityField(f.name)) {
+            if (systemSeen_.test(index))
+                throw InputError(fmt::format("{}: \"system\": \"{}\" with \"storms\": the storms "
+                                             "give the intensity relations; leave it out of "
+                                             "\"system\"",
+                                             *file_, f.name));
+            continue;
+        }
         if (isInput(f) && requiredSystemField(f.name, tableInUse) && !systemSeen_.test(index))
             throw InputError(fmt::format("{}: \"system\": no \"{}\"", *file_, f.name));
     }

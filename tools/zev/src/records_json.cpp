@@ -130,6 +130,47 @@ std::optional<NonFinite> nonFiniteField(const void *record, std::span<const Fiel
     return std::nullopt;
 }
 
+// ",\n "system": {...},\n "elements": [...]" of one run, its keys at `level` (two spaces each).
+void appendRun(OutputFile &out, Buffer &text, const Project &project, const NetworkOrder &order,
+               const DesignResult &result, int level)
+{
+    const std::string pad(2 * static_cast<std::size_t>(level), ' ');
+    fmt::format_to(std::back_inserter(text), ",\n{}\"system\": {{", pad);
+    appendFields(text, &result.system, systemFields(), level + 1);
+    fmt::format_to(std::back_inserter(text), "\n{}}},\n{}\"elements\": [", pad, pad);
+    for (std::size_t i = 0; i < result.records.size(); ++i) {
+        fmt::format_to(std::back_inserter(text), "{}\n{}  {{", i == 0 ? "" : ",", pad);
+        bool first = true;
+        const auto key = [&](std::string_view name) {
+            fmt::format_to(std::back_inserter(text), "{}\n{}    \"{}\": ", first ? "" : ",", pad,
+                           name);
+            first = false;
+        };
+        if (order.parent[i] != noParent) {
+            key("parent");
+            fmt::format_to(std::back_inserter(text), "{}", result.records[order.parent[i]].id);
+        }
+        const ElementInput &input = project.elements[i];
+        if (!input.name.empty()) {
+            key("name");
+            appendString(text, input.name);
+        }
+        if (input.at) {
+            key("x");
+            appendReal(text, input.at->x);
+            key("y");
+            appendReal(text, input.at->y);
+        }
+        appendFields(text, &result.records[i], elementFields(), level + 2, first);
+        fmt::format_to(std::back_inserter(text), "\n{}  }}", pad);
+        if (text.size() > bufferedBytes) {
+            out.write({text.data(), text.size()});
+            text.clear();
+        }
+    }
+    fmt::format_to(std::back_inserter(text), "{}]", result.records.empty() ? "" : "\n" + pad);
+}
+
 }  // namespace
 
 void checkRepresentableInJson(const OutputFile &out, const Project &project,
@@ -149,7 +190,7 @@ void checkRepresentableInJson(const OutputFile &out, const Project &project,
 }
 
 void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
-                      const DesignResult &result)
+                      const DesignResult &result, std::span<const StormRecords> checkStorms)
 {
     Buffer text;
     fmt::format_to(std::back_inserter(text), "{{\n  \"title\": ");
@@ -164,39 +205,22 @@ void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrde
         }
     if (info.crs)
         fmt::format_to(std::back_inserter(text), ",\n  \"crs\": {}", *info.crs);
-    fmt::format_to(std::back_inserter(text), ",\n  \"system\": {{");
-    appendFields(text, &result.system, systemFields(), 2);
-    fmt::format_to(std::back_inserter(text), "\n  }},\n  \"elements\": [");
-    for (std::size_t i = 0; i < result.records.size(); ++i) {
-        fmt::format_to(std::back_inserter(text), "{}\n    {{", i == 0 ? "" : ",");
-        bool first = true;
-        const auto key = [&](std::string_view name) {
-            fmt::format_to(std::back_inserter(text), "{}\n      \"{}\": ", first ? "" : ",", name);
-            first = false;
-        };
-        if (order.parent[i] != noParent) {
-            key("parent");
-            fmt::format_to(std::back_inserter(text), "{}", result.records[order.parent[i]].id);
+    appendRun(out, text, project, order, result, 1);
+    if (!checkStorms.empty()) {
+        fmt::format_to(std::back_inserter(text), ",\n  \"designStorm\": ");
+        appendString(text, project.storms.front().name);
+        fmt::format_to(std::back_inserter(text), ",\n  \"checkStorms\": [");
+        for (std::size_t k = 0; k < checkStorms.size(); ++k) {
+            fmt::format_to(std::back_inserter(text), "{}\n    {{\n      \"name\": ", k ? "," : "");
+            appendString(text, checkStorms[k].name);
+            fmt::format_to(std::back_inserter(text), ",\n      \"returnPeriod\": {}",
+                           checkStorms[k].returnPeriod);
+            appendRun(out, text, project, order, *checkStorms[k].result, 3);
+            fmt::format_to(std::back_inserter(text), "\n    }}");
         }
-        const ElementInput &input = project.elements[i];
-        if (!input.name.empty()) {
-            key("name");
-            appendString(text, input.name);
-        }
-        if (input.at) {
-            key("x");
-            appendReal(text, input.at->x);
-            key("y");
-            appendReal(text, input.at->y);
-        }
-        appendFields(text, &result.records[i], elementFields(), 3, first);
-        fmt::format_to(std::back_inserter(text), "\n    }}");
-        if (text.size() > bufferedBytes) {
-            out.write({text.data(), text.size()});
-            text.clear();
-        }
+        fmt::format_to(std::back_inserter(text), "\n  ]");
     }
-    fmt::format_to(std::back_inserter(text), "{}]\n}}\n", result.records.empty() ? "" : "\n  ");
+    fmt::format_to(std::back_inserter(text), "\n}}\n");
     out.write({text.data(), text.size()});
 }
 

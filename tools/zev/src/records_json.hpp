@@ -1,6 +1,10 @@
 // Every field of every record after a run, by name, as JSON, written as a stream.
 #pragma once
 
+#include <cstdint>
+#include <span>
+#include <string_view>
+
 #include "design_run.hpp"
 #include "network_check.hpp"
 #include "output_file.hpp"
@@ -12,8 +16,17 @@ namespace zev::cli {
 // elements in project order, fields in record order, FlowStates as objects of their five fields,
 // indented by two spaces. Reals keep every digit and a decimal point or exponent.
 // Throws OutputError when the file cannot be written.
+// A check storm's records, written after the design storm's under "checkStorms".
+struct StormRecords {
+    std::string_view name;
+    std::int32_t returnPeriod;  // years
+    const DesignResult *result;
+};
+
+// With check storms, also "designStorm" (its name) and "checkStorms": [{"name", "returnPeriod",
+// "system", "elements"}], in the project's order.
 void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
-                      const DesignResult &result);
+                      const DesignResult &result, std::span<const StormRecords> checkStorms = {});
 
 // Refuses, naming the element and field, a run whose results hold a value that is not finite:
 // JSON has no infinity. Throws OutputError naming `out`.

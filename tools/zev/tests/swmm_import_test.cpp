@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
@@ -17,6 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using zev::test::readText;
 using zev::test::runZev;
 using zev::test::ScratchFolder;
@@ -24,9 +26,9 @@ using zev::test::ScratchFolder;
 const fs::path examples = ZEV_EXAMPLES;
 
 // Maple Street as an engineer keeps it in SWMM: sections in no particular order, tabs and
-// spaces, the interface's ";;" headings, a description, comments after the data, '*' for an offset
-// at the node's invert, a junction without a maximum depth, a subcatchment zev does not take, a
-// name in another case than where it is defined (SWMM's names ignore case).
+// spaces, the interface's ";;" headings, a description, comments after the data, a junction
+// without a maximum depth, a catchment on a rain gage that zev does not take, a name in another
+// case than where it is defined (SWMM's names ignore case). SWMM runs it as it stands.
 // Offsets as depths above the node inverts, or (the second form) as elevations.
 std::string mapleStreet(bool elevationOffsets)
 {
@@ -34,14 +36,14 @@ std::string mapleStreet(bool elevationOffsets)
 ;;Name	From Node	To Node	Length	Roughness	InOffset	OutOffset	InitFlow	MaxFlow
 ;;--------------	----------------	----------------	----------	----------	----------	----------	----------	----------
 C1	J1	J2	300	0.013	100	98.5	0	0
-C2	J2	Out1	250	0.012	*	96.5	0	0   ; culvert under Elm
+C2	J2	Out1	250	0.012	98.0	96.5	0	0   ; culvert under Elm
 C3	J3	J2	200	0.013	99.25	99.0	0	0
 )"
                                                   : R"([CONDUITS]
 ;;Name	From Node	To Node	Length	Roughness	InOffset	OutOffset	InitFlow	MaxFlow
 ;;--------------	----------------	----------------	----------	----------	----------	----------	----------	----------
 C1	J1	J2	300	0.013	0	0.5	0	0
-C2	J2	Out1	250	0.012	*	0	0	0   ; culvert under Elm
+C2	J2	Out1	250	0.012	0	0	0	0   ; culvert under Elm
 C3	J3	J2	200	0.013	0.25	1.0	0	0
 )";
     return fmt::format(R"([TITLE]
@@ -53,6 +55,9 @@ Maple Street storm drain, as built
 FLOW_UNITS           CFS
 FLOW_ROUTING         DYNWAVE
 LINK_OFFSETS         {}
+START_DATE           06/01/2025
+END_DATE             06/01/2025
+END_TIME             06:00:00
 
 {}
 [JUNCTIONS]
@@ -66,6 +71,15 @@ J3               99.0       0          0          0          0
 [SUBCATCHMENTS]
 ;;Name  Rain Gage  Outlet  Area  %Imperv  Width  %Slope  CurbLen
 S1      RG1        J1      5     50       500    0.5     0
+
+[RAINGAGES]
+;;Name  Format     Interval  SCF  Source
+RG1     INTENSITY  1:00      1.0  TIMESERIES  Storm
+
+[TIMESERIES]
+;;Name  Time  Value
+Storm   0:00  0.5
+Storm   1:00  0.0
 
 [XSECTIONS]
 ;;Link           Shape        Geom1            Geom2      Geom3      Geom4      Barrels
@@ -151,6 +165,14 @@ TEST_P(HandWrittenImportTest, TakesTheTreeWithInvertsSizesAndPlaceholdersNamed)
     EXPECT_THAT(run.out, HasSubstr("tailwaterElev 96.50 ft, the outfall's invert"));
     EXPECT_THAT(run.out, HasSubstr("groundElev of J3"));
     EXPECT_THAT(run.out, HasSubstr("caFactor1"));
+
+    // The model is one SWMM itself reads.
+    if (const char *runner = std::getenv("ZEV_SWMM_RUNNER"); runner && *runner) {
+        const std::string command = fmt::format(
+            "cd '{}' && '{}' maple.inp maple.rpt maple.out >/dev/null 2>&1", dir.path().string(), runner);
+        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_THAT(readText(dir.path() / "maple.rpt"), Not(HasSubstr("ERROR")));
+    }
 
     // The project loads: the design stops only for want of catchments.
     const auto design = runZev({"design", "maple.json"}, dir.path());
@@ -310,7 +332,8 @@ TEST_P(RoundTripTest, ExportThenImportGivesBackTheGeometry)
     dir.write("back-designed.json", back.dump());
     const auto again = runZev({"design", "back-designed.json", "--json", "after.json"}, dir.path());
     ASSERT_EQ(again.exitCode, 0) << again.err;
-    for (const json &e : json::parse(readText(dir.path() / "after.json"))["elements"])
+    const json after = json::parse(readText(dir.path() / "after.json"));
+    for (const json &e : after["elements"])
         EXPECT_NEAR(e["designFlow"].get<double>(), original.at(e["id"])["designFlow"].get<double>(), 1e-6)
             << "element " << e["id"];
 }

@@ -204,10 +204,8 @@ ReadModel readInp(const std::string &text, const std::string &file)
             c.to = r.text(2);
             c.length = r.number(3, "Length");
             c.roughness = r.number(4, "Roughness");
-            c.inOffsetAtInvert = r.text(5) == "*";
-            c.outOffsetAtInvert = r.text(6) == "*";
-            c.inOffset = c.inOffsetAtInvert ? 0.0 : r.number(5, "InOffset");
-            c.outOffset = c.outOffsetAtInvert ? 0.0 : r.number(6, "OutOffset");
+            c.inOffset = r.number(5, "InOffset");
+            c.outOffset = r.number(6, "OutOffset");
             c.initFlow = r.size() > 7 ? r.number(7, "InitFlow") : 0.0;
             c.description = itemDescription;
             c.line = lineNumber;

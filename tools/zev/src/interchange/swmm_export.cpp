@@ -170,8 +170,11 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
             m.losses.push_back({names[i], 0.0, r.lossCoeff, 0.0, 0});
         if (intoOutfall) {
             const ManholeSewer &o = records[order.outfall];
-            Outfall node{to, downstreamInvert(r), "FIXED", result.system.tailwaterElev,
-                         nodeDescription(o.id, project.elements[order.outfall].name, o.groundElev), 0};
+            // Fields of the packed records go by value: an optional would bind a reference.
+            Outfall node{to, downstreamInvert(r), "FIXED", double{result.system.tailwaterElev},
+                         nodeDescription(o.id, project.elements[order.outfall].name,
+                                         double{o.groundElev}),
+                         0};
             m.outfalls.push_back(node);
             m.coordinates.push_back({to, places[order.outfall].x, places[order.outfall].y});
         }

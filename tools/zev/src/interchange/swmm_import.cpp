@@ -315,10 +315,8 @@ private:
             ids_[n] = ids_[outfallNodes_.front()];
     }
 
-    double offsetElevation(double offset, bool atInvert, const Node &node) const
+    double offsetElevation(double offset, const Node &node) const
     {
-        if (atInvert)
-            return node.invert;
         return m_.linkOffsets == "ELEVATION" ? offset * lengthScale_
                                              : node.invert + offset * lengthScale_;
     }
@@ -328,9 +326,7 @@ private:
     {
         double crown = nodes_[n].invert;
         for (std::size_t k : incoming_[n])
-            crown = std::max(crown, crownOf(k, offsetElevation(m_.conduits[k].outOffset,
-                                                               m_.conduits[k].outOffsetAtInvert,
-                                                               nodes_[n])));
+            crown = std::max(crown, crownOf(k, offsetElevation(m_.conduits[k].outOffset, nodes_[n])));
         return crown;
     }
 
@@ -410,7 +406,7 @@ private:
                 out_.placeholders.push_back(fmt::format(
                     "element {} (the outfall): groundElev {:.2f} ft, the highest crown there: "
                     "SWMM gives an outfall no ground; it sets the cover of the sewers into it",
-                    e.record.id, highestCrown));
+                    std::int32_t{e.record.id}, highestCrown));
             }
             for (std::size_t n : outfallNodes_)
                 elementOfNode[n] = 0;
@@ -441,8 +437,8 @@ private:
         e.name = elementName(node, r.id);
         e.at = placeOf(node.name);
 
-        const double up = offsetElevation(c.inOffset, c.inOffsetAtInvert, node);
-        const double down = offsetElevation(c.outOffset, c.outOffsetAtInvert, nodes_[to_[k]]);
+        const double up = offsetElevation(c.inOffset, node);
+        const double down = offsetElevation(c.outOffset, nodes_[to_[k]]);
         r.length = c.length * lengthScale_;
         r.upInvert = up;
         r.invertGiven = 1;
@@ -505,7 +501,8 @@ private:
                 lowest = std::min(lowest, nodes_[n].invert);
             s.tailwaterElev = stage ? *stage * lengthScale_ : lowest;
             out_.placeholders.push_back(fmt::format(
-                "system: tailwaterElev {:.2f} ft, {} (the outfall is {} in SWMM)", s.tailwaterElev,
+                "system: tailwaterElev {:.2f} ft, {} (the outfall is {} in SWMM)",
+                double{s.tailwaterElev},
                 stage ? "the highest of its fixed stages" : "the outfall's invert", first.type));
         }
         out_.placeholders.push_back(

@@ -39,9 +39,8 @@ struct Conduit {
     std::string from, to;  // node names: the flow runs from `from` to `to`
     double length = 0.0;    // ft
     double roughness = 0.0;  // Manning n
-    double inOffset = 0.0, outOffset = 0.0;  // ft: elevations or depths above the node invert, as the
-                                 // model's LINK_OFFSETS says
-    bool inOffsetAtInvert = false, outOffsetAtInvert = false;  // '*': at the node's invert
+    double inOffset = 0.0, outOffset = 0.0;  // ft: elevations or depths above the node invert, as
+                                             // the model's LINK_OFFSETS says
     double initFlow = 0.0;  // cfs
     std::string description;
     std::size_t line = 0;

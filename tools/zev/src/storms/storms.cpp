@@ -1,0 +1,75 @@
+#include "storms/storms.hpp"
+
+#include <algorithm>
+
+namespace zev::cli::storms {
+
+namespace {
+
+SystemParam systemForStorm(SystemParam p, const Storm &storm)
+{
+    p.useIdfTable = storm.useIdfTable;
+    p.idfCoeff1 = storm.idfCoeff1;
+    p.idfCoeff2 = storm.idfCoeff2;
+    p.idfTimeOffset = storm.idfTimeOffset;
+    p.idfExponent = storm.idfExponent;
+    std::copy(std::begin(storm.idfTable), std::end(storm.idfTable), std::begin(p.idfTable));
+    if (storm.tailwaterElev)
+        p.tailwaterElev = *storm.tailwaterElev;
+    return p;
+}
+
+}  // namespace
+
+RunoffCoefficient runoffCoefficient(const SoilRunoff &soil, std::int32_t returnPeriod)
+{
+    const char *group = soil.soilGroup.c_str();
+    return {zev_runoffCoeff(group, returnPeriod, soil.imperviousPercent),
+            zev_runoffCoeffCorr(group, returnPeriod, soil.imperviousPercent)};
+}
+
+Project projectForStorm(const Project &project, const Storm &storm)
+{
+    Project p = project;
+    p.system = systemForStorm(project.system, storm);
+    for (ElementInput &e : p.elements)
+        if (e.soil)
+            e.record.caFactor1 = runoffCoefficient(*e.soil, storm.returnPeriod).coefficient;
+    return p;
+}
+
+Project frozenAtDesign(const Project &project, const DesignResult &designed)
+{
+    Project p = project;
+    for (std::size_t i = 0; i < p.elements.size(); ++i) {
+        ManholeSewer &r = p.elements[i].record;
+        const ManholeSewer &d = designed.records[i];
+        if (!p.elements[i].parent)
+            continue;  // the outfall has no sewer of its own
+        r.givenRise = d.rise;
+        r.givenSpan = d.span;
+        r.upInvert = d.upInvert;
+        r.invertGiven = 1;
+    }
+    return p;
+}
+
+Project designStormProject(const Project &project)
+{
+    return project.storms.empty() ? project : projectForStorm(project, project.storms.front());
+}
+
+std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
+                                     const DesignResult &designed)
+{
+    std::vector<StormRun> runs;
+    for (std::size_t s = 1; s < project.storms.size(); ++s) {
+        StormRun check{
+            s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}};
+        check.attempt = attemptDesign(check.project, order);
+        runs.push_back(std::move(check));
+    }
+    return runs;
+}
+
+}  // namespace zev::cli::storms
