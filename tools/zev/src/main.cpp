@@ -27,6 +27,7 @@
 #include <fmt/format.h>
 
 #include "assistant/suggest_command.hpp"
+#include "compare/design_comparison.hpp"
 #include "design_run.hpp"
 #include "storms/storm_tables.hpp"
 #include "errors.hpp"
@@ -341,7 +342,9 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
         png.emplace(OutputFile::create(outs.png, "--png"));
 
     const DesignResult result = design(in, c);
-    const Profile profile = profileFrom(start, c.project, c.order, result);
+    Profile profile = profileFrom(start, c.project, c.order, result);
+    storms::addStormGradeLines(profile, c.project,
+                               storms::runCheckStorms(c.project, c.order, result));
     if (svg)
         writeProfileSvg(profile, *svg, outs.size);
     if (png)
@@ -372,6 +375,61 @@ int report(int code, const std::exception &e)
 {
     fmt::print(stderr, "zev: {}\n", printable(e.what(), longestMessage));
     return code;
+}
+
+struct CompareInputs {
+    std::vector<std::string> projects;  // one or two
+    std::vector<std::string> storms;    // with one project: the two storms to compare
+    bool quiet = false;
+};
+
+// One side of a comparison: a project's design storm, or one of its storms by name.
+struct ComparedDesign {
+    std::string label;
+    Checked checked;
+    Project project;
+    DesignResult result;
+};
+
+ComparedDesign comparedDesign(const std::string &file, const std::string &storm, bool quiet)
+{
+    Inputs in;
+    in.project = file;
+    in.quiet = quiet;
+    ComparedDesign d{printable(file), loadChecked(in), {}, {}};
+    const Project &p = d.checked.project;
+    d.project = storms::designStormProject(p);
+    d.result = design(in, d.checked, d.project);
+    if (storm.empty() || (!p.storms.empty() && storm == p.storms.front().name)) {
+        if (!storm.empty())
+            d.label = fmt::format("{}, storm {}", d.label, quotedExcerpt(storm));
+        return d;
+    }
+    for (storms::StormRun &run : storms::runCheckStorms(p, d.checked.order, d.result))
+        if (p.storms[run.storm].name == storm) {
+            if (run.attempt.refusedBy)
+                throw DesignError(refusalMessage(run.attempt, run.project, d.label));
+            d.label = fmt::format("{}, check storm {}", d.label, quotedExcerpt(storm));
+            d.project = std::move(run.project);
+            d.result = std::move(run.attempt.result);
+            return d;
+        }
+    throw InputError(fmt::format("{}: no storm named {}", d.label, quotedExcerpt(storm)));
+}
+
+void runCompareCommand(const CompareInputs &in)
+{
+    const bool twoProjects = in.projects.size() == 2;
+    if (twoProjects == (in.storms.size() == 2) || (!twoProjects && in.storms.size() != 2))
+        throw UsageError("compare: give two projects, or one project and --storms NAME NAME");
+    const ComparedDesign a =
+        comparedDesign(in.projects[0], twoProjects ? "" : in.storms[0], in.quiet);
+    const ComparedDesign b =
+        comparedDesign(in.projects[twoProjects ? 1 : 0], twoProjects ? "" : in.storms[1], in.quiet);
+    OutputFile out = OutputFile::standardOutput();
+    out.write(compare::comparisonText({a.label, &a.project, &a.checked.order, &a.result},
+                                      {b.label, &b.project, &b.checked.order, &b.result}));
+    out.commit();
 }
 
 }  // namespace
@@ -447,6 +505,19 @@ int main(int argc, char **argv)
     addExportOptions(*exportCommand, exportOut);
 
     ImportFiles importFiles;
+    CompareInputs compareIn;
+    CLI::App *compareCommand = app.add_subcommand(
+        "compare", "Design two projects, or two storms of one project, and show per sewer what "
+                   "differs: size, design flow, HGL, cover and excavation");
+    compareCommand->add_option("PROJECT", compareIn.projects, "Project A, and project B")
+        ->required()
+        ->expected(1, 2);
+    compareCommand
+        ->add_option("--storms", compareIn.storms,
+                     "With one project: the two storms to compare, by name")
+        ->expected(2);
+    compareCommand->add_flag("-q,--quiet", compareIn.quiet, "Print nothing but the comparison");
+
     CLI::App *importCommand = app.add_subcommand(
         "import", "Read the gravity sewer tree of a SWMM model into a zev project");
     addImportOptions(*importCommand, importFiles);
@@ -471,6 +542,8 @@ int main(int argc, char **argv)
             runImportCommand(importFiles);
         else if (reportCommand->parsed())
             runReportCommand(reportIn, reportFiles);
+        else if (compareCommand->parsed())
+            runCompareCommand(compareIn);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {
