@@ -190,3 +190,14 @@ def test_python_m_zev_profile_refuses_a_start_as_the_command_does(tmp_path, star
     ours = run_module("profile", SUBDIVISION, "--from", start, cwd=tmp_path)
     theirs = run_tool("profile", SUBDIVISION, "--from", start, "--svg", "p.svg", cwd=tmp_path)
     assert (ours.returncode, ours.stderr) == (theirs.returncode, theirs.stderr) != (0, "")
+
+
+@needs_tool
+def test_python_m_zev_reports_a_full_standard_output_as_the_command_does(tmp_path):
+    with open("/dev/full", "w") as full:
+        ours = subprocess.run([sys.executable, "-m", "zev", "design", str(SUBDIVISION)],
+                              stdout=full, stderr=subprocess.PIPE, text=True, cwd=tmp_path,
+                              env=binding_environment(), check=False)
+        theirs = subprocess.run([TOOL, "design", str(SUBDIVISION)], stdout=full,
+                                stderr=subprocess.PIPE, text=True, cwd=tmp_path, check=False)
+    assert (ours.returncode, ours.stderr) == (theirs.returncode, theirs.stderr) != (0, "")

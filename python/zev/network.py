@@ -425,7 +425,8 @@ class Network:
         new results and can still be read.
         """
         self._require_open()
-        self._stale = True
+        if self._ran:  # the analyses change records in place: a tree they ran on is rebuilt
+            self._stale = True
         for method, _ in _ANALYSES:
             getattr(self, method)()
 

@@ -210,6 +210,8 @@ def _check_names(where, values, allowed):
 
 def _check_values(where, values):
     """Refuses null and true/false, which the library would take as 0 and 1."""
+    if None not in values.values() and bool not in set(map(type, values.values())):
+        return
     for key, value in values.items():
         if value is None or isinstance(value, bool):
             raise InputError(f"{where}: {shown(key)} is {json.dumps(value)}; give a number, or"
