@@ -264,7 +264,9 @@ ReadModel readInpFile(const std::filesystem::path &file)
     char buffer[1 << 16];
     for (std::size_t n; (n = in.read(buffer, sizeof buffer)) > 0;)
         text.append(buffer, n);
-    return readInp(text, in.name());
+    ReadModel read = readInp(text, in.name());
+    read.source = in.id();
+    return read;
 }
 
 }  // namespace zev::cli::swmm

@@ -77,6 +77,7 @@ public:
         : m_(read.model), file_(file), lengthScale_(metricFlowUnits(m_.flowUnits) ? 1.0 / metresPerFoot : 1.0)
     {
         out_.notRead = read.notRead;
+        out_.source = read.source;
     }
 
     ImportedProject run()
