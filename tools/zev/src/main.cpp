@@ -151,8 +151,12 @@ DesignResult design(const Inputs &in, const Checked &c, const Project &project)
     return runDesign(project, c.order, printable(c.file.string()), &progress);
 }
 
+// The project as sized for its design storm; without storms, the project as read (a copy would
+// double the host's memory).
 DesignResult design(const Inputs &in, const Checked &c)
 {
+    if (c.project.storms.empty())
+        return design(in, c, c.project);
     return design(in, c, storms::designStormProject(c.project));
 }
 
@@ -242,7 +246,10 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
         !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
 
     // Sized for the design storm; each check storm then runs on the network as designed.
-    const Project designProject = storms::designStormProject(c.project);
+    std::optional<Project> stormProject;
+    const Project &designProject =
+        c.project.storms.empty() ? c.project
+                                 : stormProject.emplace(storms::designStormProject(c.project));
     const DesignResult result = design(in, c, designProject);
     const std::vector<storms::StormRun> checks = storms::runCheckStorms(c.project, c.order, result);
     std::vector<StormRecords> checkRecords;
@@ -258,32 +265,41 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
         for (const storms::StormRun &run : checks)
             checkRepresentableInJson(*json, c.project, run.attempt.result);
     }
+    // The outputs at once, each on its own thread; a file takes its name only when all are
+    // written, and a closed or full standard output is reported once the files are in place.
+    // After a refused check storm only the table is shown.
+    const bool checksPass = refusedCheck == checks.end();
     std::vector<std::function<void()>> writes;
-    if (json)
+    if (json && checksPass)
         writes.emplace_back(
             [&] { writeRecordsJson(*json, designProject, c.order, result, checkRecords); });
-    if (csv)
+    if (csv && checksPass)
         writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
-    if (refusedCheck == checks.end()) {
-        runTogether(writes);
-        if (json)
-            json->commit();
-        if (csv)
-            csv->commit();
-    }
-    // The table last: a closed or full standard output is reported once the files are in place.
-    if (tableShown) {
-        OutputFile out = OutputFile::standardOutput();
-        printResultsTable(out, designProject, c.order, result);
-        if (!c.project.storms.empty())
-            out.write(fmt::format("\nDesign storm: {}\n",
-                                  storms::stormHeading(c.project, {0, true, {}, {}})));
-        out.write(storms::runoffCoefficientTable(c.project));
-        for (const storms::StormRun &run : checks)
-            out.write(storms::checkStormTable(c.project, c.order, run));
-        out.commit();
-    }
-    if (refusedCheck != checks.end())
+    std::exception_ptr tableFailure;
+    if (tableShown)
+        writes.emplace_back([&] {
+            try {
+                OutputFile out = OutputFile::standardOutput();
+                printResultsTable(out, designProject, c.order, result);
+                if (!c.project.storms.empty())
+                    out.write(fmt::format("\nDesign storm: {}\n",
+                                          storms::stormHeading(c.project, {0, true, {}, {}})));
+                out.write(storms::runoffCoefficientTable(c.project));
+                for (const storms::StormRun &run : checks)
+                    out.write(storms::checkStormTable(c.project, c.order, run));
+                out.commit();
+            } catch (const OutputError &) {
+                tableFailure = std::current_exception();
+            }
+        });
+    runTogether(writes);
+    if (json && checksPass)
+        json->commit();
+    if (csv && checksPass)
+        csv->commit();
+    if (tableFailure)
+        std::rethrow_exception(tableFailure);
+    if (!checksPass)
         throw DesignError(fmt::format(
             "{}: check storm {}: {}", printable(c.file.string()),
             quotedExcerpt(c.project.storms[refusedCheck->storm].name),

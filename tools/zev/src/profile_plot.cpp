@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <exception>
 #include <utility>
 #include <memory>
@@ -114,8 +115,38 @@ void drawSoil(cairo_t *cr, const Frame &f, const Profile &p)
     cairo_fill(cr);
 }
 
+// Below this many device units a sewer apiece, the sewers are drawn as one body with one invert
+// and one crown line, thinned to the frame's columns: a path of a million sewers then costs the
+// surface a few thousand points.
+constexpr double narrowestSewer = 3.0;
+
+void drawSewersAsOneBody(cairo_t *cr, const Frame &f, const Profile &p)
+{
+    std::vector<Point> inverts, crowns;
+    inverts.reserve(2 * p.sewers.size());
+    crowns.reserve(2 * p.sewers.size());
+    for (const ProfileSewer &s : p.sewers) {
+        inverts.push_back({s.downStation, s.downInvert});
+        inverts.push_back({s.upStation, s.upInvert});
+        crowns.push_back({s.downStation, s.downInvert + s.riseFt});
+        crowns.push_back({s.upStation, s.upInvert + s.riseFt});
+    }
+    std::vector<Point> body = inverts;
+    body.insert(body.end(), crowns.rbegin(), crowns.rend());
+    polyline(cr, f, body);
+    cairo_close_path(cr);
+    setColor(cr, pipeFill);
+    cairo_fill(cr);
+    polyline(cr, f, inverts);
+    stroke(cr, invertColor, 2.0);
+    polyline(cr, f, crowns);
+    stroke(cr, crownColor, 1.2);
+}
+
 void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
+    if (static_cast<double>(p.sewers.size()) * narrowestSewer > f.right - f.left)
+        return drawSewersAsOneBody(cr, f, p);
     for (const ProfileSewer &s : p.sewers) {
         const std::vector<Point> body{{s.downStation, s.downInvert},
                                       {s.upStation, s.upInvert},
@@ -140,6 +171,9 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
         const std::string line2 = fmt::format("Q {:.1f} cfs", s.designFlow);
         const double room = f.px(s.upStation) - f.px(s.downStation);
         const double small = fontSize * 0.85;
+        // Neither line is shorter than this: the text is not measured where it cannot fit.
+        if (room < small * 4)
+            continue;
         if (std::max(textWidth(cr, line1, small), textWidth(cr, line2, small)) > room * 0.92)
             continue;
         const double mid = (s.downStation + s.upStation) / 2;
@@ -163,9 +197,15 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 void drawManholes(cairo_t *cr, const Frame &f, const Profile &p)
 {
     const double halfWidth = 3.5;  // device units: a manhole is a few feet wide, invisible to scale
+    // Manholes closer than this to the last one drawn are left out: they would overlap it.
+    const double spacing = 4 * halfWidth;
+    double lastDrawn = -spacing;
     for (std::size_t k = 0; k < p.manholes.size(); ++k) {
         const ProfileManhole &m = p.manholes[k];
         const double x = f.px(m.station);
+        if (x - lastDrawn < spacing && k + 1 != p.manholes.size())
+            continue;
+        lastDrawn = x;
         const double top = f.py(m.groundElev);
         const double bottom = f.py(m.lowestInvert);
         cairo_rectangle(cr, x - halfWidth, top, 2 * halfWidth, bottom - top);
@@ -176,12 +216,21 @@ void drawManholes(cairo_t *cr, const Frame &f, const Profile &p)
 }
 
 // Id and rim elevation above each manhole; drawn unclipped, so that a label near the frame shows.
+// Labels that would overlap the last one drawn are left out, the lowest manhole's never.
 void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
+    double lastRight = -std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < p.manholes.size(); ++k) {
         const ProfileManhole &m = p.manholes[k];
         const double x = f.px(m.station);
         const double top = f.py(m.groundElev);
+        // A label is at least a few characters wide: closer than that, it is not measured.
+        if (x - fontSize * 1.5 < lastRight)
+            continue;
+        const double half = textWidth(cr, m.label, fontSize) / 2;
+        if (x - half < lastRight)
+            continue;
+        lastRight = x + half + fontSize * 0.5;
         setColor(cr, textColor);
         text(cr, m.label, x, top - fontSize * 1.6, Align::center, fontSize, true);
         text(cr, fmt::format("{:.2f}", m.groundElev), x, top - fontSize * 0.5, Align::center,
@@ -349,6 +398,12 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
             size.height - fontSize * 4.5,
             {stationLo - xPad, stationHi + xPad},
             expandToSteps({elevations.lo - span * 0.12, elevations.hi + span * 0.15}, yStep)};
+    if (!resolvable(f.x, xStep) || !resolvable(f.y, yStep))
+        throw InputError(fmt::format(
+            "the profile cannot be drawn: with stations of {:.6g} to {:.6g} ft and elevations of "
+            "{:.6g} to {:.6g} ft, grid lines {:g} ft and {:g} ft apart are not told apart; look "
+            "for a length or elevation far out of range",
+            stationLo, stationHi, elevations.lo, elevations.hi, xStep, yStep));
     // Where the lines fill both upper corners, more sky above them makes room for the legend.
     constexpr int mostRaises = 8;
     for (int k = 0; k < mostRaises && !clearLegendBox(f, p, legendWidth(p, fontSize),
