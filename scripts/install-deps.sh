@@ -21,7 +21,7 @@ declare -A groups=(
              libpango1.0-dev fonts-dejavu-core"
   [gis]="libgdal-dev gdal-bin"
   [tests]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev python3
-           python3-pytest fp-compiler"
+           python3-pytest fp-compiler chromium poppler-utils"
   [python]="python3 python3-setuptools python3-wheel python3-pip python3-venv python3-pandas"
   [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine32:i386"
 )

@@ -239,6 +239,36 @@ TEST_P(ExportTest, ConstantInflowsAddUpToEverySewersDesignFlow)
     }
 }
 
+TEST(SwmmExportTest, RefusesNamesAndRimsSwmmCannotTakeAndSaysWhich)
+{
+    // Cedar Hollow spoiled one way per case: a name SWMM would cut at its ';', two names that are
+    // one once spaces become '_', a rim below the sewers at the manhole.
+    const struct {
+        const char *what;
+        int id;
+        const char *key;
+        json value;
+        const char *said;
+    } cases[] = {
+        {"a ';' in a name", 3, "name", "MH 3; Oak", "cannot be a SWMM name: SWMM reads ';'"},
+        {"names alike but for a space", 3, "name", "MH_4", "is also that of"},
+        {"a rim below the inverts", 5, "groundElev", 90.0, "lies below the lowest invert there"},
+    };
+    for (const auto &c : cases) {
+        ScratchFolder dir;
+        json p = projectJson("with-plan-data");
+        for (json &e : p["elements"])
+            if (e["id"] == c.id)
+                e[c.key] = c.value;
+        dir.write("p.json", p.dump());
+        const auto run = runZev({"export", "p.json", "--swmm", "model.inp"}, dir.path());
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.said)) << c.what;
+        EXPECT_THAT(run.err, HasSubstr(fmt::format("element {}", c.id))) << c.what;
+        EXPECT_FALSE(fs::exists(dir.path() / "model.inp")) << c.what;
+    }
+}
+
 // The report's figures: the flow routing continuity error and each link's largest flow.
 struct EngineReport {
     std::string text;

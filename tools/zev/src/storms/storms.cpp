@@ -1,6 +1,8 @@
 #include "storms/storms.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <unordered_map>
 
 namespace zev::cli::storms {
@@ -14,7 +16,9 @@ SystemParam systemForStorm(SystemParam p, const Storm &storm)
     p.idfCoeff2 = storm.idfCoeff2;
     p.idfTimeOffset = storm.idfTimeOffset;
     p.idfExponent = storm.idfExponent;
-    std::copy(std::begin(storm.idfTable), std::end(storm.idfTable), std::begin(p.idfTable));
+    // Byte by byte: the packed block's table need not be aligned for doubles.
+    std::memcpy(reinterpret_cast<unsigned char *>(&p) + offsetof(SystemParam, idfTable),
+                storm.idfTable, sizeof storm.idfTable);
     if (storm.tailwaterElev)
         p.tailwaterElev = *storm.tailwaterElev;
     return p;
