@@ -37,6 +37,7 @@ import threading
 
 from . import project as _project
 from . import results_table as _table
+from . import assistant as _assistant
 from . import stopping_element as _stopping
 from . import storms as _storms
 from . import errors as _codes
@@ -525,20 +526,57 @@ class Network:
         del fields["soilGroup"], fields["imperviousness"]
         return soil
 
-    def _design_storm_inputs(self):
-        """The design storm's intensity relation and tailwater in the parameter block, and its
-        runoff coefficient in caFactor1 of each element given by its soil, while a design runs."""
+    def _design_storm_view(self):
+        """The parameter block and the changed element records (by id) as the design storm sees
+        them: its intensity relation and tailwater, and its runoff coefficient in caFactor1 of
+        each element given by its soil."""
         if not self._storms:
             if self._soil:
                 raise _storms.soil_without_storms(f"element {next(iter(self._soil))}")
-            return contextlib.nullcontext()
+            return self._system, {}
         storm = self.storms[0]
         records = {}
         for element_id, soil in self._soil.items():
             record = ManholeSewer.from_buffer_copy(self._inputs[element_id].record)
             record.caFactor1 = storm.runoff_coefficient(soil, self._library)
             records[element_id] = record
-        return self._inputs_replaced(storm.system(self._system), records)
+        return storm.system(self._system), records
+
+    def _design_storm_inputs(self):
+        """The design storm's view of the inputs (_design_storm_view) while a design runs."""
+        system, records = self._design_storm_view()
+        if system is self._system:
+            return contextlib.nullcontext()
+        return self._inputs_replaced(system, records)
+
+    # ---- the design assistant -------------------------------------------------------------
+
+    @_holding_state
+    def suggest(self):
+        """The design assistant: where the library refuses a sewer, the smallest change of the
+        kinds a designer makes (a drop at its outlet, ft; a flatter or steeper slope; the next
+        standard size, in) with which the design gets past it, made on a copy of the inputs,
+        until the design completes or no change helps. Returns a zev.assistant.Suggestions:
+        every refused sewer with the code, the reason, the change and its effect on cover and
+        excavation, and the revised project (write_project()).
+
+        The Network's inputs stay as they were; the library holds them again undesigned after
+        the call, so design() before reading results.
+        """
+        self._sync()
+        system, replaced = self._design_storm_view()
+        ids = list(self._inputs)
+        records = [ManholeSewer.from_buffer_copy(replaced.get(i, self._inputs[i].record))
+                   for i in ids]
+        inputs = _assistant.Inputs(
+            SystemParam.from_buffer_copy(system), records, ids,
+            [self._inputs[i].parent for i in ids],
+            [(self._inputs[i].plan or {}).get("name") for i in ids])
+        min_cover = self.info.get("checks", {}).get("minCover", _assistant.DEFAULT_MIN_COVER_FT)
+        try:
+            return _assistant.suggest(self, inputs, min_cover)
+        finally:
+            self._rebuild()
 
     # ---- results --------------------------------------------------------------------------
 
