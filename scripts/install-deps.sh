@@ -11,7 +11,8 @@
 #   python    the Python wheel's build (setuptools, wheel, pip), the virtual environment its test
 #             installs it into, and pandas for the DataFrame
 #   windows   the Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to
-#             run the 64-bit test programs
+#             run the 64-bit and the 32-bit test programs (the i386 architecture added for the
+#             latter where dpkg lacks it)
 set -euo pipefail
 
 declare -A groups=(
@@ -20,9 +21,9 @@ declare -A groups=(
              libpango1.0-dev fonts-dejavu-core"
   [gis]="libgdal-dev gdal-bin"
   [tests]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev python3
-           python3-pytest fp-compiler"
+           python3-pytest fp-compiler chromium poppler-utils"
   [python]="python3 python3-setuptools python3-wheel python3-pip python3-venv python3-pandas"
-  [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64"
+  [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine32:i386"
 )
 
 (($#)) || set -- build command gis tests python windows
@@ -42,6 +43,11 @@ if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   sudo_cmd=()
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
+  # 32-bit Wine is a package of the i386 architecture, which dpkg must list before apt sees it.
+  if [[ " ${missing[*]} " == *" wine32:i386 "* ]] &&
+    ! dpkg --print-foreign-architectures | grep -qx i386; then
+    "${sudo_cmd[@]}" dpkg --add-architecture i386
+  fi
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update -qq
   "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -18,9 +18,9 @@ echo "== clang (warning-clean build)"
 cmake --preset clang >/dev/null
 cmake --build --preset clang
 
-# Windows: the 64-bit DLL with the whole suite run under Wine and its formula results compared
-# with those of the release build above; the 32-bit DLL is built and its tables are checked
-# (nothing here runs 32-bit Windows programs).
+# Windows: the 64-bit DLL and the 32-bit stdcall DLL, each with the whole suite run under Wine
+# (64-bit and 32-bit) and its formula results and design run compared with those of the release
+# build above.
 for preset in mingw64 mingw32; do
   echo "== $preset"
   cmake --preset "$preset" >/dev/null

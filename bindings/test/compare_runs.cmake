@@ -1,21 +1,31 @@
-# Runs two programs and requires the same output from both; on a difference it names the first
-# line that differs.
+# Runs two programs and requires the same bytes on the standard output of both; on a difference
+# it names the first line that differs. A program may be a command with arguments (a list).
 #
 # cmake -DREFERENCE=<program> -DCANDIDATE=<program> -P compare_runs.cmake
 cmake_minimum_required(VERSION 3.25)
+# Through files read as hexadecimal: CMake drops the "\r" of a "\r\n" from an output variable and
+# from a file read as text.
+string(MD5 run "${REFERENCE}${CANDIDATE}")
 foreach(role REFERENCE CANDIDATE)
-  execute_process(COMMAND ${${role}} OUTPUT_VARIABLE out_${role} RESULT_VARIABLE rc)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${run}.${role}.out)
+  execute_process(COMMAND ${${role}} OUTPUT_FILE ${output} RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "${${role}} failed: ${rc}")
   endif()
+  file(READ ${output} bytes_${role} HEX)
+  file(READ ${output} out_${role})
+  file(REMOVE ${output})
 endforeach()
-if(out_REFERENCE STREQUAL out_CANDIDATE)
+if(bytes_REFERENCE STREQUAL bytes_CANDIDATE)
   string(REGEX MATCHALL "\n" lines "${out_REFERENCE}")
   list(LENGTH lines n)
   message(STATUS "${n} lines alike")
   return()
 endif()
 
+if(out_REFERENCE STREQUAL out_CANDIDATE)
+  message(FATAL_ERROR "the outputs differ in their line endings")
+endif()
 string(REPLACE "\n" ";" reference "${out_REFERENCE}")
 string(REPLACE "\n" ";" candidate "${out_CANDIDATE}")
 list(LENGTH reference n_reference)

@@ -1,4 +1,4 @@
-{ The design run of reference_run.c, through the Pascal unit: the same network and formula calls,
+{ The design run of design_run.h, through the Pascal unit: the same network and formula calls,
   printed the same way, so that the test compares the two outputs byte for byte. }
 program pascal_run;
 

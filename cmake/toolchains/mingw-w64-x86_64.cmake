@@ -6,4 +6,5 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(ZEV_MINGW_TRIPLE x86_64-w64-mingw32)
 include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
 
-find_program(ZEV_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+find_program(ZEV_WINE NAMES wine64 PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)
+set(ZEV_WINE_ARCH win64)

@@ -30,6 +30,7 @@ SYSTEM = {"useIdfTable": 0, "idfCoeff1": 60.0, "idfCoeff2": 1.0, "idfTimeOffset"
           "maxOverlandUrban": 100.0, "useRegionalTc": 1, "minPipeSize": 12.0,
           "pressureVelocity": 3.0, "tailwaterElev": 90.5, "minTrenchWidth": 3.0,
           "trenchSideSlope": 0.5}
+CLOCK = time.perf_counter  # or time.process_time with --cpu
 SEWER_LENGTH = 200.0  # ft
 SLOPE = 0.005         # ft/ft
 COVER = 6.0           # ft, ground above the invert
@@ -61,7 +62,7 @@ def library_seconds(project, library):
         records.ManholeSewer, {k: v for k, v in element.items() if k != "parent"}))
         for element in project["elements"]]
     read = records.ManholeSewer()
-    start = time.perf_counter()
+    start = CLOCK()
     library.zev_initialize()
     library.zev_setSystemParam(ctypes.byref(system))
     for parent, record in made:
@@ -73,20 +74,20 @@ def library_seconds(project, library):
             raise SystemExit(f"{analysis} returned {code}")
     for _, record in made:
         library.zev_getManholeSewer(record.id, ctypes.byref(read))
-    seconds = time.perf_counter() - start
+    seconds = CLOCK() - start
     library.zev_finialize()
     return seconds
 
 
 def binding_seconds(project_path, results_path, library):
     """Seconds of Network.from_project, design and write_results, each."""
-    start = time.perf_counter()
+    start = CLOCK()
     with zev.Network.from_project(project_path, library=library) as net:
-        loaded = time.perf_counter()
+        loaded = CLOCK()
         net.design()
-        designed = time.perf_counter()
+        designed = CLOCK()
         net.write_results(results_path)
-        written = time.perf_counter()
+        written = CLOCK()
     return loaded - start, designed - loaded, written - designed
 
 
@@ -96,7 +97,12 @@ def main():
     parser.add_argument("--length", type=int, default=100)
     parser.add_argument("--repeat", type=int, default=3,
                         help="runs of each; the fastest counts (default 3)")
+    parser.add_argument("--cpu", action="store_true",
+                        help="processor time instead of elapsed time, for a busy machine")
     args = parser.parse_args()
+    global CLOCK
+    if args.cpu:
+        CLOCK = time.process_time
     library = zev.default_library()
     project = generated_project(args.chains, args.length)
     with tempfile.TemporaryDirectory() as folder:
@@ -112,6 +118,7 @@ def main():
     total = load + design + write
     print(f"{len(project['elements'])} elements, project {size / 1e6:.0f} MB,"
           f" results {written / 1e6:.0f} MB")
+    print(f"{'processor' if args.cpu else 'elapsed'} seconds, the fastest of {args.repeat} runs")
     print(f"library alone:  {alone:6.2f} s")
     print(f"binding:        {total:6.2f} s (from_project {load:.2f}, design {design:.2f},"
           f" write_results {write:.2f})")

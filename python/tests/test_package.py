@@ -2,7 +2,6 @@
 the command writes it, the DataFrame, and `python -m zev design` against the `zev` command."""
 
 import json
-import os
 import subprocess
 import sys
 import typing
@@ -81,14 +80,24 @@ def with_plan_data(tmp_path):
     return path
 
 
+def with_elements_option(tmp_path):
+    """The shipped example's parameters, the elements from a CSV file named on the line."""
+    project = json.loads(SUBDIVISION.read_text())
+    del project["elements"]
+    path = tmp_path / "parameters.json"
+    path.write_text(json.dumps(project))
+    return path, ["--elements", SOURCE_ROOT / "examples" / "harbor-point-elements.csv"]
+
+
 @needs_tool
-@pytest.mark.parametrize("example", [*EXAMPLES, with_plan_data],
-                         ids=[e.name for e in EXAMPLES] + ["with plan data"])
+@pytest.mark.parametrize("example", [*EXAMPLES, with_plan_data, with_elements_option],
+                         ids=[e.name for e in EXAMPLES] + ["with plan data", "--elements"])
 def test_python_m_zev_design_gives_what_the_command_gives(example, tmp_path):
     example = example(tmp_path) if callable(example) else example
-    ours = run_module("design", example, "--json", "ours.json", "--csv", "ours.csv",
+    example, options = example if isinstance(example, tuple) else (example, [])
+    ours = run_module("design", example, *options, "--json", "ours.json", "--csv", "ours.csv",
                       cwd=tmp_path)
-    theirs = run_tool("design", example, "--json", "tool.json", "--csv", "tool.csv",
+    theirs = run_tool("design", example, *options, "--json", "tool.json", "--csv", "tool.csv",
                       cwd=tmp_path)
     assert (ours.returncode, theirs.returncode) == (0, 0), ours.stderr + theirs.stderr
     assert ours.stdout == theirs.stdout
@@ -180,4 +189,15 @@ def test_python_m_zev_profile_follows_the_command_designs_path(example, tmp_path
 def test_python_m_zev_profile_refuses_a_start_as_the_command_does(tmp_path, start):
     ours = run_module("profile", SUBDIVISION, "--from", start, cwd=tmp_path)
     theirs = run_tool("profile", SUBDIVISION, "--from", start, "--svg", "p.svg", cwd=tmp_path)
+    assert (ours.returncode, ours.stderr) == (theirs.returncode, theirs.stderr) != (0, "")
+
+
+@needs_tool
+def test_python_m_zev_reports_a_full_standard_output_as_the_command_does(tmp_path):
+    with open("/dev/full", "w") as full:
+        ours = subprocess.run([sys.executable, "-m", "zev", "design", str(SUBDIVISION)],
+                              stdout=full, stderr=subprocess.PIPE, text=True, cwd=tmp_path,
+                              env=binding_environment(), check=False)
+        theirs = subprocess.run([TOOL, "design", str(SUBDIVISION)], stdout=full,
+                                stderr=subprocess.PIPE, text=True, cwd=tmp_path, check=False)
     assert (ours.returncode, ours.stderr) == (theirs.returncode, theirs.stderr) != (0, "")

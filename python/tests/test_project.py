@@ -128,7 +128,7 @@ def with_csv(name):
     (with_element_field("manningN", None).replace(', "manningN": null', ""), "manningN"),
     (with_csv("../elements.csv"), "may not leave"),
     (with_csv("/etc/elements.csv"), "relative"),
-    (json.dumps(dict(MINIMAL, elementsCsv="e.csv")), "given twice"),
+    (json.dumps(dict(MINIMAL, elementsCsv="e.csv")), "given more than once"),
 ], ids=["result field", "NaN", "duplicate key", "missing parameter", "sewer without roughness",
         "csv outside the folder", "absolute csv path", "elements twice"])
 def test_project_refusals(tmp_path, text, words):

@@ -15,7 +15,7 @@ import argparse
 import os
 import sys
 
-from .errors import ZevError
+from .errors import LibraryNotFoundError, ZevError
 from .input_error import InputError, shown
 from . import project as _project
 from .network import Network
@@ -121,8 +121,14 @@ def main(argv=None):
         return _fail(error, EXIT_INPUT)
     except ZevError as error:
         return _fail(error, EXIT_DESIGN)
-    except (_OutputError, BrokenPipeError) as error:
+    except _OutputError as error:
         return _fail(error, EXIT_OUTPUT)
+    except LibraryNotFoundError as error:
+        return _fail(error, EXIT_INPUT)
+    except OSError as error:  # standard output closed, full or gone
+        # Nothing more reaches a closed pipe, not even the flush at exit.
+        os.dup2(os.open(os.devnull, os.O_WRONLY), sys.stdout.fileno())
+        return _fail(f"standard output: cannot be written ({shown(error.strerror)})", EXIT_OUTPUT)
     return 0
 
 

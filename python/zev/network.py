@@ -438,7 +438,8 @@ class Network:
             self._run_analyses()
 
     def _run_analyses(self):
-        self._stale = True
+        if self._ran:  # the analyses change records in place: a tree they ran on is rebuilt
+            self._stale = True
         for method, _ in _ANALYSES:
             getattr(self, method)()
 

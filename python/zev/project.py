@@ -212,6 +212,8 @@ def _check_names(where, values, allowed):
 
 def _check_values(where, values):
     """Refuses null and true/false, which the library would take as 0 and 1."""
+    if None not in values.values() and bool not in set(map(type, values.values())):
+        return
     for key, value in values.items():
         if value is None or isinstance(value, bool):
             raise InputError(f"{where}: {shown(key)} is {json.dumps(value)}; give a number, or"
@@ -406,15 +408,17 @@ def load_project(path, elements_csv=None):
     With `elements_csv`, the elements come from that CSV file instead of the project's.
     """
     project = read_json(path)
-    if isinstance(project, dict) and elements_csv is not None:
-        project = {k: v for k, v in project.items() if k not in ("elements", "elementsCsv")}
-        project["elements"] = read_elements_csv(elements_csv)
-    elif isinstance(project, dict) and "elementsCsv" in project:
-        if "elements" in project:
-            raise InputError(f"{shown(os.fspath(path))}: the elements are given twice"
-                             " (\"elements\" and \"elementsCsv\"): give them in one place", path)
-        project = dict(project)
-        project["elements"] = read_elements_csv(_csv_path(project.pop("elementsCsv"), path))
+    if isinstance(project, dict):
+        given = [key for key in ("elements", "elementsCsv") if key in project]
+        if len(given) + (elements_csv is not None) > 1:
+            raise InputError(f"{shown(os.fspath(path))}: the elements are given more than once"
+                             " (\"elements\", \"elementsCsv\" or --elements): give them in one"
+                             " place", path)
+        if elements_csv is not None:
+            project = dict(project, elements=read_elements_csv(elements_csv))
+        elif "elementsCsv" in project:
+            project = dict(project)
+            project["elements"] = read_elements_csv(_csv_path(project.pop("elementsCsv"), path))
     try:
         check_project(project, os.fspath(path))
     except InputError as error:

@@ -54,10 +54,10 @@ _double = ctypes.c_double
 _C_TYPES = {"int32_t": _int32, "double": _double}
 
 
-def _ctypes_fields(fields):
+def _ctypes_fields(table):
     """The ctypes `_fields_` of a record from its generated field table."""
     members = []
-    for field in fields:
+    for field in table:
         ctype = _C_TYPES.get(field.ctype) or globals()[field.ctype]
         members.append((field.name, ctype * field.count if field.count > 1 else ctype))
     return members
@@ -174,10 +174,10 @@ LAYOUTS = {record_type: _Layout(record_type)
 _READERS = {record_type: _reader(record_type) for record_type in LAYOUTS}
 
 
-def record_to_dict(record, fields=None):
+def record_to_dict(record, names=None):
     """Every field of a record (or the named ones) by its header name, nested records as dicts."""
     values = _READERS[type(record)](LAYOUTS[type(record)].values(record))
-    return values if fields is None else {name: values[name] for name in fields}
+    return values if names is None else {name: values[name] for name in names}
 
 
 def as_int32(value, where):

@@ -85,13 +85,13 @@ TEST(AbiTest, SmallNetworkThroughResolvedPointers)
 {
     const Library lib;
     ASSERT_TRUE(lib.loaded()) << Library::error();
-    auto initialize = lib.fn<int32_t()>("zev_initialize");
-    auto finalize = lib.fn<int32_t()>("zev_finialize");
-    auto setParam = lib.fn<int32_t(const SystemParam *)>("zev_setSystemParam");
-    auto getParam = lib.fn<int32_t(SystemParam *)>("zev_getSystemParam");
-    auto add = lib.fn<int32_t(int32_t, const ManholeSewer *)>("zev_addManholeSewer");
-    auto get = lib.fn<int32_t(int32_t, ManholeSewer *)>("zev_getManholeSewer");
-    auto excavate = lib.fn<int32_t()>("zev_calcExcavaton");
+    auto initialize = lib.fn<int32_t ZEV_CALL()>("zev_initialize");
+    auto finalize = lib.fn<int32_t ZEV_CALL()>("zev_finialize");
+    auto setParam = lib.fn<int32_t ZEV_CALL(const SystemParam *)>("zev_setSystemParam");
+    auto getParam = lib.fn<int32_t ZEV_CALL(SystemParam *)>("zev_getSystemParam");
+    auto add = lib.fn<int32_t ZEV_CALL(int32_t, const ManholeSewer *)>("zev_addManholeSewer");
+    auto get = lib.fn<int32_t ZEV_CALL(int32_t, ManholeSewer *)>("zev_getManholeSewer");
+    auto excavate = lib.fn<int32_t ZEV_CALL()>("zev_calcExcavaton");
     ASSERT_TRUE(initialize && finalize && setParam && getParam && add && get && excavate);
 
     ASSERT_EQ(initialize(), 0);

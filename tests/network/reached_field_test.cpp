@@ -40,7 +40,7 @@ constexpr std::uint64_t unreachedBits = ZEV_UNREACHED_BITS;
 // One analysis as a host sees it: the export, its walk and the field it writes first.
 struct Analysis {
     const char *name;
-    std::int32_t (*run)();
+    std::int32_t(ZEV_CALL *run)();
     const std::vector<std::int32_t> &walk;
     std::size_t reached;  // offset of the field; the packed record's doubles go through memcpy
 };

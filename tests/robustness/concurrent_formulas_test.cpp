@@ -135,9 +135,8 @@ std::vector<std::function<Bits()>> everyFormulaCall()
     };
     std::vector<std::function<Bits()>> calls;
     for (const FormulaArguments &point : argumentPoints())
-        zev::formulas::forEachFormulaExport([&](const char *, auto row) {
-            calls.push_back([=] { return row(point, bits); });
-        });
+        zev::formulas::forEachFormulaExport(
+            [&](const char *, auto row) { calls.push_back([=] { return row(point, bits); }); });
     return calls;
 }
 

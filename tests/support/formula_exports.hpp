@@ -35,8 +35,8 @@ struct FormulaArguments {
     double imperviousPercent = 40;
     double runoffCoeff = 0.5, urbanCoeffLimit = 0.4;
     double intensity = 4.2, acres = 2;
-    double convX = 0.5;                  // zev_calcConvCoeff's argument
-    double tpX = 0.5, tpPercent = 40;    // zev_calcTp's arguments
+    double convX = 0.5;                // zev_calcConvCoeff's argument
+    double tpX = 0.5, tpPercent = 40;  // zev_calcTp's arguments
     // Times of concentration and the lengths they come from.
     double t1 = 10, t2 = 5, minTc = 10, regionalTc = 15, tcA = 1, tcB = 1;  // zev_calcTc
     double flowPathLength = 600;
@@ -91,8 +91,7 @@ template <class Visit> void forEachFormulaExport(Visit &&visit)
     });
     visit("zev_calcIntensityTable", [](const A &a, auto &&invoke) {
         const double *i = a.idfTable;
-        return invoke(zev_calcIntensityTable, a.duration, i[0], i[1], i[2], i[3], i[4], i[5],
-                      i[6]);
+        return invoke(zev_calcIntensityTable, a.duration, i[0], i[1], i[2], i[3], i[4], i[5], i[6]);
     });
     visit("zev_linterp", [](const A &a, auto &&invoke) {
         return invoke(zev_linterp, a.y1, a.x1, a.y2, a.x2, a.x);
@@ -106,18 +105,15 @@ template <class Visit> void forEachFormulaExport(Visit &&visit)
     visit("zev_calcRationalFlow", [](const A &a, auto &&invoke) {
         return invoke(zev_calcRationalFlow, a.runoffCoeff, a.intensity, a.acres);
     });
-    visit("zev_calcConvCoeff", [](const A &a, auto &&invoke) {
-        return invoke(zev_calcConvCoeff, a.convX);
-    });
-    visit("zev_calcTp", [](const A &a, auto &&invoke) {
-        return invoke(zev_calcTp, a.tpX, a.tpPercent);
-    });
+    visit("zev_calcConvCoeff",
+          [](const A &a, auto &&invoke) { return invoke(zev_calcConvCoeff, a.convX); });
+    visit("zev_calcTp",
+          [](const A &a, auto &&invoke) { return invoke(zev_calcTp, a.tpX, a.tpPercent); });
     visit("zev_calcTc", [](const A &a, auto &&invoke) {
         return invoke(zev_calcTc, a.t1, a.t2, a.minTc, a.regionalTc, a.tcA, a.tcB);
     });
-    visit("zev_calcRegionalTc", [](const A &a, auto &&invoke) {
-        return invoke(zev_calcRegionalTc, a.flowPathLength);
-    });
+    visit("zev_calcRegionalTc",
+          [](const A &a, auto &&invoke) { return invoke(zev_calcRegionalTc, a.flowPathLength); });
     visit("zev_calcMinTc", [](const A &a, auto &&invoke) {
         return invoke(zev_calcMinTc, a.runoffCoeff, a.urbanCoeffLimit);
     });

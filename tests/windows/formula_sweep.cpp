@@ -113,10 +113,7 @@ std::vector<double> results(const FlowState &s)
     return {s.depth, s.velocity, s.area, s.wettedPerimeter, s.froude};
 }
 
-void printBits(double value)
-{
-    std::printf(" %016" PRIx64, std::bit_cast<std::uint64_t>(value));
-}
+void printBits(double value) { std::printf(" %016" PRIx64, std::bit_cast<std::uint64_t>(value)); }
 
 }  // namespace
 

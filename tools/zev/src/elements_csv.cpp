@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <string_view>
 #include <system_error>
@@ -56,7 +57,9 @@ double realCell(std::string_view cell, std::string_view field, const ElementBuil
         b.fail(fmt::format("\"{}\" must be a finite number (got {})", field, quotedExcerpt(cell)));
     if (ec != std::errc{} || end != cell.data() + cell.size())
         b.fail(fmt::format("\"{}\" must be a number (got {})", field, quotedExcerpt(cell)));
-    return finiteReal(value, field, b.label());
+    if (!std::isfinite(value))
+        b.fail(fmt::format("\"{}\" must be a finite number", field));
+    return value;
 }
 
 // One column of the header: the field it fills, or none for "parent" and the plan data.

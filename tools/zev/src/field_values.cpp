@@ -90,7 +90,9 @@ void ElementBuilder::setInteger(const FieldInfo &field, std::int32_t value)
 void ElementBuilder::setReal(const FieldInfo &field, double value)
 {
     markSet(field);
-    cli::setReal(&element_.record, field.offset, finiteReal(value, field.name, label()));
+    if (!std::isfinite(value))
+        finiteReal(value, field.name, label());
+    cli::setReal(&element_.record, field.offset, value);
 }
 
 void ElementBuilder::setName(std::string_view name)

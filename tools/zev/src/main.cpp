@@ -27,6 +27,7 @@
 #include <fmt/format.h>
 
 #include "assistant/suggest_command.hpp"
+#include "compare/design_comparison.hpp"
 #include "design_run.hpp"
 #include "storms/storm_tables.hpp"
 #include "errors.hpp"
@@ -150,8 +151,12 @@ DesignResult design(const Inputs &in, const Checked &c, const Project &project)
     return runDesign(project, c.order, printable(c.file.string()), &progress);
 }
 
+// The project as sized for its design storm; without storms, the project as read (a copy would
+// double the host's memory).
 DesignResult design(const Inputs &in, const Checked &c)
 {
+    if (c.project.storms.empty())
+        return design(in, c, c.project);
     return design(in, c, storms::designStormProject(c.project));
 }
 
@@ -241,10 +246,12 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
         !in.quiet && outs.json != standardOutputName && outs.csv != standardOutputName;
 
     // Sized for the design storm; each check storm then runs on the network as designed.
-    const Project designProject = storms::designStormProject(c.project);
+    std::optional<Project> stormProject;
+    const Project &designProject =
+        c.project.storms.empty() ? c.project
+                                 : stormProject.emplace(storms::designStormProject(c.project));
     const DesignResult result = design(in, c, designProject);
-    const std::vector<storms::StormRun> checks =
-        storms::runCheckStorms(c.project, c.order, result);
+    const std::vector<storms::StormRun> checks = storms::runCheckStorms(c.project, c.order, result);
     std::vector<StormRecords> checkRecords;
     for (const storms::StormRun &run : checks) {
         const Storm &storm = c.project.storms[run.storm];
@@ -258,32 +265,41 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
         for (const storms::StormRun &run : checks)
             checkRepresentableInJson(*json, c.project, run.attempt.result);
     }
+    // The outputs at once, each on its own thread; a file takes its name only when all are
+    // written, and a closed or full standard output is reported once the files are in place.
+    // After a refused check storm only the table is shown.
+    const bool checksPass = refusedCheck == checks.end();
     std::vector<std::function<void()>> writes;
-    if (json)
+    if (json && checksPass)
         writes.emplace_back(
             [&] { writeRecordsJson(*json, designProject, c.order, result, checkRecords); });
-    if (csv)
+    if (csv && checksPass)
         writes.emplace_back([&] { writeResultsCsv(*csv, c.project, c.order, result); });
-    if (refusedCheck == checks.end()) {
-        runTogether(writes);
-        if (json)
-            json->commit();
-        if (csv)
-            csv->commit();
-    }
-    // The table last: a closed or full standard output is reported once the files are in place.
-    if (tableShown) {
-        OutputFile out = OutputFile::standardOutput();
-        printResultsTable(out, designProject, c.order, result);
-        if (!c.project.storms.empty())
-            out.write(fmt::format("\nDesign storm: {}\n",
-                                  storms::stormHeading(c.project, {0, true, {}, {}})));
-        out.write(storms::runoffCoefficientTable(c.project));
-        for (const storms::StormRun &run : checks)
-            out.write(storms::checkStormTable(c.project, c.order, run));
-        out.commit();
-    }
-    if (refusedCheck != checks.end())
+    std::exception_ptr tableFailure;
+    if (tableShown)
+        writes.emplace_back([&] {
+            try {
+                OutputFile out = OutputFile::standardOutput();
+                printResultsTable(out, designProject, c.order, result);
+                if (!c.project.storms.empty())
+                    out.write(fmt::format("\nDesign storm: {}\n",
+                                          storms::stormHeading(c.project, {0, true, {}, {}})));
+                out.write(storms::runoffCoefficientTable(c.project));
+                for (const storms::StormRun &run : checks)
+                    out.write(storms::checkStormTable(c.project, c.order, run));
+                out.commit();
+            } catch (const OutputError &) {
+                tableFailure = std::current_exception();
+            }
+        });
+    runTogether(writes);
+    if (json && checksPass)
+        json->commit();
+    if (csv && checksPass)
+        csv->commit();
+    if (tableFailure)
+        std::rethrow_exception(tableFailure);
+    if (!checksPass)
         throw DesignError(fmt::format(
             "{}: check storm {}: {}", printable(c.file.string()),
             quotedExcerpt(c.project.storms[refusedCheck->storm].name),
@@ -326,7 +342,9 @@ void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
         png.emplace(OutputFile::create(outs.png, "--png"));
 
     const DesignResult result = design(in, c);
-    const Profile profile = profileFrom(start, c.project, c.order, result);
+    Profile profile = profileFrom(start, c.project, c.order, result);
+    storms::addStormGradeLines(profile, c.project,
+                               storms::runCheckStorms(c.project, c.order, result));
     if (svg)
         writeProfileSvg(profile, *svg, outs.size);
     if (png)
@@ -357,6 +375,61 @@ int report(int code, const std::exception &e)
 {
     fmt::print(stderr, "zev: {}\n", printable(e.what(), longestMessage));
     return code;
+}
+
+struct CompareInputs {
+    std::vector<std::string> projects;  // one or two
+    std::vector<std::string> storms;    // with one project: the two storms to compare
+    bool quiet = false;
+};
+
+// One side of a comparison: a project's design storm, or one of its storms by name.
+struct ComparedDesign {
+    std::string label;
+    Checked checked;
+    Project project;
+    DesignResult result;
+};
+
+ComparedDesign comparedDesign(const std::string &file, const std::string &storm, bool quiet)
+{
+    Inputs in;
+    in.project = file;
+    in.quiet = quiet;
+    ComparedDesign d{printable(file), loadChecked(in), {}, {}};
+    const Project &p = d.checked.project;
+    d.project = storms::designStormProject(p);
+    d.result = design(in, d.checked, d.project);
+    if (storm.empty() || (!p.storms.empty() && storm == p.storms.front().name)) {
+        if (!storm.empty())
+            d.label = fmt::format("{}, storm {}", d.label, quotedExcerpt(storm));
+        return d;
+    }
+    for (storms::StormRun &run : storms::runCheckStorms(p, d.checked.order, d.result))
+        if (p.storms[run.storm].name == storm) {
+            if (run.attempt.refusedBy)
+                throw DesignError(refusalMessage(run.attempt, run.project, d.label));
+            d.label = fmt::format("{}, check storm {}", d.label, quotedExcerpt(storm));
+            d.project = std::move(run.project);
+            d.result = std::move(run.attempt.result);
+            return d;
+        }
+    throw InputError(fmt::format("{}: no storm named {}", d.label, quotedExcerpt(storm)));
+}
+
+void runCompareCommand(const CompareInputs &in)
+{
+    const bool twoProjects = in.projects.size() == 2;
+    if (twoProjects == (in.storms.size() == 2) || (!twoProjects && in.storms.size() != 2))
+        throw UsageError("compare: give two projects, or one project and --storms NAME NAME");
+    const ComparedDesign a =
+        comparedDesign(in.projects[0], twoProjects ? "" : in.storms[0], in.quiet);
+    const ComparedDesign b =
+        comparedDesign(in.projects[twoProjects ? 1 : 0], twoProjects ? "" : in.storms[1], in.quiet);
+    OutputFile out = OutputFile::standardOutput();
+    out.write(compare::comparisonText({a.label, &a.project, &a.checked.order, &a.result},
+                                      {b.label, &b.project, &b.checked.order, &b.result}));
+    out.commit();
 }
 
 }  // namespace
@@ -432,6 +505,19 @@ int main(int argc, char **argv)
     addExportOptions(*exportCommand, exportOut);
 
     ImportFiles importFiles;
+    CompareInputs compareIn;
+    CLI::App *compareCommand = app.add_subcommand(
+        "compare", "Design two projects, or two storms of one project, and show per sewer what "
+                   "differs: size, design flow, HGL, cover and excavation");
+    compareCommand->add_option("PROJECT", compareIn.projects, "Project A, and project B")
+        ->required()
+        ->expected(1, 2);
+    compareCommand
+        ->add_option("--storms", compareIn.storms,
+                     "With one project: the two storms to compare, by name")
+        ->expected(2);
+    compareCommand->add_flag("-q,--quiet", compareIn.quiet, "Print nothing but the comparison");
+
     CLI::App *importCommand = app.add_subcommand(
         "import", "Read the gravity sewer tree of a SWMM model into a zev project");
     addImportOptions(*importCommand, importFiles);
@@ -456,6 +542,8 @@ int main(int argc, char **argv)
             runImportCommand(importFiles);
         else if (reportCommand->parsed())
             runReportCommand(reportIn, reportFiles);
+        else if (compareCommand->parsed())
+            runCompareCommand(compareIn);
         else
             runProfileCommand(profileIn, profileOut);
     } catch (const InputError &e) {

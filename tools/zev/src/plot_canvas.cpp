@@ -1,5 +1,7 @@
 #include "plot_canvas.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include <fmt/format.h>
@@ -53,13 +55,43 @@ double textWidth(cairo_t *cr, const std::string &s, double size)
     return e.x_advance;
 }
 
+// Points that fall in one column of device units, reduced to the first, the lowest, the highest and
+// the last of them: a line over many more points than the frame has columns looks the same and
+// costs the surface a few points a column.
+std::vector<Point> thinned(const Frame &f, const std::vector<Point> &pts)
+{
+    std::vector<Point> out;
+    std::size_t first = 0;
+    while (first < pts.size()) {
+        const double column = std::floor(f.px(pts[first].station));
+        std::size_t last = first;
+        std::size_t low = first, high = first;
+        while (last + 1 < pts.size() && std::floor(f.px(pts[last + 1].station)) == column) {
+            ++last;
+            if (pts[last].elev < pts[low].elev)
+                low = last;
+            if (pts[last].elev > pts[high].elev)
+                high = last;
+        }
+        std::array<std::size_t, 4> kept{first, std::min(low, high), std::max(low, high), last};
+        const auto end = std::unique(kept.begin(), kept.end());
+        for (auto k = kept.begin(); k != end; ++k)
+            out.push_back(pts[*k]);
+        first = last + 1;
+    }
+    return out;
+}
+
 void polyline(cairo_t *cr, const Frame &f, const std::vector<Point> &pts)
 {
-    for (std::size_t i = 0; i < pts.size(); ++i) {
+    const double columns = std::max(1.0, f.right - f.left);
+    const std::vector<Point> &drawn =
+        static_cast<double>(pts.size()) > 2 * columns ? thinned(f, pts) : pts;
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
         if (i == 0)
-            cairo_move_to(cr, f.px(pts[i].station), f.py(pts[i].elev));
+            cairo_move_to(cr, f.px(drawn[i].station), f.py(drawn[i].elev));
         else
-            cairo_line_to(cr, f.px(pts[i].station), f.py(pts[i].elev));
+            cairo_line_to(cr, f.px(drawn[i].station), f.py(drawn[i].elev));
     }
 }
 
@@ -73,17 +105,36 @@ void stroke(cairo_t *cr, Color c, double width, bool dashed)
     cairo_set_dash(cr, nullptr, 0, 0);
 }
 
+std::vector<double> gridValues(double first, double last, double step)
+{
+    std::vector<double> values;
+    for (int k = 0; k <= mostGridLines; ++k) {
+        const double v = first + k * step;
+        if (v > last)
+            break;
+        values.push_back(v);
+    }
+    return values;
+}
+
+bool resolvable(Range r, double step)
+{
+    return std::isfinite(r.lo) && std::isfinite(r.hi) && r.hi > r.lo && r.lo + step != r.lo &&
+           r.hi - step != r.hi && (r.hi - r.lo) / step <= mostGridLines;
+}
+
 void drawGrid(cairo_t *cr, const Frame &f, double xStep, double yStep, double fontSize)
 {
     cairo_set_line_width(cr, 1.0);
     setColor(cr, gridColor);
     // The first tick at or after the frame's edge; adding 0.0 turns a -0 into 0 for its label.
-    const double xFirst = std::ceil(f.x.lo / xStep) * xStep;
-    for (double x = xFirst; x <= f.x.hi; x += xStep) {
+    const std::vector<double> xs = gridValues(std::ceil(f.x.lo / xStep) * xStep, f.x.hi, xStep);
+    const std::vector<double> ys = gridValues(f.y.lo, f.y.hi + yStep / 2, yStep);
+    for (const double x : xs) {
         cairo_move_to(cr, f.px(x), f.top);
         cairo_line_to(cr, f.px(x), f.bottom);
     }
-    for (double y = f.y.lo; y <= f.y.hi + yStep / 2; y += yStep) {
+    for (const double y : ys) {
         cairo_move_to(cr, f.left, f.py(y));
         cairo_line_to(cr, f.right, f.py(y));
     }
@@ -92,10 +143,10 @@ void drawGrid(cairo_t *cr, const Frame &f, double xStep, double yStep, double fo
     setColor(cr, textColor);
     const int xDecimals = xStep < 1 ? 1 : 0;
     const int yDecimals = yStep < 1 ? 1 : 0;
-    for (double x = xFirst; x <= f.x.hi; x += xStep)
+    for (const double x : xs)
         text(cr, fmt::format("{:.{}f}", x + 0.0, xDecimals), f.px(x), f.bottom + fontSize * 1.4,
              Align::center, fontSize);
-    for (double y = f.y.lo; y <= f.y.hi + yStep / 2; y += yStep)
+    for (const double y : ys)
         text(cr, fmt::format("{:.{}f}", y + 0.0, yDecimals), f.left - fontSize * 0.5,
              f.py(y) + fontSize * 0.35, Align::right, fontSize);
 }

@@ -20,6 +20,9 @@ struct Range {
     double lo, hi;
 };
 
+// No grid has more lines than this across or up.
+inline constexpr int mostGridLines = 200;
+
 // A tick spacing of 1, 2 or 5 times a power of ten giving about `wanted` intervals over `span`.
 double niceStep(double span, int wanted);
 // `r` widened to whole steps.
@@ -47,10 +50,16 @@ void setColor(cairo_t *cr, Color c);
 void text(cairo_t *cr, const std::string &s, double x, double y, Align align, double size,
           bool bold = false);
 double textWidth(cairo_t *cr, const std::string &s, double size);
-// Adds the line through `pts` to the current path.
+// Adds the line through `pts` to the current path; a line of many more points than the frame has
+// columns is thinned to the first, lowest, highest and last point of each column.
 void polyline(cairo_t *cr, const Frame &f, const std::vector<Point> &pts);
 // Strokes the current path.
 void stroke(cairo_t *cr, Color c, double width, bool dashed = false);
+// The grid values from `first` by `step` up to `last`, at most mostGridLines + 1 of them.
+std::vector<double> gridValues(double first, double last, double step);
+// Whether grid lines `step` apart tell the values of `r` apart: false for elevations so large
+// (1e18 ft) that adding a step leaves them as they are, or a range of no width.
+bool resolvable(Range r, double step);
 // Grid lines at every step across the frame, with the values at the left and below.
 void drawGrid(cairo_t *cr, const Frame &f, double xStep, double yStep, double fontSize);
 

@@ -36,6 +36,14 @@ struct ProfileSewer {
     double transitionStation;  // ft from the outfall
 };
 
+// The water level of another storm along the path, on the same sewers: the check storms of a
+// design, ft.
+struct StormHgl {
+    std::string name;
+    double lowerHgl;                     // in the lowest manhole
+    std::vector<double> downHgl, upHgl;  // per sewer, as Profile::sewers
+};
+
 struct Profile {
     std::string projectTitle;
     std::vector<ProfileManhole> manholes;  // from the lowest manhole upstream
@@ -43,6 +51,8 @@ struct Profile {
     bool endsAtOutfall;                    // false: a branch, ending in the manhole it joins
     double tailwaterElev;                  // ft
     double lowerHgl, lowerEgl;  // ft, in the lowest manhole: the tailwater at the outfall
+    std::string stormName;      // the storm of the grades above; empty without storms
+    std::vector<StormHgl> checkStorms;
 };
 
 // The element of the longest path to the outfall (by the sum of sewer lengths); on a tie, the one

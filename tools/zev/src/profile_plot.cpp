@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <exception>
 #include <utility>
 #include <memory>
@@ -30,6 +31,10 @@ constexpr Color invertColor{0.0, 0.0, 0.0};
 constexpr Color crownColor{0.35, 0.35, 0.35};
 constexpr Color hglColor{0.10, 0.35, 0.80};
 constexpr Color eglColor{0.80, 0.15, 0.15};
+// The check storms' water levels, after the design storm's blue.
+constexpr Color checkStormColors[] = {{0.55, 0.20, 0.70}, {0.0, 0.55, 0.55}, {0.85, 0.45, 0.0}};
+
+Color checkStormColor(std::size_t k) { return checkStormColors[k % std::size(checkStormColors)]; }
 
 std::vector<Point> groundLine(const Profile &p)
 {
@@ -52,6 +57,16 @@ std::vector<Point> hglLine(const Profile &p)
             pts.push_back({s.transitionStation, crownThere});
         }
         pts.push_back({s.upStation, s.upHgl});
+    }
+    return pts;
+}
+
+std::vector<Point> stormHglLine(const Profile &p, const StormHgl &storm)
+{
+    std::vector<Point> pts{{p.manholes.front().station, storm.lowerHgl}};
+    for (std::size_t i = 0; i < p.sewers.size(); ++i) {
+        pts.push_back({p.sewers[i].downStation, storm.downHgl[i]});
+        pts.push_back({p.sewers[i].upStation, storm.upHgl[i]});
     }
     return pts;
 }
@@ -82,6 +97,10 @@ Range elevationRange(const Profile &p)
     for (const ProfileSewer &s : p.sewers)
         for (double v : {s.downInvert, s.upInvert, s.downHgl, s.upHgl, s.downEgl, s.upEgl})
             take(v);
+    for (const StormHgl &storm : p.checkStorms)
+        for (const std::vector<double> *levels : {&storm.downHgl, &storm.upHgl})
+            for (double v : *levels)
+                take(v);
     return r;
 }
 
@@ -96,8 +115,38 @@ void drawSoil(cairo_t *cr, const Frame &f, const Profile &p)
     cairo_fill(cr);
 }
 
+// Below this many device units a sewer apiece, the sewers are drawn as one body with one invert
+// and one crown line, thinned to the frame's columns: a path of a million sewers then costs the
+// surface a few thousand points.
+constexpr double narrowestSewer = 3.0;
+
+void drawSewersAsOneBody(cairo_t *cr, const Frame &f, const Profile &p)
+{
+    std::vector<Point> inverts, crowns;
+    inverts.reserve(2 * p.sewers.size());
+    crowns.reserve(2 * p.sewers.size());
+    for (const ProfileSewer &s : p.sewers) {
+        inverts.push_back({s.downStation, s.downInvert});
+        inverts.push_back({s.upStation, s.upInvert});
+        crowns.push_back({s.downStation, s.downInvert + s.riseFt});
+        crowns.push_back({s.upStation, s.upInvert + s.riseFt});
+    }
+    std::vector<Point> body = inverts;
+    body.insert(body.end(), crowns.rbegin(), crowns.rend());
+    polyline(cr, f, body);
+    cairo_close_path(cr);
+    setColor(cr, pipeFill);
+    cairo_fill(cr);
+    polyline(cr, f, inverts);
+    stroke(cr, invertColor, 2.0);
+    polyline(cr, f, crowns);
+    stroke(cr, crownColor, 1.2);
+}
+
 void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
+    if (static_cast<double>(p.sewers.size()) * narrowestSewer > f.right - f.left)
+        return drawSewersAsOneBody(cr, f, p);
     for (const ProfileSewer &s : p.sewers) {
         const std::vector<Point> body{{s.downStation, s.downInvert},
                                       {s.upStation, s.upInvert},
@@ -122,6 +171,9 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
         const std::string line2 = fmt::format("Q {:.1f} cfs", s.designFlow);
         const double room = f.px(s.upStation) - f.px(s.downStation);
         const double small = fontSize * 0.85;
+        // Neither line is shorter than this: the text is not measured where it cannot fit.
+        if (room < small * 4)
+            continue;
         if (std::max(textWidth(cr, line1, small), textWidth(cr, line2, small)) > room * 0.92)
             continue;
         const double mid = (s.downStation + s.upStation) / 2;
@@ -145,9 +197,15 @@ void drawSewers(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 void drawManholes(cairo_t *cr, const Frame &f, const Profile &p)
 {
     const double halfWidth = 3.5;  // device units: a manhole is a few feet wide, invisible to scale
+    // Manholes closer than this to the last one drawn are left out: they would overlap it.
+    const double spacing = 4 * halfWidth;
+    double lastDrawn = -spacing;
     for (std::size_t k = 0; k < p.manholes.size(); ++k) {
         const ProfileManhole &m = p.manholes[k];
         const double x = f.px(m.station);
+        if (x - lastDrawn < spacing && k + 1 != p.manholes.size())
+            continue;
+        lastDrawn = x;
         const double top = f.py(m.groundElev);
         const double bottom = f.py(m.lowestInvert);
         cairo_rectangle(cr, x - halfWidth, top, 2 * halfWidth, bottom - top);
@@ -158,12 +216,21 @@ void drawManholes(cairo_t *cr, const Frame &f, const Profile &p)
 }
 
 // Id and rim elevation above each manhole; drawn unclipped, so that a label near the frame shows.
+// Labels that would overlap the last one drawn are left out, the lowest manhole's never.
 void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
+    double lastRight = -std::numeric_limits<double>::infinity();
     for (std::size_t k = 0; k < p.manholes.size(); ++k) {
         const ProfileManhole &m = p.manholes[k];
         const double x = f.px(m.station);
         const double top = f.py(m.groundElev);
+        // A label is at least a few characters wide: closer than that, it is not measured.
+        if (x - fontSize * 1.5 < lastRight)
+            continue;
+        const double half = textWidth(cr, m.label, fontSize) / 2;
+        if (x - half < lastRight)
+            continue;
+        lastRight = x + half + fontSize * 0.5;
         setColor(cr, textColor);
         text(cr, m.label, x, top - fontSize * 1.6, Align::center, fontSize, true);
         text(cr, fmt::format("{:.2f}", m.groundElev), x, top - fontSize * 0.5, Align::center,
@@ -203,7 +270,10 @@ double highestDrawnPoint(const Frame &f, const Profile &p, double left, double r
                          double labelHeight)
 {
     double highest = f.bottom;
-    for (const std::vector<Point> &line : {groundLine(p), hglLine(p), eglLine(p)})
+    std::vector<std::vector<Point>> lines{groundLine(p), hglLine(p), eglLine(p)};
+    for (const StormHgl &storm : p.checkStorms)
+        lines.push_back(stormHglLine(p, storm));
+    for (const std::vector<Point> &line : lines)
         for (std::size_t i = 0; i + 1 < line.size(); ++i) {
             const double x0 = f.px(line[i].station), x1 = f.px(line[i + 1].station);
             if (std::max(x0, x1) < left || std::min(x0, x1) > right)
@@ -238,27 +308,47 @@ Box legendBox(const Frame &f, const Profile &p, double width, double height, dou
         .value_or(Box{f.left + margin, f.top + margin, width, height});
 }
 
-// The legend's size in device units: five lines and the manhole.
-constexpr std::size_t legendRows = 6;
-double legendWidth(double fontSize) { return fontSize * 3 + fontSize * 7; }
-double legendHeight(double fontSize) { return fontSize * 1.5 * legendRows + fontSize * 0.5; }
+// The legend's size in device units: five lines, one more per check storm, and the manhole; as
+// wide as its longest name (about 0.6 em a character).
+std::string hglName(const Profile &p) { return p.stormName.empty() ? "HGL" : "HGL " + p.stormName; }
+
+std::size_t longestLegendName(const Profile &p)
+{
+    std::size_t longest = std::string("Manhole").size();
+    longest = std::max(longest, hglName(p).size());
+    for (const StormHgl &storm : p.checkStorms)
+        longest = std::max(longest, storm.name.size() + 4);
+    return longest;
+}
+
+std::size_t legendRows(const Profile &p) { return 6 + p.checkStorms.size(); }
+double legendWidth(const Profile &p, double fontSize)
+{
+    return fontSize * 3 + fontSize * (1.5 + 0.6 * static_cast<double>(longestLegendName(p)));
+}
+double legendHeight(const Profile &p, double fontSize)
+{
+    return fontSize * 1.5 * static_cast<double>(legendRows(p)) + fontSize * 0.5;
+}
 
 void drawLegend(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
     struct Entry {
-        const char *name;
+        std::string name;
         Color color;
         double width;
         bool dashed;
     };
-    const Entry entries[] = {{"Ground", groundColor, 2.5, false},
-                             {"Crown", crownColor, 1.2, false},
-                             {"Invert", invertColor, 2.0, false},
-                             {"HGL", hglColor, 2.2, false},
-                             {"EGL", eglColor, 1.8, true}};
+    std::vector<Entry> entries{{"Ground", groundColor, 2.5, false},
+                               {"Crown", crownColor, 1.2, false},
+                               {"Invert", invertColor, 2.0, false},
+                               {hglName(p), hglColor, 2.2, false}};
+    for (std::size_t k = 0; k < p.checkStorms.size(); ++k)
+        entries.push_back({"HGL " + p.checkStorms[k].name, checkStormColor(k), 1.8, false});
+    entries.push_back({p.stormName.empty() ? "EGL" : "EGL " + p.stormName, eglColor, 1.8, true});
     const double lineLength = fontSize * 3;
     const double rowHeight = fontSize * 1.5;
-    const Box box = legendBox(f, p, legendWidth(fontSize), legendHeight(fontSize), fontSize);
+    const Box box = legendBox(f, p, legendWidth(p, fontSize), legendHeight(p, fontSize), fontSize);
     cairo_rectangle(cr, box.left, box.top, box.width, box.height);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill_preserve(cr);
@@ -308,10 +398,16 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
             size.height - fontSize * 4.5,
             {stationLo - xPad, stationHi + xPad},
             expandToSteps({elevations.lo - span * 0.12, elevations.hi + span * 0.15}, yStep)};
+    if (!resolvable(f.x, xStep) || !resolvable(f.y, yStep))
+        throw InputError(fmt::format(
+            "the profile cannot be drawn: with stations of {:.6g} to {:.6g} ft and elevations of "
+            "{:.6g} to {:.6g} ft, grid lines {:g} ft and {:g} ft apart are not told apart; look "
+            "for a length or elevation far out of range",
+            stationLo, stationHi, elevations.lo, elevations.hi, xStep, yStep));
     // Where the lines fill both upper corners, more sky above them makes room for the legend.
     constexpr int mostRaises = 8;
-    for (int k = 0; k < mostRaises &&
-                    !clearLegendBox(f, p, legendWidth(fontSize), legendHeight(fontSize), fontSize);
+    for (int k = 0; k < mostRaises && !clearLegendBox(f, p, legendWidth(p, fontSize),
+                                                      legendHeight(p, fontSize), fontSize);
          ++k)
         f.y.hi += yStep;
 
@@ -325,6 +421,10 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     stroke(cr, groundColor, 2.5);
     polyline(cr, f, eglLine(p));
     stroke(cr, eglColor, 1.8, true);
+    for (std::size_t k = p.checkStorms.size(); k-- > 0;) {
+        polyline(cr, f, stormHglLine(p, p.checkStorms[k]));
+        stroke(cr, checkStormColor(k), 1.8);
+    }
     polyline(cr, f, hglLine(p));
     stroke(cr, hglColor, 2.2);
     drawManholes(cr, f, p);

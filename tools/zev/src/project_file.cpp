@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <bitset>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -224,10 +225,14 @@ std::string shown(const Scalar &v)
     return "?";
 }
 
-std::int32_t integerValue(const Scalar &v, std::string_view field, const std::string &label)
+// Where a value is refused: the label of its element or block. Made only for a message, since
+// formatting it for every value read would cost more than reading the project.
+using Label = std::function<std::string()>;
+
+std::int32_t integerValue(const Scalar &v, std::string_view field, const Label &label)
 {
     const auto wrong = [&](const char *why) {
-        return InputError(fmt::format("{}: \"{}\" must be a whole number, {} (got {})", label,
+        return InputError(fmt::format("{}: \"{}\" must be a whole number, {} (got {})", label(),
                                       field, why, shown(v)));
     };
     constexpr auto lowest = std::numeric_limits<std::int32_t>::min();
@@ -250,19 +255,19 @@ std::int32_t integerValue(const Scalar &v, std::string_view field, const std::st
     }
 }
 
-double realValue(const Scalar &v, std::string_view field, const std::string &label)
+double realValue(const Scalar &v, std::string_view field, const Label &label)
 {
     switch (v.kind) {
     case Scalar::Kind::integer: return static_cast<double>(v.integer);
     case Scalar::Kind::unsignedInteger: return static_cast<double>(v.unsignedInteger);
     case Scalar::Kind::real:
         if (!std::isfinite(v.real))
-            throw InputError(
-                fmt::format("{}: \"{}\" must be a finite number (got {})", label, field, shown(v)));
+            throw InputError(fmt::format("{}: \"{}\" must be a finite number (got {})", label(),
+                                         field, shown(v)));
         return v.real;
     default:
         throw InputError(
-            fmt::format("{}: \"{}\" must be a number (got {})", label, field, shown(v)));
+            fmt::format("{}: \"{}\" must be a number (got {})", label(), field, shown(v)));
     }
 }
 
@@ -638,7 +643,7 @@ bool ProjectReader::scalar(Scalar v)
         std::optional<double> number;
         if (v.kind == Scalar::Kind::integer || v.kind == Scalar::Kind::unsignedInteger ||
             v.kind == Scalar::Kind::real)
-            number = realValue(v, checksKey_, placeText(*file_, v.at));
+            number = realValue(v, checksKey_, [&] { return placeText(*file_, v.at); });
         setCheckLimit(project_.checks, checksKey_, number, shown(v), placeText(*file_, v.at));
         return true;
     }
@@ -692,8 +697,8 @@ void ProjectReader::rootValue(Scalar &v)
         if (v.kind == Scalar::Kind::integer)
             code = crsFromNumber(v.integer);
         else if (v.kind == Scalar::Kind::unsignedInteger)  // how the parser gives 2263
-            code = crsFromNumber(static_cast<std::int64_t>(
-                std::min<std::uint64_t>(v.unsignedInteger, std::numeric_limits<std::int64_t>::max())));
+            code = crsFromNumber(static_cast<std::int64_t>(std::min<std::uint64_t>(
+                v.unsignedInteger, std::numeric_limits<std::int64_t>::max())));
         else if (text)
             code = crsFromText(v.text);
         if (!code)
@@ -722,10 +727,11 @@ void ProjectReader::systemValue(const Scalar &v)
     const FieldInfo &field = *systemField_;
     switch (field.type) {
     case FieldType::integer:
-        setInteger(&project_.system, field.offset, integerValue(v, field.name, label));
+        setInteger(&project_.system, field.offset,
+                   integerValue(v, field.name, [&] { return label; }));
         break;
     case FieldType::real:
-        setReal(&project_.system, field.offset, realValue(v, field.name, label));
+        setReal(&project_.system, field.offset, realValue(v, field.name, [&] { return label; }));
         break;
     case FieldType::realTable7:
         throw InputError(fmt::format("{}: {}, got {}", label, intensityTableRule(), shown(v)));
@@ -738,7 +744,8 @@ void ProjectReader::intensityValue(const Scalar &v)
     const std::string label = systemLabel(v.at);
     if (intensityPoints_ == intensityTablePoints)
         throw InputError(fmt::format("{}: {}, got more", label, intensityTableRule()));
-    const double intensity = realValue(v, fmt::format("idfTable[{}]", intensityPoints_), label);
+    const double intensity =
+        realValue(v, fmt::format("idfTable[{}]", intensityPoints_), [&] { return label; });
     setReal(&project_.system, systemField_->offset + intensityPoints_ * sizeof(double), intensity);
     ++intensityPoints_;
 }
@@ -767,11 +774,12 @@ void ProjectReader::finishElement()
 {
     ElementBuilder builder(SourcePlace{file_, elementStart_, entries_});
     const std::span<const ElementKey> keys(elementKeys_.data(), elementKeyCount_);
+    const Label builderLabel = [&] { return builder.label(); };
     // The id and the name first, so that every later message names the element.
     for (const ElementKey &k : keys)
         if (k.name == "id") {
             builder.readAt(k.value.at);
-            builder.setId(integerValue(k.value, "id", builder.label()));
+            builder.setId(integerValue(k.value, "id", builderLabel));
         }
     for (const ElementKey &k : keys)
         if (k.name == nameFieldName) {
@@ -786,7 +794,7 @@ void ProjectReader::finishElement()
             continue;
         builder.readAt(k.value.at);
         if (k.name == parentFieldName) {
-            builder.setParent(integerValue(k.value, k.name, builder.label()));
+            builder.setParent(integerValue(k.value, k.name, builderLabel));
             continue;
         }
         if (k.name == soilGroupFieldName) {
@@ -797,11 +805,11 @@ void ProjectReader::finishElement()
             continue;
         }
         if (k.name == imperviousnessFieldName) {
-            builder.setImperviousness(realValue(k.value, k.name, builder.label()));
+            builder.setImperviousness(realValue(k.value, k.name, builderLabel));
             continue;
         }
         if (k.name == xFieldName || k.name == yFieldName) {
-            const double v = realValue(k.value, k.name, builder.label());
+            const double v = realValue(k.value, k.name, builderLabel);
             if (k.name == xFieldName)
                 builder.setX(v);
             else
@@ -814,9 +822,9 @@ void ProjectReader::finishElement()
             builder.fail(unknownFieldMessage(k.name, elementFields(), elementExtraNames));
         }
         if (field->type == FieldType::integer)
-            builder.setInteger(*field, integerValue(k.value, k.name, builder.label()));
+            builder.setInteger(*field, integerValue(k.value, k.name, builderLabel));
         else
-            builder.setReal(*field, realValue(k.value, k.name, builder.label()));
+            builder.setReal(*field, realValue(k.value, k.name, builderLabel));
     }
     project_.elements.push_back(builder.finish());
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 
 #include "errors.hpp"
@@ -19,13 +20,18 @@ constexpr std::size_t bufferedBytes = 256 * 1024;
 
 // A real as JSON: the shortest text that reads back as the same double, with ".0" when that text
 // would read as an integer.
+void append(Buffer &out, std::string_view text)
+{
+    out.append(text.data(), text.data() + text.size());
+}
+
 void appendReal(Buffer &out, double v)
 {
     const std::size_t start = out.size();
-    fmt::format_to(std::back_inserter(out), "{}", v);
+    fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"), v);
     const std::string_view text(out.data() + start, out.size() - start);
     if (text.find_first_of(".e") == std::string_view::npos)
-        fmt::format_to(std::back_inserter(out), ".0");
+        append(out, ".0");
 }
 
 // A JSON string: quotes, backslashes and control characters escaped.
@@ -51,21 +57,23 @@ void appendString(Buffer &out, std::string_view s)
 
 void indent(Buffer &out, int level)
 {
-    for (int i = 0; i < level; ++i)
-        fmt::format_to(std::back_inserter(out), "  ");
+    constexpr std::string_view spaces = "                ";
+    append(out, spaces.substr(0, std::min<std::size_t>(spaces.size(), 2 * level)));
 }
 
 void appendFields(Buffer &out, const void *record, std::span<const FieldInfo> fields, int level,
                   bool first = true)
 {
     for (const FieldInfo &f : fields) {
-        fmt::format_to(std::back_inserter(out), "{}\n", first ? "" : ",");
+        append(out, first ? "\n" : ",\n");
         first = false;
         indent(out, level);
-        fmt::format_to(std::back_inserter(out), "\"{}\": ", f.name);
+        out.push_back('"');
+        append(out, f.name);
+        append(out, "\": ");
         switch (f.type) {
         case FieldType::integer:
-            fmt::format_to(std::back_inserter(out), "{}", integerAt(record, f.offset));
+            fmt::format_to(std::back_inserter(out), FMT_COMPILE("{}"), integerAt(record, f.offset));
             break;
         case FieldType::real: appendReal(out, realAt(record, f.offset)); break;
         case FieldType::realTable7:

@@ -17,6 +17,7 @@
 
 #include "command_runner.hpp"
 #include "inp_sections.hpp"
+#include "interchange_projects.hpp"
 
 namespace {
 
@@ -24,6 +25,11 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
 using zev::test::InpFile;
+using zev::test::interchangeProjects;
+using zev::test::plannedProjects;
+using zev::test::projectFile;
+using zev::test::projectJson;
+using zev::test::projectTestName;
 using zev::test::readInpSections;
 using zev::test::readText;
 using zev::test::runZev;
@@ -36,25 +42,6 @@ constexpr double writtenFt = 0.6e-4;
 constexpr double boxShape = 1;
 
 double number(const std::string &s) { return std::stod(s); }
-
-// Cedar Hollow placed on the New York Long Island state plane (ftUS) with a name for each manhole,
-// and its pond branch (MH 30) led straight to the creek, so that two sewers discharge into the
-// outfall: SWMM then needs an outfall node for each.
-json projectWithPlanData()
-{
-    json p = json::parse(readText(examples / "subdivision.json"));
-    p["crs"] = 2263;
-    double x = 981000.0;
-    for (json &e : p["elements"]) {
-        const int id = e["id"];
-        if (id == 30)
-            e["parent"] = 1;
-        e["name"] = fmt::format("MH {}", id);
-        e["x"] = x + 37.0 * id;
-        e["y"] = 201000.0 + 113.0 * (id % 7);
-    }
-    return p;
-}
 
 struct Design {
     json records;                    // zev design --json
@@ -103,11 +90,7 @@ class ExportTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
-        if (GetParam() == "with-plan-data") {
-            project_ = dir_.write("planned.json", projectWithPlanData().dump());
-        } else {
-            project_ = examples / GetParam();
-        }
+        project_ = projectFile(GetParam(), dir_);
         design_ = designOf(project_, dir_);
         const auto run = runZev({"export", project_.string(), "--swmm", "model.inp"}, dir_.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -256,6 +239,36 @@ TEST_P(ExportTest, ConstantInflowsAddUpToEverySewersDesignFlow)
     }
 }
 
+TEST(SwmmExportTest, RefusesNamesAndRimsSwmmCannotTakeAndSaysWhich)
+{
+    // Cedar Hollow spoiled one way per case: a name SWMM would cut at its ';', two names that are
+    // one once spaces become '_', a rim below the sewers at the manhole.
+    const struct {
+        const char *what;
+        int id;
+        const char *key;
+        json value;
+        const char *said;
+    } cases[] = {
+        {"a ';' in a name", 3, "name", "MH 3; Oak", "cannot be a SWMM name: SWMM reads ';'"},
+        {"names alike but for a space", 3, "name", "MH_4", "is also that of"},
+        {"a rim below the inverts", 5, "groundElev", 90.0, "lies below the lowest invert there"},
+    };
+    for (const auto &c : cases) {
+        ScratchFolder dir;
+        json p = projectJson("with-plan-data");
+        for (json &e : p["elements"])
+            if (e["id"] == c.id)
+                e[c.key] = c.value;
+        dir.write("p.json", p.dump());
+        const auto run = runZev({"export", "p.json", "--swmm", "model.inp"}, dir.path());
+        EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+        EXPECT_THAT(run.err, HasSubstr(c.said)) << c.what;
+        EXPECT_THAT(run.err, HasSubstr(fmt::format("element {}", c.id))) << c.what;
+        EXPECT_FALSE(fs::exists(dir.path() / "model.inp")) << c.what;
+    }
+}
+
 // The report's figures: the flow routing continuity error and each link's largest flow.
 struct EngineReport {
     std::string text;
@@ -305,13 +318,8 @@ TEST_P(ExportTest, RunsInTheSwmmEngineToEverySewersDesignFlow)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, ExportTest,
-                         ::testing::Values("subdivision.json", "harbor-point.json", "with-plan-data"),
-                         [](const auto &info) {
-                             std::string n = info.param.substr(0, info.param.find('.'));
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, ExportTest, ::testing::ValuesIn(interchangeProjects()),
+                         [](const auto &info) { return projectTestName(info.param); });
 
 // ---- GIS layers
 
@@ -339,7 +347,7 @@ std::map<std::string, std::string> ogrLayers(const fs::path &file)
     return layers;
 }
 
-class GisTest : public ::testing::Test {
+class GisTest : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override
     {
@@ -347,7 +355,9 @@ protected:
             GTEST_SKIP() << "this zev is built without GDAL: the GIS exports are refused";
         if (std::string(ZEV_OGRINFO).empty() || std::string(ZEV_OGRINFO).find("NOTFOUND") != std::string::npos)
             GTEST_SKIP() << "no ogrinfo (gdal-bin) to read the layers back";
-        project_ = dir_.write("planned.json", projectWithPlanData().dump());
+        plan_ = projectJson(GetParam());
+        elements_ = plan_["elements"].size();
+        project_ = projectFile(GetParam(), dir_);
         const auto run = runZev({"export", project_.string(), "--gpkg", "net.gpkg", "--geojson",
                                  "net.geojson"},
                                 dir_.path());
@@ -355,21 +365,23 @@ protected:
     }
     ScratchFolder dir_;
     fs::path project_;
+    json plan_;
+    std::size_t elements_ = 0;
 };
 
-TEST_F(GisTest, GeoPackageHasManholesAndSewersWithTypedFieldsInTheProjectsCrs)
+TEST_P(GisTest, GeoPackageHasManholesAndSewersWithTypedFieldsInTheProjectsCrs)
 {
     const auto layers = ogrLayers(dir_.path() / "net.gpkg");
     ASSERT_EQ(layers.size(), 3u);
     const std::string &manholes = layers.at("manholes");
     const std::string &sewers = layers.at("sewers");
     EXPECT_THAT(manholes, HasSubstr("Geometry: Point"));
-    EXPECT_THAT(manholes, HasSubstr("Feature Count: 18"));
+    EXPECT_THAT(manholes, HasSubstr(fmt::format("Feature Count: {}\n", elements_)));
     EXPECT_THAT(sewers, HasSubstr("Geometry: Line String"));
-    EXPECT_THAT(sewers, HasSubstr("Feature Count: 17"));
+    EXPECT_THAT(sewers, HasSubstr(fmt::format("Feature Count: {}\n", elements_ - 1)));
     EXPECT_THAT(layers.at("system"), HasSubstr("Feature Count: 1"));
     for (const std::string *layer : {&manholes, &sewers}) {
-        EXPECT_THAT(*layer, HasSubstr("ID[\"EPSG\",2263]"));
+        EXPECT_THAT(*layer, HasSubstr(fmt::format("ID[\"EPSG\",{}]", plan_["crs"].get<int>())));
         EXPECT_THAT(*layer, HasSubstr("id: Integer"));
         EXPECT_THAT(*layer, HasSubstr("name: String"));
         EXPECT_THAT(*layer, HasSubstr("x: Real"));
@@ -385,21 +397,20 @@ TEST_F(GisTest, GeoPackageHasManholesAndSewersWithTypedFieldsInTheProjectsCrs)
     EXPECT_THAT(layers.at("system"), HasSubstr("totalExcavation: Real"));
 }
 
-TEST_F(GisTest, GeoJsonIsInLongitudeAndLatitudeWithThePlanCoordinatesKept)
+TEST_P(GisTest, GeoJsonIsInLongitudeAndLatitudeWithThePlanCoordinatesKept)
 {
     const auto layers = ogrLayers(dir_.path() / "net.geojson");
     ASSERT_EQ(layers.size(), 1u);
     const std::string &network = layers.at("network");
-    EXPECT_THAT(network, HasSubstr("Feature Count: 35"));
+    EXPECT_THAT(network, HasSubstr(fmt::format("Feature Count: {}\n", 2 * elements_ - 1)));
     EXPECT_THAT(network, HasSubstr("WGS 84"));
 
-    // Long Island state plane coordinates near (981,000 ftUS, 201,000 ftUS) lie in lower
-    // Manhattan: about 74.01 W, 40.71 N.
+    // The New York Long Island state plane (EPSG:2263) covers about 72 to 75 W, 40.4 to 41.3 N.
+    const bool longIsland = plan_["crs"] == 2263;
     const json geo = json::parse(readText(dir_.path() / "net.geojson"));
     EXPECT_FALSE(geo.contains("crs")) << "RFC 7946 has no crs member";
-    const json plan = projectWithPlanData();
     std::map<int, json> planned;
-    for (const json &e : plan["elements"])
+    for (const json &e : plan_["elements"])
         planned[e["id"]] = e;
     std::size_t points = 0, lines = 0;
     for (const json &f : geo["features"]) {
@@ -411,8 +422,8 @@ TEST_F(GisTest, GeoJsonIsInLongitudeAndLatitudeWithThePlanCoordinatesKept)
             ++points;
             EXPECT_EQ(p["layer"], "manholes");
             const double lon = f["geometry"]["coordinates"][0], lat = f["geometry"]["coordinates"][1];
-            EXPECT_NEAR(lon, -74.01, 0.03);
-            EXPECT_NEAR(lat, 40.71, 0.03);
+            EXPECT_TRUE(longIsland ? lon > -75 && lon < -72 : lon >= -180 && lon <= 180) << lon;
+            EXPECT_TRUE(longIsland ? lat > 40.4 && lat < 41.3 : lat >= -90 && lat <= 90) << lat;
         } else {
             ++lines;
             EXPECT_EQ(f["geometry"]["type"], "LineString");
@@ -420,15 +431,18 @@ TEST_F(GisTest, GeoJsonIsInLongitudeAndLatitudeWithThePlanCoordinatesKept)
             EXPECT_EQ(p["parent"], e["parent"]);
         }
     }
-    EXPECT_EQ(points, 18u);
-    EXPECT_EQ(lines, 17u);
+    EXPECT_EQ(points, elements_);
+    EXPECT_EQ(lines, elements_ - 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(PlannedProjects, GisTest, ::testing::ValuesIn(plannedProjects()),
+                         [](const auto &info) { return projectTestName(info.param); });
 
 TEST(GisRefusalTest, RefusedWithoutPlanDataOrWithoutACoordinateSystem)
 {
     ScratchFolder dir;
     const fs::path unplanned = examples / "subdivision.json";
-    json noCrs = projectWithPlanData();
+    json noCrs = projectJson("with-plan-data");
     noCrs.erase("crs");
     const fs::path planNoCrs = dir.write("no-crs.json", noCrs.dump());
     const struct {

@@ -168,3 +168,41 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+TEST(CompareTest, AProjectWithItselfShowsNoDifference)
+{
+    ScratchFolder dir;
+    const std::string p = (examples / "subdivision.json").string();
+    const auto run = runZev({"compare", "-q", p, p}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr("The two designs agree"));
+}
+
+// The what-if study: one catchment grows, and the sewers below it are resized and their grade
+// lines move; the storms of one project differ in flows and grades but not in sizes.
+TEST(CompareTest, ShowsWhatAChangedCatchmentOrALargerStormChanges)
+{
+    ScratchFolder dir;
+    json project = json::parse(readText(examples / "subdivision.json"));
+    for (json &e : project.at("elements"))
+        if (e.at("id") == 21)
+            e["caFactor2"] = e.at("caFactor2").get<double>() * 2.5;
+    dir.write("developed.json", project.dump());
+    const auto developed = runZev(
+        {"compare", "-q", (examples / "subdivision.json").string(), "developed.json"}, dir.path());
+    EXPECT_EQ(developed.exitCode, 0) << developed.err;
+    EXPECT_THAT(developed.out, HasSubstr("18 -> 21"));
+    EXPECT_THAT(developed.out, HasSubstr("4 changed size"));
+
+    const auto storms = runZev({"compare", "-q", (fixtures / "subdivision-storms.json").string(),
+                                "--storms", "10-year", "100-year"},
+                               dir.path());
+    EXPECT_EQ(storms.exitCode, 0) << storms.err;
+    EXPECT_THAT(storms.out, HasSubstr("B: "));
+    EXPECT_THAT(storms.out, HasSubstr("check storm \"100-year\""));
+    EXPECT_THAT(storms.out, HasSubstr("0 changed size"));
+}
+
+}  // namespace

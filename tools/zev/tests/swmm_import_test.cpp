@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "command_runner.hpp"
+#include "interchange_projects.hpp"
 
 namespace {
 
@@ -19,6 +20,9 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using zev::test::interchangeProjects;
+using zev::test::projectFile;
+using zev::test::projectTestName;
 using zev::test::readText;
 using zev::test::runZev;
 using zev::test::ScratchFolder;
@@ -272,23 +276,12 @@ const char *const catchmentFields[] = {"overlandCoeff", "overlandLength", "overl
                                        "caFactor2", "givenLocalFlow", "givenDesignFlow",
                                        "junctionCoeff"};
 
-class RoundTripTest : public ::testing::TestWithParam<const char *> {};
+class RoundTripTest : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(RoundTripTest, ExportThenImportGivesBackTheGeometry)
 {
     ScratchFolder dir;
-    fs::path project = examples / GetParam();
-    if (std::string(GetParam()) == "with-plan-data") {
-        json p = json::parse(readText(examples / "subdivision.json"));
-        p["crs"] = 2263;
-        for (json &e : p["elements"]) {
-            const int id = e["id"];
-            e["name"] = fmt::format("MH {}", id);
-            e["x"] = 981000.0 + 37.5 * id;
-            e["y"] = 201000.25 + 113.0 * (id % 7);
-        }
-        project = dir.write("planned.json", p.dump());
-    }
+    const fs::path project = projectFile(GetParam(), dir);
     ASSERT_EQ(runZev({"design", project.string(), "--json", "before.json"}, dir.path()).exitCode, 0);
     ASSERT_EQ(runZev({"export", project.string(), "--swmm", "model.inp"}, dir.path()).exitCode, 0);
     const auto imported = runZev({"import", "model.inp", "-o", "back.json"}, dir.path());
@@ -338,13 +331,7 @@ TEST_P(RoundTripTest, ExportThenImportGivesBackTheGeometry)
             << "element " << e["id"];
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, RoundTripTest,
-                         ::testing::Values("subdivision.json", "harbor-point.json", "with-plan-data"),
-                         [](const auto &info) {
-                             std::string n = info.param;
-                             n = n.substr(0, n.find('.'));
-                             std::replace(n.begin(), n.end(), '-', '_');
-                             return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(Examples, RoundTripTest, ::testing::ValuesIn(interchangeProjects()),
+                         [](const auto &info) { return projectTestName(info.param); });
 
 }  // namespace

@@ -275,7 +275,7 @@ std::string describeChange(const Project &project, const NetworkOrder &order, co
     case ChangeKind::drop:
         return fmt::format("a drop of {:.2f} ft into {}: upper {} {:.2f} -> {:.2f} ft", c.dropFt,
                            elementName(project, order.parent[c.element]), level, double{r.upInvert},
-                           changedRecord(r, c).upInvert);
+                           double{changedRecord(r, c).upInvert});
     case ChangeKind::slope:
         return fmt::format("lay it {}: slope {:.5g} -> {:.5g} ft/ft, upper {} kept",
                            c.slope < r.slope ? "flatter" : "steeper", double{r.slope}, c.slope,

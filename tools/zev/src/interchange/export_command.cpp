@@ -6,6 +6,7 @@
 
 #include "errors.hpp"
 #include "output_file.hpp"
+#include "printable.hpp"
 #include "interchange/gis_layers.hpp"
 #include "plan_layout.hpp"
 #include "interchange/swmm_export.hpp"
@@ -62,8 +63,11 @@ void addImportOptions(CLI::App &command, ImportFiles &files)
 void runImportCommand(const ImportFiles &files)
 {
     const swmm::ImportedProject imported = swmm::importModel(files.model);
+    checkOutputsDistinct({{"-o", files.project}}, {imported.source});
     swmm::writeImportedProject(files.project, imported);
-    fmt::print("{}", swmm::importSummary(files.model, files.project, imported));
+    // The summary beside the project, on standard error when the project takes standard output.
+    std::fprintf(files.project == standardOutputName ? stderr : stdout, "%s",
+                 swmm::importSummary(printable(files.model), printable(files.project), imported).c_str());
 }
 
 }  // namespace zev::cli

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 #include <gdal_priv.h>
@@ -152,14 +153,30 @@ void setIdentity(OGRFeature &f, const ElementInput &e, const std::int32_t *paren
     f.SetField("y", e.at->y);
 }
 
-void setRecordFields(OGRFeature &f, const ManholeSewer &r, bool manhole)
+// A record field's attribute, by its index in the layer: looked up once, not at every feature.
+struct Attribute {
+    int index;
+    FieldType type;
+    std::size_t offset;
+};
+
+std::vector<Attribute> recordAttributes(OGRLayer &layer, bool manhole)
 {
+    std::vector<Attribute> out;
     forEachAttribute(manhole, [&](const std::string &name, FieldType t, std::size_t offset) {
-        if (t == FieldType::integer)
-            f.SetField(name.c_str(), integerAt(&r, offset));
-        else
-            f.SetField(name.c_str(), realAt(&r, offset));
+        out.push_back({layer.GetLayerDefn()->GetFieldIndex(name.c_str()), t, offset});
     });
+    return out;
+}
+
+void setRecordFields(OGRFeature &f, const ManholeSewer &r, const std::vector<Attribute> &attributes)
+{
+    for (const Attribute &a : attributes) {
+        if (a.type == FieldType::integer)
+            f.SetField(a.index, integerAt(&r, a.offset));
+        else
+            f.SetField(a.index, realAt(&r, a.offset));
+    }
 }
 
 void addFeature(OGRLayer &layer, OGRFeature &f)
@@ -184,6 +201,7 @@ struct Geometry {
 void writeManholes(OGRLayer &layer, const Project &project, const NetworkOrder &order,
                    const DesignResult &result, const Geometry &g, const char *kind)
 {
+    const std::vector<Attribute> attributes = recordAttributes(layer, true);
     for (std::size_t i = 0; i < project.elements.size(); ++i) {
         const ElementInput &e = project.elements[i];
         OGRFeature f(layer.GetLayerDefn());
@@ -193,7 +211,7 @@ void writeManholes(OGRLayer &layer, const Project &project, const NetworkOrder &
                                         ? 0
                                         : project.elements[order.parent[i]].record.id;
         setIdentity(f, e, order.parent[i] == noParent ? nullptr : &parent);
-        setRecordFields(f, result.records[i], true);
+        setRecordFields(f, result.records[i], attributes);
         OGRPoint p = g.point(*e.at);
         f.SetGeometry(&p);
         addFeature(layer, f);
@@ -203,6 +221,7 @@ void writeManholes(OGRLayer &layer, const Project &project, const NetworkOrder &
 void writeSewers(OGRLayer &layer, const Project &project, const NetworkOrder &order,
                  const DesignResult &result, const Geometry &g, const char *kind)
 {
+    const std::vector<Attribute> attributes = recordAttributes(layer, false);
     for (std::size_t i = 0; i < project.elements.size(); ++i) {
         if (order.parent[i] == noParent)
             continue;
@@ -212,7 +231,7 @@ void writeSewers(OGRLayer &layer, const Project &project, const NetworkOrder &or
         if (kind)
             f.SetField("layer", kind);
         setIdentity(f, e, &down.record.id);
-        setRecordFields(f, result.records[i], false);
+        setRecordFields(f, result.records[i], attributes);
         OGRLineString l = g.line(*e.at, *down.at);
         f.SetGeometry(&l);
         addFeature(layer, f);
@@ -305,6 +324,8 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
         if (!ds)
             throw fail(lastGdalError());
         OGRSpatialReference *crs = srs ? &*srs : nullptr;
+        // One transaction for all features: SQLite would otherwise commit each one by itself.
+        const bool inTransaction = ds->StartTransaction() == OGRERR_NONE;
         if (format == GisFormat::geoPackage) {
             OGRLayer &manholes = makeLayer(*ds, manholesLayer, crs, wkbPoint, nullptr);
             addIdentityFields(manholes);
@@ -328,6 +349,8 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
             writeManholes(network, project, order, result, g, manholesLayer);
             writeSewers(network, project, order, result, g, sewersLayer);
         }
+        if (inTransaction && ds->CommitTransaction() != OGRERR_NONE)
+            throw fail(lastGdalError());
         // Closing writes what the drivers hold back; a failure shows as an error left behind.
         CPLErrorReset();
         ds.reset();

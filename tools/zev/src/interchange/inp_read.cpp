@@ -70,14 +70,23 @@ const std::map<std::string, std::string> &unrepresentableSections()
     return sections;
 }
 
-// The sections a project takes; every other one is reported as not read.
+// The sections a project takes; every other one is reported as not read, except the settings of
+// a run and of the interface's map, which describe no part of the network.
 bool isReadSection(const std::string &s)
 {
-    static const std::array<std::string_view, 11> read{
-        "TITLE",     "OPTIONS", "JUNCTIONS",   "OUTFALLS", "CONDUITS", "XSECTIONS",
-        "LOSSES",    "MAP",     "COORDINATES", "VERTICES", "INFLOWS"};
+    static const std::array<std::string_view, 8> read{"TITLE",    "OPTIONS",   "JUNCTIONS",
+                                                      "OUTFALLS", "CONDUITS",  "XSECTIONS",
+                                                      "LOSSES",   "COORDINATES"};
     return std::find(read.begin(), read.end(), s) != read.end() ||
            unrepresentableSections().count(s) != 0;
+}
+
+bool isSettingsSection(const std::string &s)
+{
+    static const std::array<std::string_view, 9> settings{
+        "MAP",    "REPORT",  "EVAPORATION", "TAGS",  "BACKDROP",
+        "LABELS", "SYMBOLS", "POLYGONS",    "PROFILES"};
+    return std::find(settings.begin(), settings.end(), s) != settings.end();
 }
 
 class LineReader {
@@ -154,8 +163,9 @@ ReadModel readInp(const std::string &text, const std::string &file)
             section = upper(trimmed(line.substr(1, close == std::string::npos ? line.size() - 1
                                                                                : close - 1)));
             description.clear();
-            if (!isReadSection(section) &&
-                (out.notRead.empty() || out.notRead.back().first != section))
+            if (!isReadSection(section) && !isSettingsSection(section) &&
+                std::none_of(out.notRead.begin(), out.notRead.end(),
+                             [&](const auto &n) { return n.first == section; }))
                 out.notRead.emplace_back(section, 0);
             continue;
         }
@@ -229,9 +239,6 @@ ReadModel readInp(const std::string &text, const std::string &file)
             r.need(3, "Link Kentry Kexit Kavg ...");
             m.losses.push_back({r.text(0), r.number(1, "Kentry"), r.number(2, "Kexit"),
                                 r.size() > 3 ? r.number(3, "Kavg") : 0.0, lineNumber});
-        } else if (section == "INFLOWS") {
-            if (r.size() >= 7 && upper(r.text(1)) == "FLOW")
-                m.inflows.push_back({r.text(0), r.number(6, "Baseline")});
         } else if (section == "COORDINATES") {
             r.need(3, "Node X-Coord Y-Coord");
             m.coordinates.push_back({r.text(0), r.number(1, "X-Coord"), r.number(2, "Y-Coord")});
@@ -241,8 +248,10 @@ ReadModel readInp(const std::string &text, const std::string &file)
         } else if (const auto kind = unrepresentableSections().find(section);
                    kind != unrepresentableSections().end()) {
             m.unrepresentable.push_back({kind->second, r.text(0), lineNumber});
-        } else if (!isReadSection(section) && !out.notRead.empty()) {
-            ++out.notRead.back().second;
+        } else if (!isReadSection(section) && !isSettingsSection(section)) {
+            for (auto &[name, count] : out.notRead)
+                if (name == section)
+                    ++count;
         }
     }
     return out;
@@ -255,7 +264,9 @@ ReadModel readInpFile(const std::filesystem::path &file)
     char buffer[1 << 16];
     for (std::size_t n; (n = in.read(buffer, sizeof buffer)) > 0;)
         text.append(buffer, n);
-    return readInp(text, in.name());
+    ReadModel read = readInp(text, in.name());
+    read.source = in.id();
+    return read;
 }
 
 }  // namespace zev::cli::swmm

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "input_file.hpp"
 #include "interchange/swmm_model.hpp"
 
 namespace zev::cli::swmm {
@@ -17,6 +18,7 @@ struct ReadModel {
     // Sections the model has that a zev project does not take (subcatchments, rain gages, ...),
     // with the number of items in each, in the order met.
     std::vector<std::pair<std::string, std::size_t>> notRead;
+    FileId source;  // the file read, so that an output cannot replace it
 };
 
 // Throws InputError naming the file, the line and the item.

@@ -139,6 +139,11 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
             invert = std::min(invert, downstreamInvert(records[c]));
             inflow -= records[c].designFlow;
         }
+        if (r.groundElev < invert)
+            throw InputError(fmt::format(
+                "{}: the rim (groundElev {:.2f} ft) lies below the lowest invert there ({:.2f} ft); "
+                "a SWMM junction reaches from its invert up to the rim",
+                project.elements[i].label(), double{r.groundElev}, invert));
         m.junctions.push_back({names[i], invert, r.groundElev - invert,
                                nodeDescription(r.id, project.elements[i].name, std::nullopt), 0});
         m.coordinates.push_back({names[i], places[i].x, places[i].y});

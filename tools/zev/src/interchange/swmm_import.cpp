@@ -77,6 +77,7 @@ public:
         : m_(read.model), file_(file), lengthScale_(metricFlowUnits(m_.flowUnits) ? 1.0 / metresPerFoot : 1.0)
     {
         out_.notRead = read.notRead;
+        out_.source = read.source;
     }
 
     ImportedProject run()
@@ -615,12 +616,13 @@ std::string importSummary(const std::string &model, const std::string &project,
                                 project, sewers, sewers);
     for (const std::string &n : imported.notes)
         s += fmt::format("  {}\n", n);
-    if (!imported.notRead.empty()) {
-        std::vector<std::string> sections;
-        for (const auto &[name, count] : imported.notRead)
-            sections.push_back(fmt::format("[{}] ({} items)", name, count));
-        s += fmt::format("  not taken, being no part of a zev project: {}\n", fmt::join(sections, ", "));
-    }
+    std::vector<std::string> sections;
+    for (const auto &[name, count] : imported.notRead)
+        if (count > 0)
+            sections.push_back(fmt::format("[{}] ({} {})", name, count, count == 1 ? "item" : "items"));
+    if (!sections.empty())
+        s += fmt::format("  left out, since a zev project holds none of them: {}\n",
+                         fmt::join(sections, ", "));
     s += "Placeholders to replace before `zev design`:\n";
     for (const std::string &p : imported.placeholders)
         s += fmt::format("  {}\n", p);

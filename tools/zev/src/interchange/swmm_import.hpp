@@ -21,6 +21,7 @@ struct ImportedProject {
     // What was read in a way worth saying: units converted, outfall nodes taken as one.
     std::vector<std::string> notes;
     std::vector<std::pair<std::string, std::size_t>> notRead;
+    FileId source;  // the model file
 };
 
 // Throws InputError for a model zev cannot represent, naming each object that stands in the way.

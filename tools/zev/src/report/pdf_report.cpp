@@ -24,7 +24,8 @@ constexpr const char *fontFamily = "DejaVu Sans";
 constexpr double bodySize = 9.5;   // pt
 constexpr double tableSize = 8.5;  // pt, the largest the tables are set at
 constexpr double smallestTableSize = 5.5;
-constexpr double cellPadding = 2.5;  // pt, each side
+constexpr double captionSize = 10.5;  // pt, a table's caption
+constexpr double cellPadding = 3.5;  // pt, each side
 
 struct Rgb {
     double r, g, b;
@@ -290,10 +291,6 @@ private:
 
     void table(const Table &t)
     {
-        if (!t.caption.empty()) {
-            needRoom(60);
-            paragraph(t.caption, 10.5, true, ink);
-        }
         // The largest size at which the table fits across the page.
         double size = tableSize;
         std::vector<double> widths = columnWidths(t, size);
@@ -318,8 +315,30 @@ private:
         headingHeight += cellPadding;
         const double rowHeight = size * 1.5;
         const double left = margin;
-        needRoom(headingHeight + 3 * rowHeight);
+        // The caption stays with the heading and the first rows.
+        const double unitHeight = size * 1.45;
+        const double captionHeight =
+            t.caption.empty()
+                ? 0
+                : measure(t.caption, captionSize, true, textWidth()).second + captionSize * 0.6;
+        needRoom(captionHeight + headingHeight + unitHeight + 3 * rowHeight);
+        if (!t.caption.empty())
+            paragraph(t.caption, captionSize, true, ink);
         tableHeading(t, widths, size, headingHeight, left);
+        // Tab stops of the row layouts, from the first column's text: numbers end at their
+        // column's right edge, words start at its left.
+        std::unique_ptr<PangoTabArray, decltype(&pango_tab_array_free)> tabs(
+            pango_tab_array_new(static_cast<int>(t.columns.size()) - 1, FALSE),
+            pango_tab_array_free);
+        double columnLeft = 0;
+        for (std::size_t c = 1; c < t.columns.size(); ++c) {
+            columnLeft += widths[c - 1];
+            const double stop =
+                t.columns[c].number ? columnLeft + widths[c] - 2 * cellPadding : columnLeft;
+            pango_tab_array_set_tab(tabs.get(), static_cast<int>(c) - 1,
+                                    t.columns[c].number ? PANGO_TAB_RIGHT : PANGO_TAB_LEFT,
+                                    static_cast<int>(stop * PANGO_SCALE));
+        }
         for (std::size_t r = 0; r < t.rows.size(); ++r) {
             if (y_ + rowHeight > bottom()) {
                 startPage(landscape_);
@@ -330,18 +349,17 @@ private:
                 use(cr_.get(), stripeFill);
                 cairo_fill(cr_.get());
             }
-            double x = left;
-            for (std::size_t c = 0; c < t.columns.size(); ++c) {
-                measure(t.rows[r][c], size, false, widths[c] - 2 * cellPadding);
-                pango_layout_set_alignment(layout_.get(), t.columns[c].number ? PANGO_ALIGN_RIGHT
-                                                                              : PANGO_ALIGN_LEFT);
-                pango_layout_set_wrap(layout_.get(), PANGO_WRAP_CHAR);
-                pango_layout_set_ellipsize(layout_.get(), PANGO_ELLIPSIZE_END);
-                show(x + cellPadding, y_ + size * 0.22, ink);
-                pango_layout_set_ellipsize(layout_.get(), PANGO_ELLIPSIZE_NONE);
-                pango_layout_set_alignment(layout_.get(), PANGO_ALIGN_LEFT);
-                x += widths[c];
-            }
+            // One layout per row, its cells placed by tab stops: a table of many thousand rows
+            // is laid out row by row, not cell by cell.
+            std::string line = t.rows[r].front();
+            for (std::size_t c = 1; c < t.columns.size(); ++c)
+                line += '\t' + t.rows[r][c];
+            setFont(size, false);
+            pango_layout_set_width(layout_.get(), -1);
+            pango_layout_set_tabs(layout_.get(), tabs.get());
+            pango_layout_set_text(layout_.get(), line.c_str(), -1);
+            show(left + cellPadding, y_ + size * 0.22, ink);
+            pango_layout_set_tabs(layout_.get(), nullptr);
             y_ += rowHeight;
             cairo_move_to(cr_.get(), left, y_);
             cairo_line_to(cr_.get(), left + total(widths), y_);

@@ -1,6 +1,9 @@
 #include "storms/storms.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <unordered_map>
 
 namespace zev::cli::storms {
 
@@ -13,7 +16,9 @@ SystemParam systemForStorm(SystemParam p, const Storm &storm)
     p.idfCoeff2 = storm.idfCoeff2;
     p.idfTimeOffset = storm.idfTimeOffset;
     p.idfExponent = storm.idfExponent;
-    std::copy(std::begin(storm.idfTable), std::end(storm.idfTable), std::begin(p.idfTable));
+    // Byte by byte: the packed block's table need not be aligned for doubles.
+    std::memcpy(reinterpret_cast<unsigned char *>(&p) + offsetof(SystemParam, idfTable),
+                storm.idfTable, sizeof storm.idfTable);
     if (storm.tailwaterElev)
         p.tailwaterElev = *storm.tailwaterElev;
     return p;
@@ -70,6 +75,32 @@ std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder 
         runs.push_back(std::move(check));
     }
     return runs;
+}
+
+void addStormGradeLines(Profile &profile, const Project &project,
+                        const std::vector<StormRun> &checks)
+{
+    if (project.storms.empty())
+        return;
+    profile.stormName = project.storms.front().name;
+    std::unordered_map<std::int32_t, std::size_t> indexOfId;
+    for (std::size_t i = 0; i < project.elements.size(); ++i)
+        indexOfId.emplace(project.elements[i].record.id, i);
+    for (const StormRun &run : checks) {
+        if (run.attempt.refusedBy)
+            continue;
+        const std::vector<ManholeSewer> &records = run.attempt.result.records;
+        StormHgl storm{project.storms[run.storm].name, 0, {}, {}};
+        const ManholeSewer &lowest = records[indexOfId.at(profile.manholes.front().id)];
+        // In the lowest manhole: the tailwater at the outfall, else the water where the path joins.
+        storm.lowerHgl = profile.endsAtOutfall ? run.project.system.tailwaterElev : lowest.upHgl;
+        for (const ProfileSewer &s : profile.sewers) {
+            const ManholeSewer &r = records[indexOfId.at(s.id)];
+            storm.downHgl.push_back(r.downHgl);
+            storm.upHgl.push_back(r.upHgl);
+        }
+        profile.checkStorms.push_back(std::move(storm));
+    }
 }
 
 }  // namespace zev::cli::storms

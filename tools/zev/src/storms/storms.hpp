@@ -17,6 +17,7 @@
 
 #include "design_run.hpp"
 #include "network_check.hpp"
+#include "profile_path.hpp"
 #include "project.hpp"
 
 namespace zev::cli::storms {
@@ -51,5 +52,9 @@ Project designStormProject(const Project &project);
 // Each check storm's run on the network as `designed` by the design storm.
 std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
                                      const DesignResult &designed);
+
+// The check storms' water levels along the profile's sewers, and the design storm's name on it.
+void addStormGradeLines(Profile &profile, const Project &project,
+                        const std::vector<StormRun> &checks);
 
 }  // namespace zev::cli::storms
