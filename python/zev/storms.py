@@ -290,7 +290,7 @@ def floods(element):
     return element.up_hgl >= element.ground_elev
 
 
-@dataclasses.dataclass
+@dataclasses.dataclass(repr=False)
 class StormResult:
     """One check storm's run on the network as designed.
 
@@ -332,6 +332,12 @@ class StormResult:
     def flooded(self):
         """Ids of the elements whose manhole holds water up to the rim or above it."""
         return [e.id for e in self._sewers() if floods(e)]
+
+    def __repr__(self):
+        outcome = (f"refused: {self.error}" if self.error else
+                   f"{len(self.flooded)} manholes flooded, {len(self.surcharged)} sewers"
+                   " surcharged")
+        return f"<zev.StormResult {self.name} ({self.return_period}-year): {outcome}>"
 
     def to_document(self):
         """The run as the zev command's --json writes it in "checkStorms"."""
