@@ -4,34 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "seeded_random.hpp"
+
 namespace zev::bench {
 
 namespace {
-
-// splitmix64: small, well mixed, and the same numbers on every platform (the standard library's
-// distributions are not), so a seed names one network everywhere.
-class Random {
-public:
-    explicit Random(std::uint64_t seed) : state_(seed) {}
-
-    std::uint64_t next()
-    {
-        std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }
-    double between(double lo, double hi) { return lo + (hi - lo) * uniform(); }
-    bool chance(double p) { return uniform() < p; }
-    int count(int lo, int hi)
-    {
-        return lo + static_cast<int>(next() % static_cast<std::uint64_t>(hi - lo + 1));
-    }
-
-private:
-    std::uint64_t state_;
-};
 
 // A line is a run of manholes, each draining into the one before; it starts at a manhole of the
 // line it joins (or at the outfall, for a trunk).

@@ -38,7 +38,7 @@ build/release/bench/zev_bench --benchmark_min_time=0.01 \
   --benchmark_filter='^(zev_|Guard|Mxcsr|FlowArea)|/1000/'
 build/release/bench/zev_bench_floor --elements=1000 --benchmark_min_time=0.01
 
-# ---- Fuzzing: both libFuzzer targets at once under AddressSanitizer and UndefinedBehaviorSanitizer,
+# ---- Fuzzing: the libFuzzer targets at once under AddressSanitizer and UndefinedBehaviorSanitizer,
 # each for ZEV_FUZZ_SECONDS (60 by default) from its committed seed corpus; new inputs go to a
 # scratch directory, not into the corpus.
 fuzz_seconds="${ZEV_FUZZ_SECONDS:-60}"
@@ -47,7 +47,7 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
-targets=(formulas network)
+targets=(formulas network project_loader)
 pids=()
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"

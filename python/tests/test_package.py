@@ -1,6 +1,7 @@
 """The package's Python face: records by attribute and by header name, the results table as
 the command writes it, the DataFrame, and `python -m zev design` against the `zev` command."""
 
+import importlib.util
 import json
 import subprocess
 import sys
@@ -25,11 +26,7 @@ def designed():
 
 
 def _has_pandas():
-    try:
-        import pandas  # noqa: F401
-    except ImportError:
-        return False
-    return True
+    return importlib.util.find_spec("pandas") is not None
 
 
 def test_every_field_reads_the_same_by_attribute_and_by_header_name(designed):

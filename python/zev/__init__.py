@@ -9,6 +9,8 @@ Loads the shared library (libzev.so) with ctypes; nothing beyond the standard li
       net.design()
       net.element(2).up_hgl                                            # ft; or ["upHgl"]
       net.results_frame()                                              # with pandas
+      net.check_storms()              # a project's check storms on the design (zev.storms)
+      net.suggest()                   # changes that get a refused design through (zev.assistant)
 
 Units are US customary: inches for conduit sizes and flow depths, feet for lengths and
 elevations, cfs, ft/s, minutes and in/hr. python -m zev design PROJECT runs the zev command's
@@ -24,12 +26,15 @@ from .library import library_version as _library_version
 from .network import Network
 from .project import load_project, save_project
 from .records import Element, System
+from .storms import Storm, StormResult
+from .assistant import Suggestion, Suggestions
 
 __version__ = _library_version()
 
 __all__ = [
     "Library", "load_library", "default_library", "use_library",
     "Network", "Element", "System", "load_project", "save_project",
+    "Storm", "StormResult", "Suggestion", "Suggestions",
     "ZevError", "InputError", "InputTypeError", "LibraryNotFoundError", "NetworkBusyError",
     "meaning",
     *_formula_names,

@@ -28,6 +28,7 @@ elevations (see zev.records).
 """
 
 import collections
+import contextlib
 import ctypes
 import dataclasses
 import functools
@@ -36,7 +37,9 @@ import threading
 
 from . import project as _project
 from . import results_table as _table
+from . import assistant as _assistant
 from . import stopping_element as _stopping
+from . import storms as _storms
 from . import errors as _codes
 from .errors import NetworkBusyError, ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
@@ -168,6 +171,9 @@ class Network:
         self.title = None    # the project's title, when it came from a project file
         self._source = None  # the project file it came from
         self.info = {}       # the project's plan data: project, engineer, date, crs, checks
+        self._soil = {}      # id -> (soil group, impervious percent), in place of caFactor1
+        self._storms = ()    # zev.storms.Storm, in the order given
+        self._design_storm = None  # the name of the storm that sizes
         if system:
             self.set_system(system)
         for element in elements:
@@ -264,7 +270,7 @@ class Network:
         misnamed, missing or unusable field.
         """
         if isinstance(element, ManholeSewer):
-            record, given, plan = ManholeSewer.from_buffer_copy(element), None, None
+            record, given, plan, soil = ManholeSewer.from_buffer_copy(element), None, None, None
         else:
             fields = _fields_of(element)
             if fields.get("id") is None:
@@ -273,6 +279,7 @@ class Network:
             plan = _plan_data(fields)
             element_id = fields["id"]
             label = f"element {element_id if element_id.__class__ is int else excerpt(element_id)}"
+            soil = self._take_soil(fields, label)
             record = record_from_mapping(ManholeSewer, fields, label, allowed=_ELEMENT_INPUTS)
             missing = _project.missing_fields(fields, sewer=(parent if given is None else given)
                                               is not None)
@@ -291,6 +298,8 @@ class Network:
                 f"element {record.id} has no parent, but element {self._outfall()} is already"
                 " the outfall; every other element names its downstream element in 'parent'")
         self._inputs[record.id] = _Element(parent, record, plan)
+        if soil is not None:
+            self._soil[record.id] = soil
         self._children.setdefault(parent, []).append(record.id)
         if self._open and not self._stale and (parent is None or parent in self._held):
             self._attach(record.id)
@@ -425,10 +434,150 @@ class Network:
         new results and can still be read.
         """
         self._require_open()
+        with self._design_storm_inputs():
+            self._run_analyses()
+
+    def _run_analyses(self):
         if self._ran:  # the analyses change records in place: a tree they ran on is rebuilt
             self._stale = True
         for method, _ in _ANALYSES:
             getattr(self, method)()
+
+    # ---- storms ---------------------------------------------------------------------------
+
+    @property
+    def storms(self):
+        """The storms (zev.storms.Storm), the design storm first and the others in the order
+        given; empty when the parameter block's intensity relation is the one storm."""
+        design = [s for s in self._storms if s.name == self._design_storm]
+        return tuple(design + [s for s in self._storms if s.name != self._design_storm])
+
+    @_holding_state
+    def set_storms(self, storms, design_storm=None):
+        """Sets the storms: project-file entries (dicts) or zev.storms.Storm objects, and the
+        name of the one that sizes (which may be left out when there is one). design() then
+        sizes for the design storm, and check_storms() runs the others on the design."""
+        entries = [s.to_mapping() if isinstance(s, _storms.Storm) else s for s in storms]
+        self._storms, self._design_storm = _storms.read_storms(entries, design_storm, "storms")
+        self._stale = True
+
+    @_holding_state
+    def check_storms(self):
+        """Designs the network for the design storm, then runs each check storm on it as
+        designed: every size given as the designed size (in), every invert as the designed
+        invert (ft). Returns {storm name: zev.storms.StormResult}, in the order given, with each
+        storm's records, freeboard (ft), surcharged sewers and flooded manholes. A check storm
+        that the library refuses holds its ZevError in `error`.
+
+        Leaves the library holding the design storm's results, as after design(). Raises
+        ZevError when the design itself is refused.
+        """
+        self.design()
+        designed = {element_id: self.element(element_id) for element_id in self._inputs}
+        parents = {element_id: entry.parent for element_id, entry in self._inputs.items()}
+        plan = {element_id: entry.plan for element_id, entry in self._inputs.items()
+                if entry.plan}
+        results = {}
+        for storm in self.storms[1:]:
+            records = {}
+            for element_id, entry in self._inputs.items():
+                record = ManholeSewer.from_buffer_copy(entry.record)
+                if element_id in self._soil:
+                    record.caFactor1 = storm.runoff_coefficient(self._soil[element_id],
+                                                                self._library)
+                if entry.parent is not None:
+                    record = _storms.frozen_at_design(record, designed[element_id])
+                records[element_id] = record
+            error = None
+            with self._inputs_replaced(storm.system(self._system), records):
+                try:
+                    self._run_analyses()
+                except ZevError as refusal:
+                    error = refusal
+                results[storm.name] = _storms.StormResult(
+                    storm, self.system(), self.results(), parents, plan, error)
+        self.design()
+        return results
+
+    @contextlib.contextmanager
+    def _inputs_replaced(self, system, records):
+        """The parameter block and the element records replaced while the block runs (the
+        storms of a design study, the assistant's trials), the inputs restored after it."""
+        saved_system = self._system
+        saved = {element_id: entry.record for element_id, entry in self._inputs.items()}
+        self._system = system
+        for element_id, record in records.items():
+            self._inputs[element_id].record = record
+        self._stale = True
+        try:
+            yield
+        finally:
+            self._system = saved_system
+            for element_id, record in saved.items():
+                self._inputs[element_id].record = record
+            self._stale = True
+
+    def _take_soil(self, fields, label):
+        """Takes an element's soil group and imperviousness out of its fields."""
+        soil = _storms.soil_of(fields, label)
+        if soil is None:
+            return None
+        if fields.get("caFactor1") is not None:
+            _storms.check_element_soil(fields, label, True)
+        del fields["soilGroup"], fields["imperviousness"]
+        return soil
+
+    def _design_storm_view(self):
+        """The parameter block and the changed element records (by id) as the design storm sees
+        them: its intensity relation and tailwater, and its runoff coefficient in caFactor1 of
+        each element given by its soil."""
+        if not self._storms:
+            if self._soil:
+                raise _storms.soil_without_storms(f"element {next(iter(self._soil))}")
+            return self._system, {}
+        storm = self.storms[0]
+        records = {}
+        for element_id, soil in self._soil.items():
+            record = ManholeSewer.from_buffer_copy(self._inputs[element_id].record)
+            record.caFactor1 = storm.runoff_coefficient(soil, self._library)
+            records[element_id] = record
+        return storm.system(self._system), records
+
+    def _design_storm_inputs(self):
+        """The design storm's view of the inputs (_design_storm_view) while a design runs."""
+        system, records = self._design_storm_view()
+        if system is self._system:
+            return contextlib.nullcontext()
+        return self._inputs_replaced(system, records)
+
+    # ---- the design assistant -------------------------------------------------------------
+
+    @_holding_state
+    def suggest(self):
+        """The design assistant: where the library refuses a sewer, the smallest change of the
+        kinds a designer makes (a drop at its outlet, ft; a flatter or steeper slope; the next
+        standard size, in) with which the design gets past it, made on a copy of the inputs,
+        until the design completes or no change helps. Returns a zev.assistant.Suggestions:
+        every refused sewer with the code, the reason, the change and its effect on cover and
+        excavation, and the revised project (write_project()).
+
+        The Network's inputs stay as they were; the library holds them again undesigned after
+        the call, so design() before reading results.
+        """
+        self._sync()
+        system, replaced = self._design_storm_view()
+        ids = list(self._inputs)
+        records = [ManholeSewer.from_buffer_copy(replaced.get(i, self._inputs[i].record))
+                   for i in ids]
+        inputs = _assistant.Inputs(
+            SystemParam.from_buffer_copy(system), records, ids,
+            [self._inputs[i].parent for i in ids],
+            [(self._inputs[i].plan or {}).get("name") for i in ids])
+        min_cover = self.info.get("checks", {}).get("minCover", _assistant.DEFAULT_MIN_COVER_FT)
+        try:
+            return _assistant.suggest(self, inputs, min_cover)
+        finally:
+            self._rebuild()
 
     # ---- results --------------------------------------------------------------------------
 
@@ -494,6 +643,10 @@ class Network:
         if entry.parent is not None:
             values["parent"] = entry.parent
         values.update(entry.plan or {})
+        soil = self._soil.get(element_id)
+        if soil is not None:
+            del values["caFactor1"]
+            values.update(zip(_storms.SOIL_FIELDS, soil))
         return values
 
     def name(self, element_id):
@@ -526,6 +679,8 @@ class Network:
             if source is None:
                 raise
             raise InputError(f"{shown(os.fspath(source))}: {error}", source) from None
+        if "storms" in project:
+            network.set_storms(project["storms"], project.get("designStorm"))
         network.title = project.get("title", "")
         network.info = {key: project[key] for key in _project.PLAN_KEYS if key in project}
         network._source = source
@@ -537,6 +692,11 @@ class Network:
         project = {} if self.title is None else {"title": self.title}
         project.update(self.info)
         project["system"] = record_to_dict(self._system, SYSTEM_INPUT_FIELDS)
+        if self._storms:
+            for key in _storms.INTENSITY_FIELDS:
+                del project["system"][key]
+            project["storms"] = [storm.to_mapping() for storm in self._storms]
+            project["designStorm"] = self._design_storm
         project["elements"] = [self.inputs(element_id) for element_id in self._inputs]
         return project
 

@@ -32,6 +32,7 @@ import stat
 import tempfile
 from pathlib import PurePath
 
+from . import storms as _storms
 from .input_error import InputError, excerpt, shown
 from .records import (
     ELEMENT_INPUT_FIELDS, REQUIRED_ELEMENT_FIELDS, REQUIRED_SEWER_FIELDS, SYSTEM_INPUT_FIELDS,
@@ -40,6 +41,7 @@ from .records import (
 __all__ = ["load_project", "save_project", "read_json", "write_json", "replace_file"]
 
 _PROJECT_KEYS = ("title", "system", "elements")
+STORM_KEYS = ("storms", "designStorm")  # the design storm and check storms (zev.storms)
 # The project's plan data, which the host keeps and the library never sees: what a report's
 # cover says, the coordinate system (an EPSG code) and the limits of the report's checks.
 INFO_KEYS = ("project", "engineer", "date")
@@ -223,7 +225,7 @@ def check_project(project, where="project"):
     where = shown(where)
     if not isinstance(project, dict):
         raise InputError(f"{where}: a project is a JSON object")
-    _check_names(where, project, _PROJECT_KEYS + PLAN_KEYS)
+    _check_names(where, project, _PROJECT_KEYS + PLAN_KEYS + STORM_KEYS)
     for key in ("title",) + INFO_KEYS:
         if not isinstance(project.get(key, ""), str):
             raise InputError(f"{where}: \"{key}\" must be text, not {excerpt(project[key])}")
@@ -235,21 +237,26 @@ def check_project(project, where="project"):
     system = project.get("system")
     if not isinstance(system, dict):
         raise InputError(f"{where}: \"system\" must be an object of parameters")
+    _storms.check_project_storms(project, where)
     _check_names(f"{where}: \"system\"", system, SYSTEM_INPUT_FIELDS)
     _check_values(f"{where}: \"system\"", system)
-    missing = [name for name in _required_system_fields(system) if name not in system]
+    missing = [name for name in _required_system_fields(system) if name not in system
+               and not ("storms" in project and name in _storms.INTENSITY_FIELDS)]
     if missing:
         raise InputError(f"{where}: \"system\" lacks {', '.join(missing)}")
     elements = project.get("elements")
     if not isinstance(elements, list):
         raise InputError(f"{where}: \"elements\" must be a list of element objects")
-    allowed = frozenset(ELEMENT_INPUT_FIELDS + ("parent",) + ELEMENT_PLAN_KEYS)
+    allowed = frozenset(ELEMENT_INPUT_FIELDS + ("parent",) + ELEMENT_PLAN_KEYS
+                        + _storms.SOIL_FIELDS)
     for index, element in enumerate(elements, start=1):
         if not isinstance(element, dict):
             raise InputError(f"{where}: entry {index} of \"elements\" must be an object")
         if not allowed.issuperset(element):
             _check_names(f"{where}: entry {index} of \"elements\"", element, allowed)
         _check_values(f"{where}: entry {index} of \"elements\"", element)
+        _storms.check_element_soil(element, f"{where}: entry {index} of \"elements\"",
+                                   "storms" in project)
         missing = missing_fields(element)
         if missing:
             raise InputError(f"{where}: entry {index} of \"elements\" lacks {', '.join(missing)}")
@@ -350,7 +357,7 @@ def _csv_path(name, project_path):
 
 
 def _csv_value(text, field, where):
-    if field == "name":
+    if field in ("name", "soilGroup"):
         return text
     pattern = _INTEGER_TEXT if field in _INTEGER_FIELDS else _REAL_TEXT
     if not pattern.fullmatch(text):
@@ -383,7 +390,8 @@ def read_elements_csv(path):
     if duplicates:
         raise InputError(f"{name}: the header names {', '.join(map(excerpt, duplicates))} twice",
                          path)
-    _check_names(f"{name}: header", header, ELEMENT_INPUT_FIELDS + ("parent",) + ELEMENT_PLAN_KEYS)
+    _check_names(f"{name}: header", header,
+                 ELEMENT_INPUT_FIELDS + ("parent",) + ELEMENT_PLAN_KEYS + _storms.SOIL_FIELDS)
     elements = []
     for number, row in rows[1:]:
         where = f"{name}:{number}"
@@ -417,7 +425,7 @@ def load_project(path, elements_csv=None):
         error.source = path
         raise
     loaded = {"title": project.get("title", "")}
-    loaded.update((key, project[key]) for key in PLAN_KEYS if key in project)
+    loaded.update((key, project[key]) for key in PLAN_KEYS + STORM_KEYS if key in project)
     loaded.update(system=project["system"], elements=project["elements"])
     return loaded
 

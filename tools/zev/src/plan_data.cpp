@@ -33,9 +33,8 @@ constexpr std::array<LimitKey, 4> limitKeys{{
 
 std::string checkedProjectText(std::string_view key, std::string text, const std::string &label)
 {
-    for (const unsigned char c : text)
-        if (c < 0x20 || c == 0x7f)
-            throw InputError(fmt::format("{}: \"{}\" holds a control character", label, key));
+    if (holdsUnprintable(text))
+        throw InputError(fmt::format("{}: \"{}\" holds a control character", label, key));
     return text;
 }
 
@@ -102,12 +101,11 @@ std::string checkedElementName(std::string_view name, const std::string &label)
         throw InputError(fmt::format(
             "{}: \"name\" is blank; leave it out or give a label such as \"MH 1-6\"", label));
     name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    if (holdsUnprintable(name))
+        throw InputError(fmt::format("{}: \"name\" holds a control character", label));
     std::size_t characters = 0;
-    for (const unsigned char c : name) {
-        if (c < 0x20 || c == 0x7f)
-            throw InputError(fmt::format("{}: \"name\" holds a control character", label));
+    for (const unsigned char c : name)
         characters += (c & 0xC0) != 0x80;  // UTF-8: count lead bytes only
-    }
     if (characters > longestName)
         throw InputError(
             fmt::format("{}: \"name\" has {} characters; at most {} fit the tables and the plan",

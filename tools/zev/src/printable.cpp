@@ -84,6 +84,18 @@ std::string escaped(std::string_view text, std::size_t longest, bool quoting)
 
 }  // namespace
 
+bool holdsUnprintable(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t c = 0;
+        const std::size_t n = utf8Sequence(text.substr(i), c);
+        if (n == 0 || unsafe(c))
+            return true;
+        i += n;
+    }
+    return false;
+}
+
 std::string printable(std::string_view text, std::size_t longest)
 {
     return escaped(text, longest, false);

@@ -18,6 +18,10 @@ inline constexpr std::size_t excerptLength = 40;
 // UTF-8 written as an escape (\x1b, \u009b, \u202e), cut after `longest` bytes with "...".
 std::string printable(std::string_view text, std::size_t longest = std::string_view::npos);
 
+// Whether `text` holds a character printable() would escape: a control character, a
+// bidirectional override or a byte that is not UTF-8.
+bool holdsUnprintable(std::string_view text);
+
 // `text` in double quotes for a message, escaped as above, with inner quotes and backslashes
 // escaped, cut after excerptLength bytes.
 std::string quotedExcerpt(std::string_view text);

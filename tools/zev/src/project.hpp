@@ -47,7 +47,7 @@ struct Storm {
     double idfCoeff2 = 0;
     double idfTimeOffset = 0;  // min
     double idfExponent = 0;
-    double idfTable[7] = {};             // in/hr at 5, 10, 20, 30, 40, 60 and 120 min
+    double idfTable[7] = {};              // in/hr at 5, 10, 20, 30, 40, 60 and 120 min
     std::optional<double> tailwaterElev;  // ft
 };
 
@@ -62,8 +62,8 @@ struct ElementInput {
     ManholeSewer record;                 // inputs set, results zero
     std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
     SourcePlace place;
-    std::string name;             // the engineer's label, such as "MH 1-6"; may be empty
-    std::optional<PlanPoint> at;  // the manhole's place in plan; none without coordinates
+    std::string name;                // the engineer's label, such as "MH 1-6"; may be empty
+    std::optional<PlanPoint> at;     // the manhole's place in plan; none without coordinates
     std::optional<SoilRunoff> soil;  // in place of caFactor1, with storms
 
     // Names the element and where it was read, for messages: `p.json:12:5: element 2 (entry 2 of

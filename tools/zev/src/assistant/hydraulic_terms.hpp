@@ -9,7 +9,6 @@ namespace zev::cli::assistant {
 
 inline constexpr double presenceThreshold = ZEV_PRESENCE_THRESHOLD;
 inline constexpr double inchesPerFoot = ZEV_INCHES_PER_FOOT;
-inline constexpr double squareInchesPerSquareFoot = inchesPerFoot * inchesPerFoot;
 // Twice the acceleration of gravity, ft/s^2: a velocity head is v * v / 64.4.
 inline constexpr double twiceGravity = 64.4;
 
@@ -22,12 +21,6 @@ inline double velocityHead(double velocity) { return velocity * velocity / twice
 inline double velocityOfHead(double headFt)
 {
     return headFt > 0 ? std::sqrt(headFt * twiceGravity) : 0;
-}
-
-// cfs, of a full-flow state: velocity (ft/s) times area (sq in).
-inline double capacityCfs(const FlowState &capacity)
-{
-    return capacity.velocity * capacity.area / squareInchesPerSquareFoot;
 }
 
 }  // namespace zev::cli::assistant

@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "assistant/hydraulic_terms.hpp"
+#include "sewer_quantities.hpp"
 
 namespace zev::cli::assistant {
 
@@ -122,7 +123,7 @@ std::string refusalReason(const Project &project, const NetworkOrder &order,
             "the sewer from {} flows full at its design flow ({:.2f} cfs against a capacity of "
             "{:.2f} cfs), yet the water below it stands under its crown, so an open-channel part "
             "remains that has no normal depth to follow",
-            elementName(project, i), double{r.designFlow}, capacityCfs(r.capacityState));
+            elementName(project, i), double{r.designFlow}, capacity(r));
     case ZEV_INCONSISTENT_OUTLET_GRADES: return manholeStepReason(project, order, attempt, i);
     case ZEV_SUBCRITICAL_PROFILE_FAILED: return subcriticalReason(project, i, r);
     case ZEV_SUPERCRITICAL_STEP_FAILED:

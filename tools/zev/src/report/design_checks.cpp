@@ -23,6 +23,20 @@ bool givenBelowComputed(const ManholeSewer &r)
 
 }  // namespace
 
+void checkFreeboard(std::size_t i, const ManholeSewer &r, const CheckLimits &limits,
+                    const std::string &where, std::vector<Finding> &found)
+{
+    const double freeboard = r.groundElev - r.upHgl;
+    if (freeboard < 0)
+        found.push_back({i, "HGL above the rim", where,
+                         fmt::format("HGL {} over rim {}", feet(r.upHgl), feet(r.groundElev)),
+                         "rim"});
+    else if (freeboard < limits.hglFreeboard)
+        found.push_back({i, "HGL within the freeboard", where,
+                         fmt::format("{} below the rim", feet(freeboard)),
+                         fmt::format("{} below the rim", feet(limits.hglFreeboard))});
+}
+
 std::vector<Finding> designFindings(const Project &project, const NetworkOrder &order,
                                     const std::vector<ManholeSewer> &records,
                                     const Reached &reached)
@@ -32,17 +46,8 @@ std::vector<Finding> designFindings(const Project &project, const NetworkOrder &
     for (auto k = order.parentFirst.rbegin(); k != order.parentFirst.rend(); ++k) {
         const std::size_t i = *k;
         const ManholeSewer &r = records[i];
-        if (reached.graded(i)) {
-            const double freeboard = r.groundElev - r.upHgl;
-            if (freeboard < 0)
-                found.push_back(
-                    {i, "HGL above the rim", "manhole",
-                     fmt::format("HGL {} over rim {}", feet(r.upHgl), feet(r.groundElev)), "rim"});
-            else if (freeboard < limit.hglFreeboard)
-                found.push_back({i, "HGL within the freeboard", "manhole",
-                                 fmt::format("{} below the rim", feet(freeboard)),
-                                 fmt::format("{} below the rim", feet(limit.hglFreeboard))});
-        }
+        if (reached.graded(i))
+            checkFreeboard(i, r, limit, "manhole", found);
         if (i == order.outfall)
             continue;
         if (reached.trenched(i))

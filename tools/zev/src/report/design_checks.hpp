@@ -26,6 +26,11 @@ struct Reached {
     std::function<bool(std::size_t)> sized, graded, trenched;
 };
 
+// The HGL against the rim and the freeboard at manhole `i`, appended to `found`; `where` says of
+// which storm when there are several.
+void checkFreeboard(std::size_t i, const ManholeSewer &r, const CheckLimits &limits,
+                    const std::string &where, std::vector<Finding> &found);
+
 std::vector<Finding> designFindings(const Project &project, const NetworkOrder &order,
                                     const std::vector<ManholeSewer> &records,
                                     const Reached &reached);

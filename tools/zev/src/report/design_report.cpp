@@ -27,9 +27,11 @@ constexpr double intensityAspect = 2.0;
 constexpr const char *notComputed = "–";
 
 // Which analyses ran, and how far the one that refused got.
-class Progress {
+class AnalysesReached {
 public:
-    Progress(const DesignAttempt &a, const NetworkOrder &order) : attempt_(a), order_(order) {}
+    AnalysesReached(const DesignAttempt &a, const NetworkOrder &order) : attempt_(a), order_(order)
+    {
+    }
 
     bool refused() const { return attempt_.refusedBy.has_value(); }
     // The analysis of `stage` ran through for every element.
@@ -105,7 +107,9 @@ struct Context {
     const NetworkOrder &order;
     const DesignAttempt &attempt;
     const std::string &source;
-    Progress progress;
+    AnalysesReached progress;
+    const Project &withStorms;
+    const std::vector<storms::StormRun> &checks;
     std::vector<double> accumulated;
     std::vector<std::size_t> sewers;  // drainage order
 };
@@ -168,6 +172,15 @@ Section cover(const Context &c)
     if (info.crs)
         add("Coordinates", fmt::format("EPSG:{}, ft", *info.crs));
     add("Calculations", fmt::format("zev library {}, through its C interface", libraryVersion()));
+    if (!c.withStorms.storms.empty()) {
+        std::string storms =
+            fmt::format("designed for {} ({}-year)", c.withStorms.storms.front().name,
+                        c.withStorms.storms.front().returnPeriod);
+        for (std::size_t k = 1; k < c.withStorms.storms.size(); ++k)
+            storms += fmt::format("{} {} ({}-year)", k == 1 ? "; checked for" : ",",
+                                  c.withStorms.storms[k].name, c.withStorms.storms[k].returnPeriod);
+        add("Storms", storms);
+    }
     add("Design",
         c.progress.refused() ? "refused by the library: see below" : "designed without a refusal");
     s.blocks.emplace_back(std::move(facts));
@@ -316,6 +329,18 @@ Section manholes(const Context &c)
          "hydraulic grade: the water level in the manhole (the tailwater at the outfall), ft"},
         {"EGL", "energy grade at the upper end of the manhole's own sewer, ft"},
         {"freeboard", "rim above the HGL, ft"}};
+    for (const storms::StormRun &run : c.checks) {
+        const std::string &name = c.withStorms.storms[run.storm].name;
+        t.columns.push_back({fmt::format("HGL {}", name), "ft", true});
+        t.columns.push_back({fmt::format("freeboard {}", name), "ft", true});
+        t.legend.emplace_back(fmt::format("HGL {}", name),
+                              fmt::format("the water level of the check storm {} in the network "
+                                          "as designed, ft",
+                                          name));
+    }
+    if (!c.checks.empty())
+        t.caption += fmt::format(" for the design storm, {}, and the check storms",
+                                 c.withStorms.storms.front().name);
     const std::vector<double> lowest = lowestInverts(c);
     const auto &records = c.attempt.result.records;
     const bool sized = c.progress.complete(Stage::sizing);
@@ -332,6 +357,12 @@ Section manholes(const Context &c)
                           sized ? ft(lowest[i]) : notComputed, graded ? ft(r.upHgl) : notComputed,
                           graded ? ft(r.upEgl) : notComputed,
                           graded ? ft(r.groundElev - r.upHgl) : notComputed});
+        for (const storms::StormRun &run : c.checks) {
+            const bool reached = !run.attempt.refusedBy;
+            const ManholeSewer &s = run.attempt.result.records[i];
+            t.rows.back().push_back(reached ? ft(s.upHgl) : notComputed);
+            t.rows.back().push_back(reached ? ft(s.groundElev - s.upHgl) : notComputed);
+        }
     }
     s.blocks.emplace_back(std::move(t));
     return s;
@@ -382,6 +413,8 @@ Section profiles(const Context &c)
         const std::vector<std::size_t> &path = paths[k].elements;
         auto profile = std::make_shared<Profile>(
             profileBetween(path.front(), path.back(), c.project, c.order, result));
+        if (!c.withStorms.storms.empty())
+            storms::addStormGradeLines(*profile, c.withStorms, c.checks);
         const std::string what = k == 0 ? "Trunk" : fmt::format("Branch {}", k);
         s.blocks.emplace_back(Figure{
             fmt::format("profile-{}", k + 1),
@@ -394,7 +427,7 @@ Section profiles(const Context &c)
     return s;
 }
 
-Section checks(const Context &c)
+Section findings(const Context &c)
 {
     Section s{"checks", "Checks", false, {}};
     const Reached reached{[&](std::size_t i) { return c.progress.reached(Stage::sizing, i); },
@@ -406,8 +439,15 @@ Section checks(const Context &c)
                           [&](std::size_t i) {
                               return c.progress.complete(Stage::excavation) && i != c.order.outfall;
                           }};
-    const std::vector<Finding> found =
+    std::vector<Finding> found =
         designFindings(c.project, c.order, c.attempt.result.records, reached);
+    for (const storms::StormRun &run : c.checks) {
+        if (run.attempt.refusedBy)
+            continue;
+        const std::string where = fmt::format("manhole, {}", c.withStorms.storms[run.storm].name);
+        for (auto k = c.order.parentFirst.rbegin(); k != c.order.parentFirst.rend(); ++k)
+            checkFreeboard(*k, run.attempt.result.records[*k], c.project.checks, where, found);
+    }
     if (c.progress.refused())
         s.blocks.emplace_back(
             Paragraph{"Only the results the analyses reached are checked.", true});
@@ -483,20 +523,23 @@ Section excavation(const Context &c)
 }  // namespace
 
 Document designReport(const Project &project, const NetworkOrder &order,
-                      const DesignAttempt &attempt, const std::string &source)
+                      const DesignAttempt &attempt, const std::string &source,
+                      const Project &withStorms, const std::vector<storms::StormRun> &checks)
 {
     Context c{project,
               order,
               attempt,
               source,
-              Progress(attempt, order),
+              AnalysesReached(attempt, order),
+              withStorms,
+              checks,
               accumulatedRunoffAreas(project, order),
               drainageOrder(order)};
     Document d;
     d.title = project.title.empty() ? "Storm sewer design" : project.title;
     d.subject = "Storm sewer design report";
-    d.sections = {cover(c), criteria(c), sheet(c),  manholes(c),
-                  plan(c),  profiles(c), checks(c), excavation(c)};
+    d.sections = {cover(c), criteria(c), sheet(c),    manholes(c),
+                  plan(c),  profiles(c), findings(c), excavation(c)};
     return d;
 }
 

@@ -8,10 +8,15 @@
 #include "network_check.hpp"
 #include "project.hpp"
 #include "report_document.hpp"
+#include "storms/storms.hpp"
 
 namespace zev::cli::reporting {
 
+// `project` is the one designed: the design storm's when the project has storms. `withStorms` is
+// the project as read, whose check storms ran as `checks` on the network designed (none without
+// storms, or when the design was refused).
 Document designReport(const Project &project, const NetworkOrder &order,
-                      const DesignAttempt &attempt, const std::string &source);
+                      const DesignAttempt &attempt, const std::string &source,
+                      const Project &withStorms, const std::vector<storms::StormRun> &checks);
 
 }  // namespace zev::cli::reporting

@@ -25,7 +25,7 @@ constexpr double bodySize = 9.5;   // pt
 constexpr double tableSize = 8.5;  // pt, the largest the tables are set at
 constexpr double smallestTableSize = 5.5;
 constexpr double captionSize = 10.5;  // pt, a table's caption
-constexpr double cellPadding = 3.5;  // pt, each side
+constexpr double cellPadding = 3.5;   // pt, each side
 
 struct Rgb {
     double r, g, b;

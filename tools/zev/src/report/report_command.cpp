@@ -6,6 +6,7 @@
 #include "html_report.hpp"
 #include "output_file.hpp"
 #include "pdf_report.hpp"
+#include "storms/storms.hpp"
 
 namespace zev::cli::reporting {
 
@@ -18,8 +19,15 @@ DesignAttempt writeReport(const Project &project, const NetworkOrder &order,
         html.emplace(OutputFile::create(files.html, "--html"));
     if (!files.pdf.empty())
         pdf.emplace(OutputFile::create(files.pdf, "--pdf"));
-    DesignAttempt attempt = attemptDesign(project, order, progress);
-    const Document document = designReport(project, order, attempt, source);
+    std::optional<Project> stormProject;
+    const Project &designed = project.storms.empty()
+                                  ? project
+                                  : stormProject.emplace(storms::designStormProject(project));
+    DesignAttempt attempt = attemptDesign(designed, order, progress);
+    std::vector<storms::StormRun> checks;
+    if (!attempt.refusedBy)
+        checks = storms::runCheckStorms(project, order, attempt.result);
+    const Document document = designReport(designed, order, attempt, source, project, checks);
     if (html) {
         html->write(htmlReport(document));
         html->commit();

@@ -132,6 +132,13 @@ def check_html(text, sewers, refused):
     return p, profiles
 
 
+def check_storms(parsed, storms):
+    """Each check storm (every storm after the design storm) has its water level per manhole."""
+    manholes = [rows for section, rows in parsed.tables if section == "manholes"][0]
+    for storm in storms[1:]:
+        assert f"HGL {storm['name']}" in manholes[0], f"no water level of the check storm {storm['name']}"
+
+
 def chromium_args(profile_dir):
     args = ["chromium", "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
@@ -215,6 +222,7 @@ def main():
             title = design.stdout.splitlines()[0]
         text = html_file.read_text()
         parsed, profiles = check_html(text, sewers, refused)
+        check_storms(parsed, json.loads(pathlib.Path(project).read_text()).get("storms", []))
         check_in_chromium(html_file, work, parsed, profiles)
         check_pdf(pdf, work, sewers, title, refused)
     print(f"{project}: HTML and PDF report checked in Chromium and poppler")
