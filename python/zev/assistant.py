@@ -27,9 +27,9 @@ Units: feet for elevations, drops and covers, inches for sizes, ft/ft for slopes
 excavation.
 """
 
+import copy
 import ctypes
 import dataclasses
-import json
 import math
 import os
 import textwrap
@@ -615,7 +615,7 @@ class Suggestions:
         elements. Elements that came from a CSV file are written into the project itself."""
         changes = self.changes
         if self._source is None:
-            project = self._project
+            project = copy.deepcopy(self._project)
         else:
             project = _project.read_json(self._source)
             if not isinstance(project.get("elements"), list):
@@ -640,7 +640,9 @@ class Suggestions:
         return entry
 
     def write_project(self, path):
-        """Writes revised_project() to `path`; refuses to write over the project file."""
+        """Writes revised_project() to `path`; refuses to write over the project file. When the
+        design does not complete, the project holds the changes found before the assistant
+        stopped."""
         if self._source is not None and os.path.exists(path) and os.path.samefile(
                 path, self._source):
             raise InputError(f"{shown(os.fspath(path))} is the project file itself; write the"
