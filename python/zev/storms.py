@@ -29,6 +29,7 @@ from . import formulas as _formulas
 from .errors import ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
 from .records import ManholeSewer, SystemParam
+from .results_table import INCHES_PER_FOOT
 
 __all__ = ["Storm", "StormResult", "INTENSITY_FIELDS", "SOIL_FIELDS"]
 
@@ -287,7 +288,7 @@ def freeboard_ft(element):
 
 def surcharges(element):
     """Whether the water stands above the crown at either end of the element's sewer."""
-    crown = element.rise / 12.0
+    crown = element.rise / INCHES_PER_FOOT
     lower_invert = element.up_invert - element.length * element.slope
     return element.up_hgl > element.up_invert + crown or element.down_hgl > lower_invert + crown
 
