@@ -325,6 +325,8 @@ class Network:
             self._children[entry.parent].remove(element_id)
             self._children.setdefault(parent, []).append(element_id)
             entry.parent = parent
+        if element_id in self._soil and fields.get("caFactor1") is not None:
+            raise _storms.soil_with_coefficient(f"element {element_id}")
         entry.record = record_from_mapping(ManholeSewer, fields, f"element {element_id}",
                                            base=entry.record, allowed=_ELEMENT_INPUTS)
         self._stale = True
@@ -519,12 +521,9 @@ class Network:
 
     def _take_soil(self, fields, label):
         """Takes an element's soil group and imperviousness out of its fields."""
-        soil = _storms.soil_of(fields, label)
-        if soil is None:
-            return None
-        if fields.get("caFactor1") is not None:
-            _storms.check_element_soil(fields, label, True)
-        del fields["soilGroup"], fields["imperviousness"]
+        soil = _storms.check_element_soil(fields, label, with_storms=True)
+        if soil is not None:
+            del fields["soilGroup"], fields["imperviousness"]
         return soil
 
     def _design_storm_view(self):

@@ -29,6 +29,7 @@ from . import formulas as _formulas
 from .errors import ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
 from .records import ManholeSewer, SystemParam
+from .results_table import INCHES_PER_FOOT
 
 __all__ = ["Storm", "StormResult", "INTENSITY_FIELDS", "SOIL_FIELDS"]
 
@@ -226,16 +227,23 @@ def check_project_storms(project, where):
 
 
 def check_element_soil(element, label, with_storms):
-    """Refuses an element's soil as the zev command does: both fields or neither, a soil group
-    A to D, a percentage from 0 to 100, not beside caFactor1, and only with storms."""
+    """The soil (group, impervious percent) of an element's fields, None when it gives none;
+    refused as the zev command refuses it: both fields or neither, a soil group A to D, a
+    percentage from 0 to 100, not beside caFactor1, and only with storms."""
     soil = soil_of(element, label)
     if soil is None:
-        return
+        return None
     if element.get("caFactor1") is not None:
-        raise InputError(f'{label}: both "caFactor1" and "soilGroup" with "imperviousness":'
-                         " give the runoff coefficient or the soil it follows from, not both")
+        raise soil_with_coefficient(label)
     if not with_storms:
         raise soil_without_storms(label)
+    return soil
+
+
+def soil_with_coefficient(label):
+    """The refusal of an element that gives both its runoff coefficient and its soil."""
+    return InputError(f'{label}: both "caFactor1" and "soilGroup" with "imperviousness": give'
+                      " the runoff coefficient or the soil it follows from, not both")
 
 
 def soil_without_storms(label):
@@ -280,7 +288,7 @@ def freeboard_ft(element):
 
 def surcharges(element):
     """Whether the water stands above the crown at either end of the element's sewer."""
-    crown = element.rise / 12.0
+    crown = element.rise / INCHES_PER_FOOT
     lower_invert = element.up_invert - element.length * element.slope
     return element.up_hgl > element.up_invert + crown or element.down_hgl > lower_invert + crown
 
