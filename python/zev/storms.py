@@ -379,7 +379,7 @@ _CELL = 9  # characters of a number's column
 def storm_heading(storm, design):
     """"10-year (10-year return period), design storm"."""
     role = "design storm" if design else "check storm"
-    return f"{storm.name} ({storm.return_period}-year return period), {role}"
+    return f"{shown(storm.name)} ({storm.return_period}-year return period), {role}"
 
 
 def storms_text(net, checks):
@@ -403,7 +403,7 @@ def _runoff_coefficient_table(net, tags, width):
     lines = ["", "Runoff coefficients of the elements given by soil group and imperviousness"
                  " (caFactor1, with the return-period correction it holds):",
              f"{'element':>{width}}{'soil':>6}{'imperv %':>10}"
-             + "".join(f"{storm.name:>18}" for storm in net.storms)]
+             + "".join(f"{shown(storm.name):>18}" for storm in net.storms)]
     for element_id, (group, percent) in soils.items():
         row = f"{tags[element_id]:>{width}}{group:>6}{percent:>10.1f}"
         for storm in net.storms:
