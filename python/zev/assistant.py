@@ -43,7 +43,8 @@ from .errors import ZevError, meaning
 from .input_error import InputError, shown
 from .records import ELEMENT_INPUT_FIELDS, ManholeSewer, record_to_dict
 from .results_table import (
-    CUBIC_FEET_PER_CUBIC_YARD, PRESENCE_THRESHOLD, SQUARE_INCHES_PER_SQUARE_FOOT, BOX,
+    BOX, CUBIC_FEET_PER_CUBIC_YARD, INCHES_PER_FOOT, PRESENCE_THRESHOLD,
+    SQUARE_INCHES_PER_SQUARE_FOOT,
 )
 
 __all__ = ["Suggestions", "Suggestion", "DesignChange", "ChangeEffect", "suggest"]
@@ -62,7 +63,6 @@ LARGE_SIZES_FROM_IN = 36.0
 WHOLE_NETWORK_TRIALS_PER_SEWER = 4  # changes that pass the probe but not the whole network
 DEFAULT_MIN_COVER_FT = 2.0    # the minimum cover when the project's "checks" give none
 TWICE_GRAVITY = 64.4          # ft/s^2: a velocity head is v * v / 64.4
-INCHES_PER_FOOT = 12.0
 
 DROP, SLOPE, SIZE = "drop", "slope", "size"
 

@@ -23,6 +23,10 @@ Results come back as zev.Element records (element(), results()): snake_case attr
 their units in their docstrings, the header's names by subscript. One lock, held through every
 call on the library's state, lets threads share a Network: their calls take turns.
 
+With storms (zev.storms), design() sizes for the design storm and check_storms() runs the
+others on the network as designed; suggest() is the design assistant (zev.assistant), which
+proposes the changes that get a refused design through without changing the inputs.
+
 Units are those of the records: inches for conduit sizes and depths, feet for lengths and
 elevations (see zev.records).
 """
@@ -503,8 +507,9 @@ class Network:
 
     @contextlib.contextmanager
     def _inputs_replaced(self, system, records):
-        """The parameter block and the element records replaced while the block runs (the
-        storms of a design study, the assistant's trials), the inputs restored after it."""
+        """The parameter block and the element records (by id) replaced while the block runs
+        (the design storm's view of the inputs, a check storm's frozen design), the inputs
+        restored after it."""
         saved_system = self._system
         saved = {element_id: entry.record for element_id, entry in self._inputs.items()}
         self._system = system

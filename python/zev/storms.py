@@ -29,6 +29,7 @@ from . import formulas as _formulas
 from .errors import ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
 from .records import ManholeSewer, SystemParam
+from .results_table import INCHES_PER_FOOT
 
 __all__ = ["Storm", "StormResult", "INTENSITY_FIELDS", "SOIL_FIELDS"]
 
@@ -287,7 +288,7 @@ def freeboard_ft(element):
 
 def surcharges(element):
     """Whether the water stands above the crown at either end of the element's sewer."""
-    crown = element.rise / 12.0
+    crown = element.rise / INCHES_PER_FOOT
     lower_invert = element.up_invert - element.length * element.slope
     return element.up_hgl > element.up_invert + crown or element.down_hgl > lower_invert + crown
 
@@ -378,7 +379,7 @@ _CELL = 9  # characters of a number's column
 def storm_heading(storm, design):
     """"10-year (10-year return period), design storm"."""
     role = "design storm" if design else "check storm"
-    return f"{storm.name} ({storm.return_period}-year return period), {role}"
+    return f"{shown(storm.name)} ({storm.return_period}-year return period), {role}"
 
 
 def storms_text(net, checks):
@@ -402,7 +403,7 @@ def _runoff_coefficient_table(net, tags, width):
     lines = ["", "Runoff coefficients of the elements given by soil group and imperviousness"
                  " (caFactor1, with the return-period correction it holds):",
              f"{'element':>{width}}{'soil':>6}{'imperv %':>10}"
-             + "".join(f"{storm.name:>18}" for storm in net.storms)]
+             + "".join(f"{shown(storm.name):>18}" for storm in net.storms)]
     for element_id, (group, percent) in soils.items():
         row = f"{tags[element_id]:>{width}}{group:>6}{percent:>10.1f}"
         for storm in net.storms:

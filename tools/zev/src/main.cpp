@@ -558,7 +558,12 @@ int main(int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        return app.exit(e) == 0 ? exitSuccess : exitUsage;
+        if (e.get_exit_code() == 0)
+            return app.exit(e);  // --help, --version
+        // The arguments it quotes are the user's, escaped like everything else the command echoes.
+        fmt::print(stderr, "zev: {}\nRun with --help for more information.\n",
+                   printable(e.what(), longestMessage));
+        return exitUsage;
     }
 
     try {
