@@ -285,8 +285,15 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
                       fontSize * 0.9);
         }
     }
+    // Labels only where each manhole has room for its name and its sewer's label: in a plan too
+    // dense for them, trying to place them would cost more than linear time for nothing legible.
+    constexpr double labelAreaPerManhole = 40.0;  // in squares of the font size
+    const double planArea =
+        (f.b.xHi - f.b.xLo) * (f.b.yHi - f.b.yLo) * f.unitsPerFoot * f.unitsPerFoot;
+    const bool labelled =
+        planArea / static_cast<double>(n) >= labelAreaPerManhole * fontSize * fontSize;
     // Every sewer's line is claimed before any label, so that labels keep off the lines.
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && labelled; ++i) {
         if (i == v.order.outfall)
             continue;
         const std::vector<PlanPoint> pts = sewerLine(v, i);
@@ -315,7 +322,7 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
         stroke(cr, i == v.order.outfall ? outfallColor : manholeColor, 1.2);
         occupied.add({x - radius, y - radius, x + radius, y + radius});
     }
-    for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t i = 0; i < n && labelled; ++i) {
         const double x = f.px(v.layout.at[i].x), y = f.py(v.layout.at[i].y);
         const ElementInput &e = v.project.elements[i];
         const std::string name = i == v.order.outfall && e.name.empty()
@@ -347,7 +354,7 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
     // Sewers without room for their label are listed under the plan, as many as fit.
     std::vector<std::string> unlabelled;
     std::size_t unlabelledCount = 0;
-    if (v.sized)
+    if (v.sized && labelled)
         for (std::size_t i = 0; i < n; ++i) {
             if (i == v.order.outfall)
                 continue;
@@ -364,6 +371,16 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
                     fmt::format("{} to {}: {}, {}", elementName(v.project.elements[i]),
                                 elementName(v.project.elements[v.order.parent[i]]), line1, line2));
         }
+    if (!labelled) {
+        setColor(cr, textColor);
+        text(cr,
+             fmt::format(
+                 "{} manholes: too many to label at this scale; the computation sheet and the "
+                 "manhole table list every one",
+                 n),
+             width - width * marginShare * 0.5, height - width * marginShare * 0.9, Align::right,
+             fontSize * 0.85);
+    }
     if (unlabelledCount > 0) {
         const double size = fontSize * 0.75;
         double widest = textWidth(cr, "Not labelled for want of room (00000; the first 6):", size);
