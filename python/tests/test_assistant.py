@@ -156,3 +156,23 @@ def test_kinds_and_their_order_are_the_commands():
     assert steeper == assistant.STEEPER_FIRST
     decimals = re.search(r"roundToDecimals\(s \*.*, (\d+)\);", text).group(1)
     assert int(decimals) == assistant.SLOPE_DECIMALS
+
+
+@needs_tool
+def test_a_project_with_storms_is_revised_for_its_design_storm(lib, tmp_path):
+    """The first layout with its intensity relation given as its one storm: the same session and
+    the same revised elements as the layout as shipped."""
+    plain = REFUSED[2]
+    project = json.loads(plain.read_text())
+    formula = {key: project["system"].pop(key) for key in zev.storms.INTENSITY_FIELDS
+               if key in project["system"]}
+    project["storms"] = [dict(formula, name="10-year", returnPeriod=10)]
+    path = tmp_path / "storms.json"
+    path.write_text(json.dumps(project))
+    session, tool_revised = tool_session(plain, tmp_path)
+    with zev.Network.from_project(path, library=lib) as net:
+        found = net.suggest()
+    assert without_time(str(found)) == without_time(session)
+    revised = found.revised_project()
+    assert revised["elements"] == tool_revised["elements"]
+    assert revised["storms"] == project["storms"] and revised["system"] == project["system"]

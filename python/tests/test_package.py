@@ -10,11 +10,13 @@ import typing
 import pytest
 
 import zev
+from test_storms import with_soil
 from conftest import SOURCE_ROOT, binding_environment
 from test_project import EXAMPLES, TOOL, differences, needs_tool
 from zev import fields, records
 
 SUBDIVISION = SOURCE_ROOT / "examples" / "subdivision.json"
+STORMS = SOURCE_ROOT / "tools" / "zev" / "tests" / "storms" / "subdivision-storms.json"
 
 
 @pytest.fixture(scope="module")
@@ -86,9 +88,18 @@ def with_elements_option(tmp_path):
     return path, ["--elements", SOURCE_ROOT / "examples" / "harbor-point-elements.csv"]
 
 
+def storms_with_soil(tmp_path):
+    """A design storm and two check storms, one catchment given by its soil."""
+    path = tmp_path / "storms.json"
+    path.write_text(json.dumps(with_soil(json.loads(STORMS.read_text()))))
+    return path
+
+
 @needs_tool
-@pytest.mark.parametrize("example", [*EXAMPLES, with_plan_data, with_elements_option],
-                         ids=[e.name for e in EXAMPLES] + ["with plan data", "--elements"])
+@pytest.mark.parametrize("example", [*EXAMPLES, with_plan_data, with_elements_option, STORMS,
+                                     storms_with_soil],
+                         ids=[e.name for e in EXAMPLES] + ["with plan data", "--elements",
+                                                           "storms", "storms with soil"])
 def test_python_m_zev_design_gives_what_the_command_gives(example, tmp_path):
     example = example(tmp_path) if callable(example) else example
     example, options = example if isinstance(example, tuple) else (example, [])

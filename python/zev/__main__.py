@@ -4,9 +4,10 @@
     python -m zev profile PROJECT [--elements CSV] [--from ID] [--csv FILE]
 
 design prints the results table that `zev design` prints and writes the same --json and --csv
-files (the CSV byte for byte); profile takes the path `zev profile` draws (from ID, else the
-longest path, down to the outfall) and prints its manholes with their distances and levels, or
-writes them as CSV. Both call the library through this package. Exit codes as the command's:
+files (the CSV byte for byte); for a project with storms, the check storms' tables follow the
+design's and --json holds their records under "checkStorms". profile takes the path `zev profile`
+draws (from ID, else the longest path, down to the outfall) and prints its manholes with their
+distances and levels, or writes them as CSV. Both call the library through this package. Exit codes as the command's:
 0 success; 1 the input cannot be used; 2 the library stopped with a result code; 3 an output
 file cannot be written; 64 a malformed command line.
 """
@@ -18,6 +19,7 @@ import sys
 from .errors import LibraryNotFoundError, ZevError
 from .input_error import InputError, shown
 from . import project as _project
+from . import storms as _storms
 from .network import Network
 from .profile import profile_points, write_profile_csv
 from .results_table import print_table
@@ -80,9 +82,18 @@ def design(args):
         outfall = next(e for e in results if e.parent is None)
         sewers = [(e, e.parent) for e in results if e.parent is not None]
         tags = {i: net.name(i) or str(i) for i in ids}
-        print_table(sys.stdout, net.title, outfall, net.system(), sewers, tags)
+        system = net.system()
+        # Each check storm runs on the network as designed; then the library holds the design.
+        checks = net.check_storms() if net.storms else {}
+        refused = next((result for result in checks.values() if result.error), None)
+        print_table(sys.stdout, net.title, outfall, system, sewers, tags)
+        sys.stdout.write(_storms.storms_text(net, checks))
+        if refused is not None:
+            raise refused.error
         try:
-            if args.json:
+            if args.json and checks:
+                _project.write_json(args.json, _storms.results_document(net, checks))
+            elif args.json:
                 net.write_results(args.json)
             if args.csv:
                 net.to_csv(args.csv)

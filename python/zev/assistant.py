@@ -27,9 +27,9 @@ Units: feet for elevations, drops and covers, inches for sizes, ft/ft for slopes
 excavation.
 """
 
+import copy
 import ctypes
 import dataclasses
-import json
 import math
 import os
 import textwrap
@@ -43,7 +43,8 @@ from .errors import ZevError, meaning
 from .input_error import InputError, shown
 from .records import ELEMENT_INPUT_FIELDS, ManholeSewer, record_to_dict
 from .results_table import (
-    CUBIC_FEET_PER_CUBIC_YARD, PRESENCE_THRESHOLD, SQUARE_INCHES_PER_SQUARE_FOOT, BOX,
+    BOX, CUBIC_FEET_PER_CUBIC_YARD, INCHES_PER_FOOT, PRESENCE_THRESHOLD,
+    SQUARE_INCHES_PER_SQUARE_FOOT,
 )
 
 __all__ = ["Suggestions", "Suggestion", "DesignChange", "ChangeEffect", "suggest"]
@@ -62,7 +63,6 @@ LARGE_SIZES_FROM_IN = 36.0
 WHOLE_NETWORK_TRIALS_PER_SEWER = 4  # changes that pass the probe but not the whole network
 DEFAULT_MIN_COVER_FT = 2.0    # the minimum cover when the project's "checks" give none
 TWICE_GRAVITY = 64.4          # ft/s^2: a velocity head is v * v / 64.4
-INCHES_PER_FOOT = 12.0
 
 DROP, SLOPE, SIZE = "drop", "slope", "size"
 
@@ -615,7 +615,7 @@ class Suggestions:
         elements. Elements that came from a CSV file are written into the project itself."""
         changes = self.changes
         if self._source is None:
-            project = self._project
+            project = copy.deepcopy(self._project)
         else:
             project = _project.read_json(self._source)
             if not isinstance(project.get("elements"), list):
@@ -640,7 +640,9 @@ class Suggestions:
         return entry
 
     def write_project(self, path):
-        """Writes revised_project() to `path`; refuses to write over the project file."""
+        """Writes revised_project() to `path`; refuses to write over the project file. When the
+        design does not complete, the project holds the changes found before the assistant
+        stopped."""
         if self._source is not None and os.path.exists(path) and os.path.samefile(
                 path, self._source):
             raise InputError(f"{shown(os.fspath(path))} is the project file itself; write the"

@@ -23,6 +23,10 @@ Results come back as zev.Element records (element(), results()): snake_case attr
 their units in their docstrings, the header's names by subscript. One lock, held through every
 call on the library's state, lets threads share a Network: their calls take turns.
 
+With storms (zev.storms), design() sizes for the design storm and check_storms() runs the
+others on the network as designed; suggest() is the design assistant (zev.assistant), which
+proposes the changes that get a refused design through without changing the inputs.
+
 Units are those of the records: inches for conduit sizes and depths, feet for lengths and
 elevations (see zev.records).
 """
@@ -325,6 +329,8 @@ class Network:
             self._children[entry.parent].remove(element_id)
             self._children.setdefault(parent, []).append(element_id)
             entry.parent = parent
+        if element_id in self._soil and fields.get("caFactor1") is not None:
+            raise _storms.soil_with_coefficient(f"element {element_id}")
         entry.record = record_from_mapping(ManholeSewer, fields, f"element {element_id}",
                                            base=entry.record, allowed=_ELEMENT_INPUTS)
         self._stale = True
@@ -501,8 +507,9 @@ class Network:
 
     @contextlib.contextmanager
     def _inputs_replaced(self, system, records):
-        """The parameter block and the element records replaced while the block runs (the
-        storms of a design study, the assistant's trials), the inputs restored after it."""
+        """The parameter block and the element records (by id) replaced while the block runs
+        (the design storm's view of the inputs, a check storm's frozen design), the inputs
+        restored after it."""
         saved_system = self._system
         saved = {element_id: entry.record for element_id, entry in self._inputs.items()}
         self._system = system
@@ -519,12 +526,9 @@ class Network:
 
     def _take_soil(self, fields, label):
         """Takes an element's soil group and imperviousness out of its fields."""
-        soil = _storms.soil_of(fields, label)
-        if soil is None:
-            return None
-        if fields.get("caFactor1") is not None:
-            _storms.check_element_soil(fields, label, True)
-        del fields["soilGroup"], fields["imperviousness"]
+        soil = _storms.check_element_soil(fields, label, with_storms=True)
+        if soil is not None:
+            del fields["soilGroup"], fields["imperviousness"]
         return soil
 
     def _design_storm_view(self):

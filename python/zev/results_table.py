@@ -14,6 +14,7 @@ from .records import UNIT_SUFFIXES, snake_case
 
 __all__ = ["CSV_COLUMNS", "write_csv", "print_table", "results_frame", "number_text"]
 
+INCHES_PER_FOOT = 12.0
 SQUARE_INCHES_PER_SQUARE_FOOT = 144.0
 CUBIC_FEET_PER_CUBIC_YARD = 27.0
 BOX = 1  # the section code of a box; any other is a circle

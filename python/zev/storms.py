@@ -29,6 +29,7 @@ from . import formulas as _formulas
 from .errors import ZevError
 from .input_error import InputError, InputTypeError, excerpt, shown
 from .records import ManholeSewer, SystemParam
+from .results_table import INCHES_PER_FOOT
 
 __all__ = ["Storm", "StormResult", "INTENSITY_FIELDS", "SOIL_FIELDS"]
 
@@ -226,16 +227,23 @@ def check_project_storms(project, where):
 
 
 def check_element_soil(element, label, with_storms):
-    """Refuses an element's soil as the zev command does: both fields or neither, a soil group
-    A to D, a percentage from 0 to 100, not beside caFactor1, and only with storms."""
+    """The soil (group, impervious percent) of an element's fields, None when it gives none;
+    refused as the zev command refuses it: both fields or neither, a soil group A to D, a
+    percentage from 0 to 100, not beside caFactor1, and only with storms."""
     soil = soil_of(element, label)
     if soil is None:
-        return
+        return None
     if element.get("caFactor1") is not None:
-        raise InputError(f'{label}: both "caFactor1" and "soilGroup" with "imperviousness":'
-                         " give the runoff coefficient or the soil it follows from, not both")
+        raise soil_with_coefficient(label)
     if not with_storms:
         raise soil_without_storms(label)
+    return soil
+
+
+def soil_with_coefficient(label):
+    """The refusal of an element that gives both its runoff coefficient and its soil."""
+    return InputError(f'{label}: both "caFactor1" and "soilGroup" with "imperviousness": give'
+                      " the runoff coefficient or the soil it follows from, not both")
 
 
 def soil_without_storms(label):
@@ -280,7 +288,7 @@ def freeboard_ft(element):
 
 def surcharges(element):
     """Whether the water stands above the crown at either end of the element's sewer."""
-    crown = element.rise / 12.0
+    crown = element.rise / INCHES_PER_FOOT
     lower_invert = element.up_invert - element.length * element.slope
     return element.up_hgl > element.up_invert + crown or element.down_hgl > lower_invert + crown
 
@@ -290,7 +298,7 @@ def floods(element):
     return element.up_hgl >= element.ground_elev
 
 
-@dataclasses.dataclass
+@dataclasses.dataclass(repr=False)
 class StormResult:
     """One check storm's run on the network as designed.
 
@@ -333,6 +341,12 @@ class StormResult:
         """Ids of the elements whose manhole holds water up to the rim or above it."""
         return [e.id for e in self._sewers() if floods(e)]
 
+    def __repr__(self):
+        outcome = (f"refused: {self.error}" if self.error else
+                   f"{len(self.flooded)} manholes flooded, {len(self.surcharged)} sewers"
+                   " surcharged")
+        return f"<zev.StormResult {self.name} ({self.return_period}-year): {outcome}>"
+
     def to_document(self):
         """The run as the zev command's --json writes it in "checkStorms"."""
         elements = []
@@ -355,3 +369,88 @@ def frozen_at_design(record, designed):
     frozen.upInvert = designed.up_invert
     frozen.invertGiven = 1
     return frozen
+
+
+# ---- the command's text and --json of the storms --------------------------------------------
+
+_CELL = 9  # characters of a number's column
+
+
+def storm_heading(storm, design):
+    """"10-year (10-year return period), design storm"."""
+    role = "design storm" if design else "check storm"
+    return f"{shown(storm.name)} ({storm.return_period}-year return period), {role}"
+
+
+def storms_text(net, checks):
+    """What `zev design` prints after the design table of a project with storms: the design
+    storm, the runoff coefficient each storm gave the elements given by their soil, and each
+    check storm's flows, grades (ft), freeboard (ft), surcharged sewers and flooded manholes."""
+    if not net.storms:
+        return ""
+    tags = {i: net.name(i) or str(i) for i in net.ids}
+    width = max([4] + [len(tag) for tag in tags.values()]) + 2
+    parts = [f"\nDesign storm: {storm_heading(net.storms[0], True)}\n",
+             _runoff_coefficient_table(net, tags, width)]
+    parts += [_check_storm_table(result, tags, width) for result in checks.values()]
+    return "".join(parts)
+
+
+def _runoff_coefficient_table(net, tags, width):
+    soils = {i: soil for i in net.ids if (soil := net._soil.get(i)) is not None}
+    if not soils:
+        return ""
+    lines = ["", "Runoff coefficients of the elements given by soil group and imperviousness"
+                 " (caFactor1, with the return-period correction it holds):",
+             f"{'element':>{width}}{'soil':>6}{'imperv %':>10}"
+             + "".join(f"{shown(storm.name):>18}" for storm in net.storms)]
+    for element_id, (group, percent) in soils.items():
+        row = f"{tags[element_id]:>{width}}{group:>6}{percent:>10.1f}"
+        for storm in net.storms:
+            given = dict(soil_group=group, return_period=storm.return_period,
+                         impervious_percent=percent, library=net.library)
+            cell = (f"{_formulas.runoff_coeff(**given):.3f}"
+                    f" ({_formulas.runoff_coeff_corr(**given):+.3f})")
+            row += f"{cell:>18}"
+        lines.append(row)
+    return "\n".join(lines) + "\n"
+
+
+def _check_storm_table(result, tags, width):
+    lines = ["", f"Check storm {storm_heading(result.storm, False)}: the network as designed,"
+                 f" tailwater {result.system.tailwater_elev:.2f} ft"]
+    if result.error is not None:
+        return "\n".join(lines + [str(result.error)]) + "\n"
+    heading = (f"{'from':>{width}}{'to':>{width}}"
+               + "".join(f"{name:>{_CELL}}" for name in
+                         ("flow", "HGL up", "HGL dn", "EGL up", "EGL dn", "rim"))
+               + f"{'freeboard':>{_CELL + 1}}{'surcharged':>{_CELL + 2}}")
+    units = (f"{'':>{2 * width}}{'cfs':>{_CELL}}" + f"{'ft':>{_CELL}}" * 5
+             + f"{'ft':>{_CELL + 1}}")
+    lines += [heading, units, "-" * len(heading)]
+    flooded = []
+    for e in result.elements:
+        parent = result.parents[e.id]
+        if parent is None:
+            continue
+        lines.append(f"{tags[e.id]:>{width}}{tags[parent]:>{width}}"
+                     + "".join(f"{v:>{_CELL}.2f}" for v in (e.design_flow, e.up_hgl, e.down_hgl,
+                                                              e.up_egl, e.down_egl, e.ground_elev))
+                     + f"{freeboard_ft(e):>{_CELL + 1}.2f}"
+                     + f"{'yes' if surcharges(e) else '':>{_CELL + 2}}")
+        if floods(e):
+            flooded.append(f"{tags[e.id]} (water at {e.up_hgl:.2f} ft, rim {e.ground_elev:.2f} ft)")
+    surcharged = [tags[i] for i in result.surcharged]
+    lines.append(f"Sewers that surcharge: {', '.join(surcharged) or 'none'}")
+    lines.append(f"Manholes whose water reaches the rim: {'; '.join(flooded) or 'none'}")
+    return "\n".join(lines) + "\n"
+
+
+def results_document(net, checks):
+    """The design's results document (Network.results_document()) with the check storms, as the
+    command's --json writes a project with storms."""
+    document = net.results_document()
+    if net.storms:
+        document["designStorm"] = net.storms[0].name
+        document["checkStorms"] = [result.to_document() for result in checks.values()]
+    return document

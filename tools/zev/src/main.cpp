@@ -20,6 +20,7 @@
 #include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -134,13 +135,25 @@ void warnOfSlowRouting(const Inputs &in, const Checked &c)
                          c.project.elements[widest].label(), inflows, steps));
 }
 
+// `step` of the run on project `file`, with running out of memory said in words that name both.
+template <class Step> auto namingMemory(const fs::path &file, std::string_view what, Step step)
+{
+    try {
+        return step();
+    } catch (const std::bad_alloc &) {
+        throw InputError(fmt::format("{}: out of memory {}", printable(file.string()), what));
+    }
+}
+
 Checked loadChecked(const Inputs &in)
 {
     Checked c;
     c.file = in.project.empty() ? defaultProject() : fs::path(in.project);
     c.project = loadProject(
         c.file, in.elementsCsv.empty() ? std::nullopt : std::optional<fs::path>(in.elementsCsv));
-    c.order = checkNetwork(c.project.elements, printable(c.file.string()));
+    c.order = namingMemory(c.file, "while checking its network", [&] {
+        return checkNetwork(c.project.elements, printable(c.file.string()));
+    });
     warnOfSlowRouting(in, c);
     return c;
 }
@@ -148,7 +161,9 @@ Checked loadChecked(const Inputs &in)
 DesignResult design(const Inputs &in, const Checked &c, const Project &project)
 {
     Progress progress(!in.quiet);
-    return runDesign(project, c.order, printable(c.file.string()), &progress);
+    return namingMemory(
+        c.file, fmt::format("while designing its {} elements", project.elements.size()),
+        [&] { return runDesign(project, c.order, printable(c.file.string()), &progress); });
 }
 
 // The project as sized for its design storm; without storms, the project as read (a copy would
@@ -171,24 +186,30 @@ void addInputOptions(CLI::App &command, Inputs &in)
 }
 
 // Runs every job at once, each on its own thread, and raises the first failure once all are done.
+// A job that gets no thread (a memory limit) runs on this one.
 void runTogether(const std::vector<std::function<void()>> &jobs)
 {
     std::vector<std::exception_ptr> failures(jobs.size());
+    const auto run = [&](std::size_t i) {
+        try {
+            jobs[i]();
+        } catch (...) {
+            failures[i] = std::current_exception();
+        }
+    };
     std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < jobs.size(); ++i)
-        threads.emplace_back([&, i] {
-            try {
-                jobs[i]();
-            } catch (...) {
-                failures[i] = std::current_exception();
-            }
-        });
-    try {
-        if (!jobs.empty())
-            jobs[0]();
-    } catch (...) {
-        failures[0] = std::current_exception();
+    std::vector<std::size_t> here;
+    for (std::size_t i = 1; i < jobs.size(); ++i) {
+        try {
+            threads.emplace_back(run, i);
+        } catch (const std::system_error &) {
+            here.push_back(i);
+        }
     }
+    if (!jobs.empty())
+        run(0);
+    for (const std::size_t i : here)
+        run(i);
     for (std::thread &t : threads)
         t.join();
     for (const std::exception_ptr &f : failures)
@@ -525,7 +546,12 @@ int main(int argc, char **argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
-        return app.exit(e) == 0 ? exitSuccess : exitUsage;
+        if (e.get_exit_code() == 0)
+            return app.exit(e);  // --help, --version
+        // The arguments it quotes are the user's, escaped like everything else the command echoes.
+        fmt::print(stderr, "zev: {}\nRun with --help for more information.\n",
+                   printable(e.what(), longestMessage));
+        return exitUsage;
     }
 
     try {
@@ -557,7 +583,14 @@ int main(int argc, char **argv)
         fmt::print(stderr, "Run with --help for more information.\n");
         return exitUsage;
     } catch (const std::bad_alloc &) {
-        fmt::print(stderr, "zev: out of memory\n");
+        const Inputs &in = checkCommand->parsed()    ? checkIn
+                           : designCommand->parsed() ? designIn
+                           : reportCommand->parsed() ? reportIn
+                                                     : profileIn;
+        if (in.project.empty())
+            fmt::print(stderr, "zev: out of memory\n");
+        else
+            fmt::print(stderr, "zev: {}: out of memory\n", printable(in.project));
         return exitInput;
     } catch (const std::exception &e) {
         return report(exitInput, e);

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -16,12 +17,24 @@ constexpr auto quietStart = 3s;       // a stage shorter than this goes unmentio
 constexpr auto terminalRefresh = 1s;  // the terminal line is redrawn this often
 constexpr auto logInterval = 60s;     // elsewhere, a line this often
 
+// Progress is word on the side: a line that cannot be made or written is left out.
+void say(const std::string &line) noexcept
+{
+    std::fputs(line.c_str(), stderr);
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 Progress::Progress(bool enabled) : enabled_(enabled), terminal_(::isatty(STDERR_FILENO) == 1)
 {
-    if (enabled_)
+    if (!enabled_)
+        return;
+    try {
         watcher_ = std::thread([this] { watch(); });
+    } catch (const std::system_error &) {
+        enabled_ = false;  // no thread to spare (a memory limit): the design runs without word
+    }
 }
 
 Progress::~Progress()
@@ -37,13 +50,21 @@ Progress::~Progress()
     watcher_.join();
 }
 
-void Progress::endLine()
+void Progress::endLine() noexcept
+{
+    try {
+        endLineOrThrow();
+    } catch (...) {
+    }
+}
+
+void Progress::endLineOrThrow()
 {
     if (lineOpen_) {
         const auto seconds =
             std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - started_).count();
-        fmt::print(stderr, "\rzev: {}: done in {} s\n", stage_, seconds);
         lineOpen_ = false;
+        say(fmt::format("\rzev: {}: done in {} s\n", stage_, seconds));
     }
 }
 
@@ -69,6 +90,15 @@ void Progress::done()
 
 void Progress::watch()
 {
+    try {
+        watchUntilStopped();
+    } catch (...) {
+        // Out of memory for a line of progress: the design goes on without word.
+    }
+}
+
+void Progress::watchUntilStopped()
+{
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         wake_.wait_for(lock, terminalRefresh);
@@ -80,11 +110,10 @@ void Progress::watch()
             continue;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(running).count();
         if (terminal_) {
-            fmt::print(stderr, "\rzev: {}: {} s", stage_, seconds);
-            std::fflush(stderr);
+            say(fmt::format("\rzev: {}: {} s", stage_, seconds));
             lineOpen_ = true;
         } else if (lastShown_ == started_ || now - lastShown_ >= logInterval) {
-            fmt::print(stderr, "zev: {}: still running after {} s\n", stage_, seconds);
+            say(fmt::format("zev: {}: still running after {} s\n", stage_, seconds));
             lastShown_ = now;
         }
     }

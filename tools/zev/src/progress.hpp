@@ -28,7 +28,9 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
     void watch();
-    void endLine();
+    void watchUntilStopped();
+    void endLine() noexcept;
+    void endLineOrThrow();
 
     bool enabled_;
     bool terminal_;

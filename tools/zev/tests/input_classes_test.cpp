@@ -343,6 +343,9 @@ TEST(ConventionsTest, VersionHelpCheckAndStandardOutput)
     const auto usage = runZev({"design", "--jsno", "x"}, dir.path());
     EXPECT_EQ(usage.exitCode, 64);
     EXPECT_EQ(usage.out, "") << "usage errors go to standard error";
+    const auto escaped = runZev({"design", "--\x1b]52;c;aGk=\x07"}, dir.path());
+    EXPECT_EQ(escaped.exitCode, 64);
+    EXPECT_THAT(escaped.err, HasSubstr("--\\x1b]52;c;aGk=\\x07"));
     EXPECT_EQ(runZev({"check", "p.json"}, dir.path()).exitCode, 0);
     EXPECT_EQ(runZev({"check", "bad.json"}, dir.path()).exitCode, 1);
     const auto json = runZev({"design", "p.json", "--json", "-"}, dir.path());

@@ -153,7 +153,7 @@ TEST(SchematicLayout, DeepChainWithoutRecursionInLinearTime)
     EXPECT_EQ(paths.size(), static_cast<std::size_t>(chain) + 1);
     EXPECT_EQ(paths.front().elements.size(), static_cast<std::size_t>(chain) + 1);
     EXPECT_DOUBLE_EQ(layout.at[p.elements.size() - 2].x, 100.0 * chain);
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LT(seconds, 20.0) << "quadratic work would take minutes here, even under a sanitizer";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "assistant/refusal_reasons.hpp"
 #include "assistant/revised_project.hpp"
 #include "errors.hpp"
+#include "output_file.hpp"
 #include "results_table.hpp"
 
 namespace zev::cli::assistant {
@@ -60,12 +61,13 @@ std::string effectText(const ChangeEffect &e)
     return text;
 }
 
+// Whole or not at all, as every output of the command (output_file.hpp).
 void writeJson(const std::filesystem::path &file, const nlohmann::ordered_json &json)
 {
-    std::ofstream out(file, std::ios::binary);
-    out << json.dump(2) << '\n';
-    if (!out.flush())
-        throw OutputError(fmt::format("{}: cannot be written", file.string()));
+    OutputFile out = OutputFile::create(file.string(), "--apply");
+    out.write(json.dump(2));
+    out.write("\n");
+    out.commit();
 }
 
 }  // namespace

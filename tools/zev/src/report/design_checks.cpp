@@ -51,8 +51,8 @@ std::vector<Finding> designFindings(const Project &project, const NetworkOrder &
         if (i == order.outfall)
             continue;
         if (reached.trenched(i))
-            for (const auto &[where, cover] :
-                 {std::pair{"upper end", r.upCover}, std::pair{"lower end", r.downCover}})
+            for (const auto &[where, cover] : {std::pair{"upper end", double{r.upCover}},
+                                               std::pair{"lower end", double{r.downCover}}})
                 if (cover < limit.minCover)
                     found.push_back(
                         {i, "cover below the minimum", where, feet(cover), feet(limit.minCover)});

@@ -206,19 +206,21 @@ Section criteria(const Context &c)
                 "table, in/hr at 5, 10, 20, 30, 40, 60, 120 min: {:g}, {:g}, {:g}, {:g}, {:g}, "
                 "{:g}, {:g}; straight lines between the points, from 0 at 0 min to the 5 min "
                 "value, the 120 min value beyond",
-                p.idfTable[0], p.idfTable[1], p.idfTable[2], p.idfTable[3], p.idfTable[4],
-                p.idfTable[5], p.idfTable[6]));
+                double{p.idfTable[0]}, double{p.idfTable[1]}, double{p.idfTable[2]},
+                double{p.idfTable[3]}, double{p.idfTable[4]}, double{p.idfTable[5]},
+                double{p.idfTable[6]}));
     else
         f.rows.emplace_back("Rainfall intensity",
                             fmt::format("i = {:g} × {:g} / (t + {:g})^{:g}, i in in/hr, t in min",
-                                        p.idfCoeff1, p.idfCoeff2, p.idfTimeOffset, p.idfExponent));
+                                        double{p.idfCoeff1}, double{p.idfCoeff2},
+                                        double{p.idfTimeOffset}, double{p.idfExponent}));
     f.rows.emplace_back(
         "Time of concentration",
         fmt::format(
             "overland time plus gutter travel time; overland length at most {:g} ft for an "
             "urban catchment (runoff coefficient {:g} or more), {:g} ft for a rural one; {}; "
             "at least 5 min urban, 10 min rural",
-            p.maxOverlandUrban, p.urbanCoeffLimit, p.maxOverlandRural,
+            double{p.maxOverlandUrban}, double{p.urbanCoeffLimit}, double{p.maxOverlandRural},
             p.useRegionalTc == 1 ? "urban times capped at (length / 180 + 10) min"
                                  : "no regional cap"));
     f.rows.emplace_back(
@@ -229,15 +231,16 @@ Section criteria(const Context &c)
         "Sizes",
         fmt::format("at least {:g} in; standard sizes in 3 in steps below 36 in, 6 in steps "
                     "from 36 in",
-                    p.minPipeSize));
+                    double{p.minPipeSize}));
     f.rows.emplace_back("Flat sewers", fmt::format("sized for a full-section velocity of {:g} ft/s",
-                                                   p.pressureVelocity));
-    f.rows.emplace_back("Tailwater", fmt::format("{:.2f} ft at the outfall", p.tailwaterElev));
+                                                   double{p.pressureVelocity}));
+    f.rows.emplace_back("Tailwater",
+                        fmt::format("{:.2f} ft at the outfall", double{p.tailwaterElev}));
     f.rows.emplace_back(
         "Trench", fmt::format("bottom at least {:g} ft wide (outside width + 3 ft), sides {:g} "
                               "horizontal to 1 vertical from 1 ft above the conduit; wall 1 in per "
                               "ft of span + 1 in; bedding 4, 6 or 8 in",
-                              p.minTrenchWidth, p.trenchSideSlope));
+                              double{p.minTrenchWidth}, double{p.trenchSideSlope}));
     const CheckLimits &l = c.project.checks;
     const CheckLimits d{};
     f.rows.emplace_back("Minimum cover", fmt::format("{:.2f} ft{}", l.minCover,
@@ -308,7 +311,7 @@ std::vector<double> lowestInverts(const Context &c)
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (i == c.order.outfall)
             continue;
-        lowest[i] = std::min(lowest[i], records[i].upInvert);
+        lowest[i] = std::min(lowest[i], double{records[i].upInvert});
         const std::size_t p = c.order.parent[i];
         lowest[p] = std::min(lowest[p], downstreamInvert(records[i]));
     }
@@ -486,7 +489,7 @@ Section excavation(const Context &c)
     const auto &records = c.attempt.result.records;
     for (const std::size_t i : c.sewers) {
         const ManholeSewer &r = records[i];
-        BySize &b = sizes[{r.rise, r.shape == 1 ? r.span : 0.0}];
+        BySize &b = sizes[{double{r.rise}, r.shape == ZEV_SHAPE_BOX ? double{r.span} : 0.0}];
         ++b.sewers;
         b.length += r.length;
         b.volume += r.excavationVolume;

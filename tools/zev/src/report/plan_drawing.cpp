@@ -22,8 +22,11 @@ constexpr Color manholeColor{0.0, 0.0, 0.0};
 constexpr Color outfallColor{0.80, 0.15, 0.15};
 constexpr Color frameColor{0.35, 0.35, 0.35};
 
+constexpr std::size_t noOwner = static_cast<std::size_t>(-1);
+
 struct Box {
     double left, top, right, bottom;  // device units
+    std::size_t owner = noOwner;      // the sewer whose line this covers; a label may touch its own
     bool overlaps(const Box &b) const
     {
         return left < b.right && b.left < right && top < b.bottom && b.top < bottom;
@@ -35,13 +38,13 @@ struct Box {
 class Occupied {
 public:
     explicit Occupied(double cell) : cell_(cell) {}
-    bool free(const Box &b) const
+    bool free(const Box &b, std::size_t ownLine = noOwner) const
     {
         for (long gx = key(b.left); gx <= key(b.right); ++gx)
             for (long gy = key(b.top); gy <= key(b.bottom); ++gy)
                 if (const auto it = cells_.find(pack(gx, gy)); it != cells_.end())
                     for (const Box &o : it->second)
-                        if (o.overlaps(b))
+                        if (o.overlaps(b) && (o.owner == noOwner || o.owner != ownLine))
                             return false;
         return true;
     }
@@ -94,8 +97,9 @@ struct PlanFrame {
     double py(double y) const { return top + (b.yHi - y) * unitsPerFoot; }
 };
 
-constexpr double marginShare = 0.06;  // of the drawing's width, round the plan
-constexpr double titleShare = 0.07;   // of the height, for the heading line
+constexpr std::size_t mostListed = 6;  // unlabelled sewers listed under the plan
+constexpr double marginShare = 0.06;   // of the drawing's width, round the plan
+constexpr double titleShare = 0.07;    // of the height, for the heading line
 
 PlanFrame frameFor(const Bounds &b, double width, double height)
 {
@@ -117,6 +121,14 @@ std::vector<PlanPoint> sewerLine(const PlanView &v, std::size_t i)
     return pts;
 }
 
+// Device units: thicker for larger sizes, so that the trunk reads as one.
+double sewerLineWidth(const PlanView &v, std::size_t i)
+{
+    constexpr double widthPerInch = 1.6 / 24.0;
+    const double rise = v.sized ? v.records[i].rise : 0.0;
+    return std::clamp(rise * widthPerInch, 1.0, 4.0);
+}
+
 void arrowHead(cairo_t *cr, double x, double y, double angle, double size)
 {
     cairo_save(cr);
@@ -132,9 +144,9 @@ void arrowHead(cairo_t *cr, double x, double y, double angle, double size)
 
 // A label along the longest piece of the sewer, above or below it, upright; false when no place
 // free of other labels was found.
-bool labelSewer(cairo_t *cr, const PlanFrame &f, const std::vector<PlanPoint> &pts,
-                const std::string &line1, const std::string &line2, double fontSize,
-                Occupied &occupied)
+bool labelSewer(cairo_t *cr, const PlanFrame &f, std::size_t sewer,
+                const std::vector<PlanPoint> &pts, const std::string &line1,
+                const std::string &line2, double fontSize, Occupied &occupied)
 {
     std::size_t longest = 0;
     double longestLength = -1;
@@ -158,30 +170,44 @@ bool labelSewer(cairo_t *cr, const PlanFrame &f, const std::vector<PlanPoint> &p
     constexpr double overhang = 2.2;
     if (textW > longestLength * overhang)
         return false;
-    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
     const double nx = -std::sin(angle), ny = std::cos(angle);  // normal, pointing below the text
+    const double ux = std::cos(angle), uy = std::sin(angle);   // along the text
     const double height = fontSize * 2.4;
-    for (const double off : {-(height / 2 + fontSize * 0.4), height / 2 + fontSize * 0.4,
-                             -(height / 2 + fontSize * 1.6), height / 2 + fontSize * 1.6}) {
-        // The label's centre, off the line by half its height and a little.
-        const double cx = mx + nx * off, cy = my + ny * off;
-        const double hw =
-            (std::fabs(std::cos(angle)) * textW + std::fabs(std::sin(angle)) * height) / 2;
-        const double hh =
-            (std::fabs(std::sin(angle)) * textW + std::fabs(std::cos(angle)) * height) / 2;
-        const Box box{cx - hw, cy - hh, cx + hw, cy + hh};
-        if (!occupied.free(box))
-            continue;
-        occupied.add(box);
-        cairo_save(cr);
-        cairo_translate(cr, cx, cy);
-        cairo_rotate(cr, angle);
-        setColor(cr, textColor);
-        text(cr, line1, 0, -fontSize * 0.2, Align::center, fontSize);
-        text(cr, line2, 0, fontSize * 1.0, Align::center, fontSize);
-        cairo_restore(cr);
-        return true;
-    }
+    // The label as a few boxes along its length: a tilted label claims its own strip, not the
+    // whole square round it.
+    const auto pieces = [&](double cx, double cy) {
+        std::vector<Box> boxes;
+        const int count = std::max(1, static_cast<int>(std::ceil(textW / height)));
+        const double piece = textW / count;
+        for (int k = 0; k < count; ++k) {
+            const double along = -textW / 2 + piece * (k + 0.5);
+            const double px = cx + ux * along, py = cy + uy * along;
+            const double hw = (std::fabs(ux) * piece + std::fabs(uy) * height) / 2;
+            const double hh = (std::fabs(uy) * piece + std::fabs(ux) * height) / 2;
+            boxes.push_back({px - hw, py - hh, px + hw, py + hh});
+        }
+        return boxes;
+    };
+    for (const double t : {0.5, 0.3, 0.7})
+        for (const double off : {-(height / 2 + fontSize * 0.4), height / 2 + fontSize * 0.4,
+                                 -(height / 2 + fontSize * 1.6), height / 2 + fontSize * 1.6}) {
+            // The label's centre, off the line by half its height and a little.
+            const double cx = x0 + (x1 - x0) * t + nx * off, cy = y0 + (y1 - y0) * t + ny * off;
+            const std::vector<Box> boxes = pieces(cx, cy);
+            if (!std::all_of(boxes.begin(), boxes.end(),
+                             [&](const Box &b) { return occupied.free(b, sewer); }))
+                continue;
+            for (const Box &b : boxes)
+                occupied.add(b);
+            cairo_save(cr);
+            cairo_translate(cr, cx, cy);
+            cairo_rotate(cr, angle);
+            setColor(cr, textColor);
+            text(cr, line1, 0, -fontSize * 0.2, Align::center, fontSize);
+            text(cr, line2, 0, fontSize * 1.0, Align::center, fontSize);
+            cairo_restore(cr);
+            return true;
+        }
     return false;
 }
 
@@ -250,14 +276,33 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
         const std::vector<PlanPoint> pts = sewerLine(v, i);
         for (std::size_t k = 0; k < pts.size(); ++k)
             (k == 0 ? cairo_move_to : cairo_line_to)(cr, f.px(pts[k].x), f.py(pts[k].y));
-        const double rise = v.sized ? v.records[i].rise : 0.0;
-        stroke(cr, sewerColor, std::clamp(rise / 24.0 * 1.6, 1.0, 4.0));
+        stroke(cr, sewerColor, sewerLineWidth(v, i));
         const PlanPoint a = pts[pts.size() - 2], b = pts.back();
         const double ax = f.px(a.x), ay = f.py(a.y), bx = f.px(b.x), by = f.py(b.y);
         if (std::hypot(bx - ax, by - ay) > fontSize * 2) {
             setColor(cr, sewerColor);
             arrowHead(cr, (ax + bx) / 2, (ay + by) / 2, std::atan2(by - ay, bx - ax),
                       fontSize * 0.9);
+        }
+    }
+    // Every sewer's line is claimed before any label, so that labels keep off the lines.
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == v.order.outfall)
+            continue;
+        const std::vector<PlanPoint> pts = sewerLine(v, i);
+        const double pad = sewerLineWidth(v, i) / 2 + 1.0;
+        for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+            const double ax = f.px(pts[k].x), ay = f.py(pts[k].y);
+            const double bx = f.px(pts[k + 1].x), by = f.py(pts[k + 1].y);
+            const int steps =
+                std::max(1, static_cast<int>(std::hypot(bx - ax, by - ay) / fontSize));
+            for (int j = 0; j < steps; ++j) {
+                const double x0 = ax + (bx - ax) * j / steps, y0 = ay + (by - ay) * j / steps;
+                const double x1 = ax + (bx - ax) * (j + 1) / steps,
+                             y1 = ay + (by - ay) * (j + 1) / steps;
+                occupied.add({std::min(x0, x1) - pad, std::min(y0, y1) - pad,
+                              std::max(x0, x1) + pad, std::max(y0, y1) + pad, i});
+            }
         }
     }
     // Manholes, and their names where there is room.
@@ -277,20 +322,31 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
                                      ? fmt::format("Outfall {}", std::int32_t{e.record.id})
                                      : elementName(e);
         const double w = textWidth(cr, name, fontSize);
-        // Up right, up left, down right, down left of the manhole.
-        for (const auto &[dx, dy] :
-             {std::pair{1, -1}, std::pair{-1, -1}, std::pair{1, 1}, std::pair{-1, 1}}) {
-            const double left = dx > 0 ? x + radius * 1.2 : x - radius * 1.2 - w;
-            const double baseline = dy < 0 ? y - radius * 1.2 : y + radius * 1.2 + fontSize;
-            const Box box{left, baseline - fontSize, left + w, baseline + fontSize * 0.25};
-            if (!occupied.free(box))
-                continue;
-            occupied.add(box);
-            setColor(cr, i == v.order.outfall ? outfallColor : textColor);
-            text(cr, name, left, baseline, Align::left, fontSize, true);
-            break;
-        }
+        // Up right, up left, down right, down left of the manhole, then beside it and further
+        // out; where none is free, up right all the same: a manhole is never left unnamed.
+        const double rise = radius * 1.2 + 2.5;  // clear of the thickest line through it
+        std::vector<Box> candidates;
+        for (const double reach : {1.0, 2.2})
+            for (const auto &[dx, dy] : {std::pair{1, -1}, std::pair{-1, -1}, std::pair{1, 1},
+                                         std::pair{-1, 1}, std::pair{1, 0}, std::pair{-1, 0}}) {
+                const double gap = radius * 1.2 * reach + (dy == 0 ? rise : 0.0);
+                const double left = dx > 0 ? x + gap : x - gap - w;
+                const double baseline = dy < 0   ? y - rise * reach
+                                        : dy > 0 ? y + rise * reach + fontSize * 0.8
+                                                 : y + fontSize * 0.35;
+                candidates.push_back(
+                    {left, baseline - fontSize, left + w, baseline + fontSize * 0.25});
+            }
+        const auto chosen = std::find_if(candidates.begin(), candidates.end(),
+                                         [&](const Box &b) { return occupied.free(b); });
+        const Box box = chosen == candidates.end() ? candidates.front() : *chosen;
+        occupied.add(box);
+        setColor(cr, i == v.order.outfall ? outfallColor : textColor);
+        text(cr, name, box.left, box.bottom - fontSize * 0.25, Align::left, fontSize, true);
     }
+    // Sewers without room for their label are listed under the plan, as many as fit.
+    std::vector<std::string> unlabelled;
+    std::size_t unlabelledCount = 0;
     if (v.sized)
         for (std::size_t i = 0; i < n; ++i) {
             if (i == v.order.outfall)
@@ -299,10 +355,35 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
             const std::string line1 =
                 fmt::format("{} in @ {:.2f}%", conduitSize(r.shape, r.rise, r.span), r.slope * 100);
             const std::string line2 = fmt::format("{:.1f} cfs", double{r.designFlow});
+            bool placed = false;
             for (const double size : {fontSize * 0.85, fontSize * 0.7})
-                if (labelSewer(cr, f, sewerLine(v, i), line1, line2, size, occupied))
+                if ((placed = labelSewer(cr, f, i, sewerLine(v, i), line1, line2, size, occupied)))
                     break;
+            if (!placed && ++unlabelledCount <= mostListed)
+                unlabelled.push_back(
+                    fmt::format("{} to {}: {}, {}", elementName(v.project.elements[i]),
+                                elementName(v.project.elements[v.order.parent[i]]), line1, line2));
         }
+    if (unlabelledCount > 0) {
+        const double size = fontSize * 0.75;
+        double widest = textWidth(cr, "Not labelled for want of room (00000; the first 6):", size);
+        for (const std::string &line : unlabelled)
+            widest = std::max(widest, textWidth(cr, line, size));
+        const double left = width - width * marginShare * 0.5 - widest;  // bottom right
+        double baseline =
+            height - width * marginShare * 0.9 - size * 1.25 * (unlabelled.size() - 1);
+        setColor(cr, textColor);
+        text(cr,
+             unlabelledCount > unlabelled.size()
+                 ? fmt::format("Not labelled for want of room ({}; the first {}):", unlabelledCount,
+                               unlabelled.size())
+                 : std::string("Not labelled for want of room:"),
+             left, baseline - size * 1.25, Align::left, size, true);
+        for (const std::string &line : unlabelled) {
+            text(cr, line, left, baseline, Align::left, size);
+            baseline += size * 1.25;
+        }
+    }
 
     // Heading, and the plan's scale or the word that it has none.
     setColor(cr, textColor);

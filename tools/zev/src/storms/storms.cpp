@@ -96,8 +96,8 @@ void addStormGradeLines(Profile &profile, const Project &project,
         storm.lowerHgl = profile.endsAtOutfall ? run.project.system.tailwaterElev : lowest.upHgl;
         for (const ProfileSewer &s : profile.sewers) {
             const ManholeSewer &r = records[indexOfId.at(s.id)];
-            storm.downHgl.push_back(r.downHgl);
-            storm.upHgl.push_back(r.upHgl);
+            storm.downHgl.push_back(double{r.downHgl});  // by value: the record is packed
+            storm.upHgl.push_back(double{r.upHgl});
         }
         profile.checkStorms.push_back(std::move(storm));
     }
