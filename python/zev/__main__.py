@@ -53,8 +53,9 @@ def _arguments(argv):
     profile.add_argument("project", metavar="PROJECT", help="project file (JSON)")
     profile.add_argument("--elements", metavar="CSV",
                          help="elements from this CSV file instead of the project's")
-    profile.add_argument("--from", dest="start", metavar="ID", type=int,
-                         help="element id where the path starts (default: the longest path)")
+    profile.add_argument("--from", dest="start", metavar="NAME|ID",
+                         help="name or id of the element where the path starts (default: the"
+                              " longest path)")
     profile.add_argument("--csv", metavar="FILE", help="write the profile to this CSV file")
     return parser.parse_args(argv)
 
@@ -102,13 +103,27 @@ def design(args):
             raise _OutputError(f"{name}: cannot be written ({shown(error.strerror)})") from None
 
 
+def _element_named(net, text):
+    """The id of the element `--from` names: by its name, else by its id; the text as given when
+    neither fits, for profile_points to refuse."""
+    if text is None:
+        return None
+    for element_id in net.ids:
+        if net.name(element_id) == text:
+            return element_id
+    try:
+        return int(text)
+    except ValueError:
+        return text
+
+
 def profile(args):
     _outputs_differ(args)
     with _network(args) as net:
         net.design()
         if len(net) < 2:
             raise InputError("profile: the network has no sewer to draw")
-        points = profile_points(net, args.start)
+        points = profile_points(net, _element_named(net, args.start))
         if args.csv:
             try:
                 _project.replace_file(args.csv, lambda stream: write_profile_csv(stream, points))

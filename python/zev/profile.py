@@ -62,7 +62,7 @@ def profile_points(network, start=None):
     if start is None:
         start = max(network.ids, key=lambda i: stations.get(i, 0.0))  # the first of the longest
     elif start not in stations:
-        raise InputError(f"--from {excerpt(start)}: no element has this id")
+        raise InputError(f"--from {excerpt(start)}: no element has this id or name")
     elif network.parent(start) is None:
         raise InputError(f"--from {start}: that is the outfall; name an element upstream of it")
     path = []

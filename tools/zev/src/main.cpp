@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -329,22 +330,32 @@ void runDesignCommand(const Inputs &in, const DesignOutputs &outs)
 }
 
 struct ProfileOutputs {
-    std::optional<std::int32_t> from;
+    std::optional<std::string> from;  // an element's name or id
     std::string svg;
     std::string png;
     PlotSize size{1600, 900};
 };
 
-std::size_t elementIndex(const Project &project, const NetworkOrder &order, std::int32_t id)
+// The element `--from` names: by its name, else by its id.
+std::size_t elementIndex(const Project &project, const NetworkOrder &order, const std::string &from)
 {
-    for (std::size_t i = 0; i < project.elements.size(); ++i)
-        if (project.elements[i].record.id == id) {
-            if (i == order.outfall)
-                throw InputError(fmt::format(
-                    "--from {}: that is the outfall; name an element upstream of it", id));
-            return i;
-        }
-    throw InputError(fmt::format("--from {}: no element has this id", id));
+    std::optional<std::size_t> found;
+    for (std::size_t i = 0; i < project.elements.size() && !found; ++i)
+        if (project.elements[i].name == from)
+            found = i;
+    std::int32_t id = 0;
+    const auto [end, ec] = std::from_chars(from.data(), from.data() + from.size(), id);
+    if (!found && ec == std::errc{} && end == from.data() + from.size())
+        for (std::size_t i = 0; i < project.elements.size() && !found; ++i)
+            if (project.elements[i].record.id == id)
+                found = i;
+    const std::string shownFrom = printable(from, longestMessage);
+    if (!found)
+        throw InputError(fmt::format("--from {}: no element has this id or name", shownFrom));
+    if (*found == order.outfall)
+        throw InputError(fmt::format(
+            "--from {}: that is the outfall; name an element upstream of it", shownFrom));
+    return *found;
 }
 
 void runProfileCommand(const Inputs &in, const ProfileOutputs &outs)
@@ -496,8 +507,9 @@ int main(int argc, char **argv)
         "profile",
         "Design the network and draw the hydraulic profile of a path down to the outfall");
     addInputOptions(*profileCommand, profileIn);
-    profileCommand->add_option("--from", profileOut.from,
-                               "Element id where the path starts (default: the longest path)");
+    profileCommand->add_option(
+        "--from", profileOut.from,
+        "Name or id of the element where the path starts (default: the longest path)");
     profileCommand->add_option("--svg", profileOut.svg,
                                "Write the profile as SVG (- for standard output)");
     profileCommand->add_option("--png", profileOut.png,

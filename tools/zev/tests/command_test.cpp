@@ -139,11 +139,15 @@ TEST(CommandTest, TakesTheElementsFromACsvNamedOnTheCommandLine)
 TEST(CommandTest, WritesTheProfileAsSvgAndPngOfTheSizeAsked)
 {
     ScratchFolder dir;
+    // The longest path, a path from an id, and one from an element's name.
     const std::string subdivision = (examples / "subdivision.json").string();
-    for (const std::vector<std::string> &from :
-         {std::vector<std::string>{}, std::vector<std::string>{"--from", "12"}}) {
-        std::vector<std::string> args{"profile", subdivision, "--svg", "p.svg",    "--png",
-                                      "p.png",   "--width",   "1200",  "--height", "700"};
+    const std::string withNames = (examples / "cedar-hollow-plan.json").string();
+    for (const auto &[project, from] :
+         {std::pair{subdivision, std::vector<std::string>{}},
+          std::pair{subdivision, std::vector<std::string>{"--from", "12"}},
+          std::pair{withNames, std::vector<std::string>{"--from", "MH 2-3"}}}) {
+        std::vector<std::string> args{"profile", project,   "--svg", "p.svg",    "--png",
+                                      "p.png",   "--width", "1200",  "--height", "700"};
         args.insert(args.end(), from.begin(), from.end());
         const auto run = runZev(args, dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
