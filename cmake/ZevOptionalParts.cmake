@@ -1,6 +1,7 @@
 # The library and its test suite need a C++20 compiler, CMake and GoogleTest. Every other part
 # needs packages of its own and is built when they are found; a part left out is reported at
-# configure time, and zev_report_skipped() lists them all at the end of the configure run.
+# configure time, and zev_report_skipped() lists them all at the end of the configure run (and
+# stops it with an error where ZEV_REQUIRE_ALL_PARTS is on, as scripts/test.sh sets it).
 
 # zev_skip(PART REASON): reports PART as left out.
 function(zev_skip part reason)
@@ -32,6 +33,10 @@ function(zev_report_skipped)
   get_property(skipped GLOBAL PROPERTY ZEV_SKIPPED_PARTS)
   if(skipped)
     list(JOIN skipped "; " parts)
+    if(ZEV_REQUIRE_ALL_PARTS)
+      message(FATAL_ERROR "Not built, for want of their packages (scripts/install-deps.sh "
+                          "installs them), with ZEV_REQUIRE_ALL_PARTS on: ${parts}")
+    endif()
     message(STATUS "Not built, for want of their packages (scripts/install-deps.sh installs them): "
                    "${parts}")
   endif()

@@ -2,6 +2,9 @@
 # Builds and runs every test: a release build, then an AddressSanitizer and
 # UndefinedBehaviorSanitizer build that stops at the first report; the library and tests must also
 # build warning-free with Clang; last the Windows DLLs, cross-built, with their tests under Wine.
+#
+# Every configure run below has ZEV_REQUIRE_ALL_PARTS on: a part left out for want of a package
+# that install-deps.sh should have installed stops the run instead of passing with fewer tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,13 +12,13 @@ scripts/install-deps.sh
 
 for preset in release asan; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DZEV_REQUIRE_ALL_PARTS=ON >/dev/null
   cmake --build --preset "$preset"
   ctest --preset "$preset"
 done
 
 echo "== clang (warning-clean build)"
-cmake --preset clang >/dev/null
+cmake --preset clang -DZEV_REQUIRE_ALL_PARTS=ON >/dev/null
 cmake --build --preset clang
 
 # Windows: the 64-bit DLL and the 32-bit stdcall DLL, each with the whole suite run under Wine
@@ -23,7 +26,7 @@ cmake --build --preset clang
 # build above.
 for preset in mingw64 mingw32; do
   echo "== $preset"
-  cmake --preset "$preset" >/dev/null
+  cmake --preset "$preset" -DZEV_REQUIRE_ALL_PARTS=ON >/dev/null
   cmake --build --preset "$preset"
   # A wineserver started before the tests (it ends 30 s after the last of them): test programs
   # started together would otherwise race to start it, and a loser fails before its first line.
@@ -43,7 +46,7 @@ build/release/bench/zev_bench_floor --elements=1000 --benchmark_min_time=0.01
 # scratch directory, not into the corpus.
 fuzz_seconds="${ZEV_FUZZ_SECONDS:-60}"
 echo "== fuzz (${fuzz_seconds} s per target)"
-cmake --preset fuzz >/dev/null
+cmake --preset fuzz -DZEV_REQUIRE_ALL_PARTS=ON >/dev/null
 cmake --build --preset fuzz
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
@@ -72,6 +75,6 @@ done
 
 # ---- ThreadSanitizer: the formula exports from eight threads at once.
 echo "== tsan"
-cmake --preset tsan >/dev/null
+cmake --preset tsan -DZEV_REQUIRE_ALL_PARTS=ON >/dev/null
 cmake --build --preset tsan
 ctest --preset tsan

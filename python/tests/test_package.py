@@ -16,7 +16,7 @@ from test_project import EXAMPLES, TOOL, differences, needs_tool
 from zev import fields, records
 
 SUBDIVISION = SOURCE_ROOT / "examples" / "subdivision.json"
-STORMS = SOURCE_ROOT / "tools" / "zev" / "tests" / "storms" / "subdivision-storms.json"
+STORMS = SOURCE_ROOT / "examples" / "subdivision-storms.json"
 
 
 @pytest.fixture(scope="module")

@@ -14,6 +14,7 @@ import subprocess
 import pytest
 
 import zev
+from zev import storms
 from conftest import SOURCE_ROOT
 
 EXAMPLES = sorted((SOURCE_ROOT / "examples").glob("*.json"))
@@ -55,7 +56,9 @@ def test_design_matches_the_tool(lib, example, tmp_path):
         net.design()
         ours = json.loads(json.dumps(net.results_document()))  # as a JSON reader sees the file
         net.write_results(tmp_path / "ours.json")
-    assert differences(tool_records(example, tmp_path), ours) == []
+        # A project with storms: the check storms' records follow the design storm's.
+        with_storms = json.loads(json.dumps(storms.results_document(net, net.check_storms())))
+    assert differences(tool_records(example, tmp_path), with_storms) == []
     # The file is written from the records directly: it must be the text json.dump gives.
     assert (tmp_path / "ours.json").read_text() == json.dumps(ours, indent=2) + "\n"
 

@@ -16,7 +16,7 @@ import zev
 from conftest import SOURCE_ROOT
 from test_project import TOOL, differences, needs_tool
 
-STORMS = json.loads((SOURCE_ROOT / "tools/zev/tests/storms/subdivision-storms.json").read_text())
+STORMS = json.loads((SOURCE_ROOT / "examples/subdivision-storms.json").read_text())
 
 
 def with_soil(project, group="C", percent=65.0):

@@ -243,8 +243,9 @@ void runSuggestions(const Inputs &in, const DesignOutputs &outs)
 {
     const Checked c = loadChecked(in);
     checkOutputsDistinct({{"--apply", outs.apply}}, c.project.files);
+    // The assistant works on the design storm's view of the project, as plain design sizes it.
     const bool completes = assistant::runSuggestCommand(
-        stdout, c.file, c.project, c.order,
+        stdout, c.file, storms::designStormProject(c.project), c.order,
         outs.apply.empty() ? std::nullopt : std::optional<fs::path>(outs.apply));
     if (!completes)
         throw DesignError(fmt::format("{}: no change the assistant knows lets the design complete",

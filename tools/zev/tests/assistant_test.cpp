@@ -136,3 +136,36 @@ TEST(AssistantTest, LeavesADesignThatCompletesAlone)
 }
 
 }  // namespace
+
+namespace {
+
+// A project with storms is sized, and so revised, for its design storm.
+TEST(AssistantTest, WorksOnTheDesignStormOfAProjectWithStorms)
+{
+    ScratchFolder dir;
+    json project = json::parse(readText(examples / "refused" / "subdivision-first-layout.json"));
+    json storm = {{"name", "10-year"}, {"returnPeriod", 10}};
+    for (const char *field :
+         {"useIdfTable", "idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent"}) {
+        storm[field] = project.at("system").at(field);
+        project.at("system").erase(field);
+    }
+    project["storms"] = json::array({storm});
+    dir.write("storms.json", project.dump());
+    const auto plain = runZev(
+        {"design", "--suggest", (examples / "refused" / "subdivision-first-layout.json").string()},
+        dir.path());
+    const auto session = runZev({"design", "--suggest", "storms.json"}, dir.path());
+    ASSERT_EQ(session.exitCode, 0) << session.out << session.err;
+    const auto changes = [](const std::string &out) {
+        std::string lines;
+        for (std::size_t at = out.find("Change:"); at != std::string::npos;
+             at = out.find("Change:", at + 1))
+            lines += out.substr(at, out.find('\n', at) - at) + "\n";
+        return lines;
+    };
+    EXPECT_EQ(changes(session.out), changes(plain.out));
+    EXPECT_NE(changes(session.out), "");
+}
+
+}  // namespace

@@ -22,7 +22,6 @@ using zev::test::readText;
 using zev::test::runZev;
 using zev::test::ScratchFolder;
 
-const std::filesystem::path fixtures = ZEV_STORM_FIXTURES;
 const std::filesystem::path examples = ZEV_EXAMPLES;
 
 json designed(const ScratchFolder &dir, const json &project)
@@ -36,7 +35,7 @@ json designed(const ScratchFolder &dir, const json &project)
 TEST(StormsTest, CheckStormsRunOnTheDesignAndRaiseTheGradeLines)
 {
     ScratchFolder dir;
-    const json project = json::parse(readText(fixtures / "subdivision-storms.json"));
+    const json project = json::parse(readText(examples / "subdivision-storms.json"));
     const json r = designed(dir, project);
     ASSERT_EQ(r.at("designStorm"), "10-year");
     const json &checks = r.at("checkStorms");
@@ -77,7 +76,7 @@ TEST(StormsTest, NamesTheManholesACheckStormFloods)
 {
     ScratchFolder dir;
     const auto run =
-        runZev({"design", (fixtures / "subdivision-storms.json").string()}, dir.path());
+        runZev({"design", (examples / "subdivision-storms.json").string()}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Design storm: 10-year (10-year return period)"));
     EXPECT_THAT(run.out, HasSubstr("Check storm 100-year (100-year return period)"));
@@ -89,7 +88,7 @@ TEST(StormsTest, NamesTheManholesACheckStormFloods)
 TEST(StormsTest, RunoffCoefficientsFollowEachStormsReturnPeriod)
 {
     ScratchFolder dir;
-    json project = json::parse(readText(fixtures / "subdivision-storms.json"));
+    json project = json::parse(readText(examples / "subdivision-storms.json"));
     json &element = project.at("elements")[1];
     element.erase("caFactor1");
     element["soilGroup"] = "C";
@@ -119,7 +118,7 @@ class BadStormsTest : public ::testing::TestWithParam<BadStorms> {};
 TEST_P(BadStormsTest, IsRefusedWithItsMessage)
 {
     ScratchFolder dir;
-    json project = json::parse(readText(fixtures / "subdivision-storms.json"));
+    json project = json::parse(readText(examples / "subdivision-storms.json"));
     GetParam().change(project);
     dir.write("p.json", project.dump());
     const auto run = runZev({"design", "p.json"}, dir.path());
@@ -196,7 +195,7 @@ TEST(CompareTest, ShowsWhatAChangedCatchmentOrALargerStormChanges)
     EXPECT_THAT(developed.out, HasSubstr("18 -> 21"));
     EXPECT_THAT(developed.out, HasSubstr("4 changed size"));
 
-    const auto storms = runZev({"compare", "-q", (fixtures / "subdivision-storms.json").string(),
+    const auto storms = runZev({"compare", "-q", (examples / "subdivision-storms.json").string(),
                                 "--storms", "10-year", "100-year"},
                                dir.path());
     EXPECT_EQ(storms.exitCode, 0) << storms.err;

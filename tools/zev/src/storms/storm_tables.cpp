@@ -66,7 +66,7 @@ std::string checkStormTable(const Project &project, const NetworkOrder &order, c
     fmt::format_to(std::back_inserter(out), "{}\n", heading);
     fmt::format_to(std::back_inserter(out), "{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}{:>{}}\n",
                    "", 2 * w, "cfs", cellWidth, "ft", cellWidth, "ft", cellWidth, "ft", cellWidth,
-                   "ft", cellWidth, "ft", cellWidth, "ft", cellWidth + 1, "", cellWidth + 2);
+                   "ft", cellWidth, "ft", cellWidth, "ft", cellWidth + 1);
     fmt::format_to(std::back_inserter(out), "{}\n", std::string(heading.size(), '-'));
     const std::vector<ManholeSewer> &records = run.attempt.result.records;
     std::vector<std::string> surcharged;
