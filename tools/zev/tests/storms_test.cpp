@@ -101,10 +101,15 @@ TEST(StormsTest, RunoffCoefficientsFollowEachStormsReturnPeriod)
     EXPECT_EQ(caFactor1(r.at("checkStorms")[0]), zev_runoffCoeff("C", 25, 65.0));
     EXPECT_EQ(caFactor1(r.at("checkStorms")[1]), zev_runoffCoeff("C", 100, 65.0));
 
+    const std::string used = fmt::format("{:.3f} ({:+.3f})", zev_runoffCoeff("C", 100, 65.0),
+                                         zev_runoffCoeffCorr("C", 100, 65.0));
     const auto table = runZev({"design", "p.json"}, dir.path());
-    EXPECT_THAT(table.out,
-                HasSubstr(fmt::format("{:.3f} ({:+.3f})", zev_runoffCoeff("C", 100, 65.0),
-                                      zev_runoffCoeffCorr("C", 100, 65.0))));
+    EXPECT_THAT(table.out, HasSubstr(used));
+    const auto report = runZev({"report", "-q", "p.json", "--html", "r.html"}, dir.path());
+    ASSERT_EQ(report.exitCode, 0) << report.err;
+    const std::string html = readText(dir.path() / "r.html");
+    EXPECT_THAT(html, HasSubstr("Runoff coefficients by storm"));
+    EXPECT_THAT(html, HasSubstr(used));
 }
 
 struct BadStorms {

@@ -4,8 +4,10 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "design_checks.hpp"
 #include "intensity_plot.hpp"
@@ -194,6 +196,37 @@ std::string defaultNote(double value, double byDefault)
     return value == byDefault ? " (default)" : " (project)";
 }
 
+// The runoff coefficient each storm gave the elements given by soil group and imperviousness;
+// none when no element is.
+std::optional<Table> runoffCoefficientsByStorm(const Project &project)
+{
+    Table t;
+    t.caption = "Runoff coefficients by storm, of the catchments given by soil group and "
+                "imperviousness";
+    t.columns = {{"element", "", false}, {"soil", "", false}, {"impervious", "%", true}};
+    for (const Storm &storm : project.storms)
+        t.columns.push_back({fmt::format("C {}", storm.name), "", true});
+    for (const ElementInput &e : project.elements) {
+        if (!e.soil)
+            continue;
+        std::vector<std::string> row{elementTag(e), e.soil->soilGroup,
+                                     fmt::format("{:.1f}", e.soil->imperviousPercent)};
+        for (const Storm &storm : project.storms) {
+            const storms::RunoffCoefficient rc =
+                storms::runoffCoefficient(*e.soil, storm.returnPeriod);
+            row.push_back(fmt::format("{:.3f} ({:+.3f})", rc.coefficient, rc.correction));
+        }
+        t.rows.push_back(std::move(row));
+    }
+    if (t.rows.empty() || project.storms.empty())
+        return std::nullopt;
+    t.legend = {{"soil", "hydrologic soil group of the pervious part"},
+                {"impervious", "impervious share of the catchment, %"},
+                {"C", "runoff coefficient caFactor1 of each storm's return period, with the "
+                      "return-period correction it holds in brackets"}};
+    return t;
+}
+
 Section criteria(const Context &c)
 {
     const SystemParam &p = c.project.system;
@@ -253,7 +286,22 @@ Section criteria(const Context &c)
                     "area where the sewer flows full",
                     l.minVelocity, defaultNote(l.minVelocity, d.minVelocity), l.maxVelocity,
                     defaultNote(l.maxVelocity, d.maxVelocity)));
+    if (!c.withStorms.storms.empty()) {
+        std::vector<std::string> checkNames;
+        for (std::size_t k = 1; k < c.withStorms.storms.size(); ++k)
+            checkNames.push_back(fmt::format("{} ({}-year)", c.withStorms.storms[k].name,
+                                             c.withStorms.storms[k].returnPeriod));
+        const Storm &design = c.withStorms.storms.front();
+        f.rows.emplace_back(
+            "Storms",
+            fmt::format("sized for {} ({}-year return period); checked without resizing for {}",
+                        design.name, design.returnPeriod,
+                        checkNames.empty() ? "no other storm"
+                                           : fmt::format("{}", fmt::join(checkNames, ", "))));
+    }
     s.blocks.emplace_back(std::move(f));
+    if (std::optional<Table> t = runoffCoefficientsByStorm(c.withStorms))
+        s.blocks.emplace_back(std::move(*t));
 
     std::vector<DesignPoint> points;
     if (c.progress.complete(Stage::sizing))
