@@ -32,7 +32,10 @@ for preset in mingw64 mingw32; do
   # started together would otherwise race to start it, and a loser fails before its first line.
   prefix="$PWD/build/$preset/wine-prefix"
   if [ -d "$prefix" ]; then WINEPREFIX="$prefix" /usr/lib/wine/wineserver -p30; fi
-  ctest --preset "$preset"
+  # On a loaded machine Wine now and then crashes a test program as it exits, after every check
+  # has passed (seen about once in four runs of the 32-bit suite, never alone): a failed test gets
+  # one more run, and both runs are in the log.
+  ctest --preset "$preset" --repeat until-pass:2
 done
 
 # ---- Benchmarks: a smoke run of seconds (docs/benchmarks.md has the figures of bench/report.py).
