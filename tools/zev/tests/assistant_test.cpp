@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -103,19 +104,26 @@ INSTANTIATE_TEST_SUITE_P(
                        {4, 21, 22, 23}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A sewer that no catchment drains to: sizing refuses it, and no drop, slope or size helps.
+// The shipped harbor-point with one upper catchment left out: sizing refuses the sewer no flow
+// reaches, and no drop, slope or size helps.
 TEST(AssistantTest, SaysWhenNoChangeHelps)
 {
     ScratchFolder dir;
-    json project = json::parse(readText(fixtures / "slow-branch.json"));
-    json &leaf = project.at("elements").back();
-    leaf.erase("givenDesignFlow");
-    dir.write("dry.json", project.dump());
+    dir.write("harbor-point.json", readText(examples / "harbor-point.json"));
+    std::istringstream rows(readText(examples / "harbor-point-elements.csv"));
+    std::string csv, row;
+    while (std::getline(rows, row)) {
+        // The last two cells of element 120's row are its caFactor1 and caFactor2.
+        if (row.rfind("120,", 0) == 0)
+            row = row.substr(0, row.rfind(',', row.rfind(',') - 1)) + ",,";
+        csv += row + "\n";
+    }
+    dir.write("harbor-point-elements.csv", csv);
     const auto session =
-        runZev({"design", "dry.json", "--suggest", "--apply", "revised.json"}, dir.path());
+        runZev({"design", "harbor-point.json", "--suggest", "--apply", "revised.json"}, dir.path());
     EXPECT_EQ(session.exitCode, 2);
     EXPECT_THAT(session.out, HasSubstr("result code 2255"));
-    EXPECT_THAT(session.out, HasSubstr("no flow reaches the sewer from MH 4"));
+    EXPECT_THAT(session.out, HasSubstr("no flow reaches the sewer from"));
     EXPECT_THAT(session.out, HasSubstr("No change helps: no drop, slope or size changes what the "
                                        "library refuses here"));
     EXPECT_THAT(session.err, HasSubstr("no change the assistant knows lets the design complete"));
