@@ -11,6 +11,7 @@
 #include <pango/pangocairo.h>
 
 #include "errors.hpp"
+#include "plot_canvas.hpp"
 
 namespace zev::cli::reporting {
 
@@ -27,18 +28,13 @@ constexpr double smallestTableSize = 5.5;
 constexpr double captionSize = 10.5;  // pt, a table's caption
 constexpr double cellPadding = 3.5;   // pt, each side
 
-struct Rgb {
-    double r, g, b;
-};
-constexpr Rgb ink{0.10, 0.10, 0.10};
-constexpr Rgb accent{0.10, 0.31, 0.61};
-constexpr Rgb rule{0.72, 0.72, 0.72};
-constexpr Rgb headingFill{0.91, 0.93, 0.97};
-constexpr Rgb stripeFill{0.97, 0.97, 0.97};
-constexpr Rgb warningFill{0.99, 0.93, 0.92};
-constexpr Rgb warningBar{0.75, 0.22, 0.17};
-
-void use(cairo_t *cr, Rgb c) { cairo_set_source_rgb(cr, c.r, c.g, c.b); }
+constexpr Color ink{0.10, 0.10, 0.10};
+constexpr Color accent{0.10, 0.31, 0.61};
+constexpr Color rule{0.72, 0.72, 0.72};
+constexpr Color headingFill{0.91, 0.93, 0.97};
+constexpr Color stripeFill{0.97, 0.97, 0.97};
+constexpr Color warningFill{0.99, 0.93, 0.92};
+constexpr Color warningBar{0.75, 0.22, 0.17};
 
 using LayoutPtr = std::unique_ptr<PangoLayout, decltype(&g_object_unref)>;
 
@@ -73,7 +69,7 @@ public:
                 paragraph(s.title, 15, true, accent);
                 cairo_move_to(cr_.get(), margin, y_);
                 cairo_line_to(cr_.get(), width_ - margin, y_);
-                use(cr_.get(), accent);
+                setColor(cr_.get(), accent);
                 cairo_set_line_width(cr_.get(), 1.5);
                 cairo_stroke(cr_.get());
                 y_ += 8;
@@ -148,7 +144,7 @@ private:
                               fmt::format("{}  ·  page {}", doc_.title, page_).c_str(), -1);
         int w, h;
         pango_layout_get_size(layout_.get(), &w, &h);
-        use(cr_.get(), ink);
+        setColor(cr_.get(), ink);
         cairo_move_to(cr_.get(), (width_ - w / double(PANGO_SCALE)) / 2, height_ - margin + 4);
         pango_cairo_show_layout(cr_.get(), layout_.get());
     }
@@ -177,9 +173,9 @@ private:
     }
 
     // Shows the layout last measured with its top left at (x, y).
-    void show(double x, double y, Rgb color)
+    void show(double x, double y, Color color)
     {
-        use(cr_.get(), color);
+        setColor(cr_.get(), color);
         cairo_move_to(cr_.get(), x, y);
         pango_cairo_show_layout(cr_.get(), layout_.get());
     }
@@ -190,7 +186,7 @@ private:
             startPage(landscape_);
     }
 
-    void paragraph(const std::string &text, double size, bool bold, Rgb color)
+    void paragraph(const std::string &text, double size, bool bold, Color color)
     {
         const auto [w, h] = measure(text, size, bold, textWidth());
         needRoom(h);
@@ -204,10 +200,10 @@ private:
         const auto [w, h] = measure(text, bodySize, false, textWidth() - 2 * inset);
         needRoom(h + 2 * inset / 2);
         cairo_rectangle(cr_.get(), margin, y_, textWidth(), h + inset);
-        use(cr_.get(), warningFill);
+        setColor(cr_.get(), warningFill);
         cairo_fill(cr_.get());
         cairo_rectangle(cr_.get(), margin, y_, 3.5, h + inset);
-        use(cr_.get(), warningBar);
+        setColor(cr_.get(), warningBar);
         cairo_fill(cr_.get());
         measure(text, bodySize, false, textWidth() - 2 * inset);
         show(margin + inset, y_ + inset / 2, ink);
@@ -229,7 +225,7 @@ private:
             y_ += h + 4;
             cairo_move_to(cr_.get(), margin, y_ - 2);
             cairo_line_to(cr_.get(), width_ - margin, y_ - 2);
-            use(cr_.get(), rule);
+            setColor(cr_.get(), rule);
             cairo_set_line_width(cr_.get(), 0.4);
             cairo_stroke(cr_.get());
         }
@@ -273,7 +269,7 @@ private:
         double x = left;
         for (std::size_t c = 0; c < t.columns.size(); ++c) {
             cairo_rectangle(cr_.get(), x, y_, widths[c], headingHeight + unitHeight);
-            use(cr_.get(), headingFill);
+            setColor(cr_.get(), headingFill);
             cairo_fill(cr_.get());
             measure(t.columns[c].heading, size, true, widths[c] - 2 * cellPadding);
             pango_layout_set_alignment(layout_.get(),
@@ -346,7 +342,7 @@ private:
             }
             if (r % 2 == 1) {
                 cairo_rectangle(cr_.get(), left, y_, total(widths), rowHeight);
-                use(cr_.get(), stripeFill);
+                setColor(cr_.get(), stripeFill);
                 cairo_fill(cr_.get());
             }
             // One layout per row, its cells placed by tab stops: a table of many thousand rows
@@ -363,7 +359,7 @@ private:
             y_ += rowHeight;
             cairo_move_to(cr_.get(), left, y_);
             cairo_line_to(cr_.get(), left + total(widths), y_);
-            use(cr_.get(), rule);
+            setColor(cr_.get(), rule);
             cairo_set_line_width(cr_.get(), 0.3);
             cairo_stroke(cr_.get());
         }
