@@ -199,7 +199,6 @@ void writeResultsTable(const Sink &out, const Project &project, const NetworkOrd
         text.push_back('\n');
         flushWhenFull(out, text);
     }
-    constexpr double cubicFeetPerCubicYard = 27.0;
     const double total = result.system.totalExcavation;  // cu ft
     fmt::format_to(put, "\nTotal excavation: {:.0f} cu ft ({:.0f} cu yd)\n", total,
                    total / cubicFeetPerCubicYard);

@@ -19,6 +19,9 @@
 
 namespace zev::cli {
 
+// Excavation is computed in cubic feet and quoted to contractors in cubic yards.
+inline constexpr double cubicFeetPerCubicYard = 27.0;
+
 // The analysis whose results a quantity shows; a refused design shows only what ran.
 enum class Stage { input, localContributions, sizing, backwater, excavation };
 

@@ -11,12 +11,12 @@
 #include "errors.hpp"
 #include "output_file.hpp"
 #include "results_table.hpp"
+#include "sewer_quantities.hpp"
 
 namespace zev::cli::assistant {
 
 namespace {
 
-constexpr double cubicFeetPerCubicYard = 27;
 // The session reads in a terminal: lines of at most this many columns, continued under the text.
 constexpr std::size_t lineWidth = 100;
 

@@ -11,6 +11,7 @@
 
 #include "conduit_size.hpp"
 #include "plan_data.hpp"
+#include "sewer_quantities.hpp"
 
 namespace zev::cli::compare {
 
@@ -20,7 +21,6 @@ namespace {
 constexpr double levelToleranceFt = 0.005;
 constexpr double flowToleranceCfs = 0.005;
 constexpr double volumeToleranceCuFt = 0.5;
-constexpr double cubicFeetPerCubicYard = 27;
 
 struct SewerChange {
     std::string tag;

@@ -23,7 +23,6 @@ namespace zev::cli::reporting {
 
 namespace {
 
-constexpr double cubicFeetPerCubicYard = 27.0;
 constexpr double profileAspect = 16.0 / 9.0;
 constexpr double intensityAspect = 2.0;
 constexpr const char *notComputed = "–";
