@@ -9,7 +9,7 @@ meanings and the reached-field contract of the analyses. Written from it:
   bindings/zev.pas, bindings/zev.bas    the Pascal and VBA declarations, whole files;
   python/zev/fields.py                  the binding's field tables with units and its typed
                                         attribute classes, a whole file;
-  tools/zev/src/result_codes.cpp        the command's table of code meanings, a marked block;
+  tools/zev/src/design/result_codes.cpp  the command's table of code meanings, a marked block;
   python/zev/errors.py                  the binding's table of code meanings, a marked block;
   python/zev/stopping_element.py        the binding's reached fields and walks, a marked block;
   README.md                             the table of result codes, a marked block.
@@ -31,7 +31,7 @@ HEADER = ROOT / "include" / "zev.h"
 PASCAL = ROOT / "bindings" / "zev.pas"
 VBA = ROOT / "bindings" / "zev.bas"
 PYTHON_FIELDS = ROOT / "python" / "zev" / "fields.py"
-COMMAND_CODES = ROOT / "tools" / "zev" / "src" / "result_codes.cpp"
+COMMAND_CODES = ROOT / "tools" / "zev" / "src" / "design" / "result_codes.cpp"
 PYTHON_CODES = ROOT / "python" / "zev" / "errors.py"
 PYTHON_REACHED = ROOT / "python" / "zev" / "stopping_element.py"
 README = ROOT / "README.md"

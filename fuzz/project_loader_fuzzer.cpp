@@ -15,10 +15,10 @@
 #include <memory>
 #include <string_view>
 
-#include "errors.hpp"
-#include "input_file.hpp"
-#include "network_check.hpp"
-#include "project.hpp"
+#include "base/errors.hpp"
+#include "base/input_file.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
 
 namespace {
 

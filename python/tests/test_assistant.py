@@ -123,7 +123,7 @@ CONSTANTS = {
     "LARGE_SIZE_STEP_IN": ("design_changes.cpp", "largeStepIn"),
     "LARGE_SIZES_FROM_IN": ("design_changes.cpp", "largeSizesFromIn"),
     "TWICE_GRAVITY": ("hydraulic_terms.hpp", "twiceGravity"),
-    "DEFAULT_MIN_COVER_FT": ("../project.hpp", "minCover"),
+    "DEFAULT_MIN_COVER_FT": ("../project/project.hpp", "minCover"),
 }
 
 

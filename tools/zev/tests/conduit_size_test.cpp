@@ -2,7 +2,7 @@
 // of its rise and span, as the library computes with it, not its rise.
 #include <gtest/gtest.h>
 
-#include "conduit_size.hpp"
+#include "results/conduit_size.hpp"
 
 namespace {
 

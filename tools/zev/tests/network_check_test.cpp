@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "network_check.hpp"
-#include "profile_path.hpp"
+#include "project/network_check.hpp"
+#include "drawing/profile_path.hpp"
 
 namespace {
 

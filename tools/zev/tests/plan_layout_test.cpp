@@ -10,10 +10,10 @@
 #include <set>
 #include <vector>
 
-#include "network_check.hpp"
-#include "plan_layout.hpp"
-#include "profile_path.hpp"
-#include "tree_paths.hpp"
+#include "project/network_check.hpp"
+#include "drawing/plan_layout.hpp"
+#include "drawing/profile_path.hpp"
+#include "project/tree_paths.hpp"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <filesystem>
 #include <string>
 
-#include "errors.hpp"
-#include "output_file.hpp"
-#include "profile_plot.hpp"
+#include "base/errors.hpp"
+#include "base/output_file.hpp"
+#include "drawing/profile_plot.hpp"
 
 namespace {
 

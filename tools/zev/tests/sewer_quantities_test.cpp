@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "sewer_quantities.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "network_check.hpp"
-#include "project.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::assistant {
 

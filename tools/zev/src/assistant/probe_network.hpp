@@ -23,9 +23,9 @@
 #include <utility>
 #include <vector>
 
-#include "design_run.hpp"
-#include "network_check.hpp"
-#include "project.hpp"
+#include "design/design_run.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::assistant {
 

@@ -5,7 +5,7 @@
 #include <fmt/format.h>
 
 #include "assistant/hydraulic_terms.hpp"
-#include "sewer_quantities.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli::assistant {
 

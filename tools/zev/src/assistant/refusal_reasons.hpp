@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <string>
 
-#include "design_run.hpp"
-#include "network_check.hpp"
-#include "project.hpp"
+#include "design/design_run.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::assistant {
 

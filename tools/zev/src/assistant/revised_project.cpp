@@ -6,9 +6,9 @@
 
 #include <fmt/format.h>
 
-#include "errors.hpp"
-#include "field_tables.hpp"
-#include "field_values.hpp"
+#include "base/errors.hpp"
+#include "project/field_tables.hpp"
+#include "project/field_values.hpp"
 
 namespace zev::cli::assistant {
 

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "project.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::assistant {
 

@@ -8,10 +8,10 @@
 
 #include "assistant/refusal_reasons.hpp"
 #include "assistant/revised_project.hpp"
-#include "errors.hpp"
-#include "output_file.hpp"
-#include "results_table.hpp"
-#include "sewer_quantities.hpp"
+#include "base/errors.hpp"
+#include "base/output_file.hpp"
+#include "results/results_table.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli::assistant {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "assistant/design_changes.hpp"
-#include "design_run.hpp"
-#include "network_check.hpp"
-#include "project.hpp"
+#include "design/design_run.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::assistant {
 

@@ -9,9 +9,9 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "conduit_size.hpp"
-#include "plan_data.hpp"
-#include "sewer_quantities.hpp"
+#include "results/conduit_size.hpp"
+#include "project/plan_data.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli::compare {
 

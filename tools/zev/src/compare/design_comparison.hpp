@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "design_run.hpp"
-#include "network_check.hpp"
-#include "project.hpp"
+#include "design/design_run.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::compare {
 

@@ -13,9 +13,9 @@
 #include <ogr_spatialref.h>
 #include <ogrsf_frmts.h>
 
-#include "errors.hpp"
-#include "field_tables.hpp"
-#include "units.hpp"
+#include "base/errors.hpp"
+#include "project/field_tables.hpp"
+#include "base/units.hpp"
 
 namespace zev::cli {
 
@@ -24,9 +24,9 @@ namespace {
 // The element fields that describe the manhole and its catchment; every other field of the record
 // belongs to the sewer that leaves the manhole.
 constexpr std::array<std::string_view, 14> manholeFieldNames{
-    "groundElev",  "overlandCoeff",   "overlandLength", "overlandSlope", "channelLength",
-    "channelVelocity", "caFactor1",   "caFactor2",      "initialTime",   "travelTime",
-    "localTc",     "localIntensity",  "givenLocalFlow", "localFlow"};
+    "groundElev",      "overlandCoeff",  "overlandLength", "overlandSlope", "channelLength",
+    "channelVelocity", "caFactor1",      "caFactor2",      "initialTime",   "travelTime",
+    "localTc",         "localIntensity", "givenLocalFlow", "localFlow"};
 
 bool isManholeField(const FieldInfo &f)
 {
@@ -80,9 +80,10 @@ OGRSpatialReference projectCrs(std::int32_t epsg)
 {
     OGRSpatialReference srs;
     if (srs.importFromEPSG(epsg) != OGRERR_NONE)
-        throw InputError(fmt::format("the project's \"crs\" EPSG:{} is not a coordinate system GDAL "
-                                     "knows: {}",
-                                     epsg, lastGdalError()));
+        throw InputError(
+            fmt::format("the project's \"crs\" EPSG:{} is not a coordinate system GDAL "
+                        "knows: {}",
+                        epsg, lastGdalError()));
     srs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     return srs;
 }
@@ -207,9 +208,8 @@ void writeManholes(OGRLayer &layer, const Project &project, const NetworkOrder &
         OGRFeature f(layer.GetLayerDefn());
         if (kind)
             f.SetField("layer", kind);
-        const std::int32_t parent = order.parent[i] == noParent
-                                        ? 0
-                                        : project.elements[order.parent[i]].record.id;
+        const std::int32_t parent =
+            order.parent[i] == noParent ? 0 : project.elements[order.parent[i]].record.id;
         setIdentity(f, e, order.parent[i] == noParent ? nullptr : &parent);
         setRecordFields(f, result.records[i], attributes);
         OGRPoint p = g.point(*e.at);
@@ -243,7 +243,8 @@ void writeSystem(GDALDataset &ds, const DesignResult &result)
 {
     OGRLayer *layer = ds.CreateLayer(systemLayer, nullptr, wkbNone, nullptr);
     if (!layer)
-        throw OutputError(fmt::format("the layer {} cannot be made: {}", systemLayer, lastGdalError()));
+        throw OutputError(
+            fmt::format("the layer {} cannot be made: {}", systemLayer, lastGdalError()));
     constexpr std::size_t tablePoints = 7;
     for (const FieldInfo &f : systemFields()) {
         if (f.type == FieldType::realTable7)
@@ -304,8 +305,8 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
         throw OutputError(fmt::format("{}: this GDAL has no {} driver", file.string(), driverName));
 
     // Written beside the target and renamed when complete, so a failed export leaves no half file.
-    std::filesystem::path partial = file.parent_path() /
-                                    (file.stem().string() + ".partial" + file.extension().string());
+    std::filesystem::path partial =
+        file.parent_path() / (file.stem().string() + ".partial" + file.extension().string());
     std::error_code ignored;
     std::filesystem::remove(partial, ignored);
     const auto fail = [&](const std::string &why) {

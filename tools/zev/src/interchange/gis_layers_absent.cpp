@@ -1,7 +1,7 @@
 // This build has no GDAL: the GIS exports are refused with a message that says how to get them.
 #include "interchange/gis_layers.hpp"
 
-#include "errors.hpp"
+#include "base/errors.hpp"
 
 namespace zev::cli {
 

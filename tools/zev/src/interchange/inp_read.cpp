@@ -9,9 +9,9 @@
 
 #include <fmt/format.h>
 
-#include "errors.hpp"
-#include "input_file.hpp"
-#include "printable.hpp"
+#include "base/errors.hpp"
+#include "base/input_file.hpp"
+#include "base/printable.hpp"
 
 namespace zev::cli::swmm {
 
@@ -64,8 +64,8 @@ std::vector<std::string> tokens(std::string_view line)
 const std::map<std::string, std::string> &unrepresentableSections()
 {
     static const std::map<std::string, std::string> sections{
-        {"PUMPS", "pump"},          {"ORIFICES", "orifice"},    {"WEIRS", "weir"},
-        {"OUTLETS", "outlet"},      {"STORAGE", "storage unit"}, {"DIVIDERS", "flow divider"},
+        {"PUMPS", "pump"},     {"ORIFICES", "orifice"},     {"WEIRS", "weir"},
+        {"OUTLETS", "outlet"}, {"STORAGE", "storage unit"}, {"DIVIDERS", "flow divider"},
     };
     return sections;
 }
@@ -74,8 +74,8 @@ const std::map<std::string, std::string> &unrepresentableSections()
 // a run and of the interface's map, which describe no part of the network.
 bool isReadSection(const std::string &s)
 {
-    static const std::array<std::string_view, 8> read{"TITLE",    "OPTIONS",   "JUNCTIONS",
-                                                      "OUTFALLS", "CONDUITS",  "XSECTIONS",
+    static const std::array<std::string_view, 8> read{"TITLE",    "OPTIONS",    "JUNCTIONS",
+                                                      "OUTFALLS", "CONDUITS",   "XSECTIONS",
                                                       "LOSSES",   "COORDINATES"};
     return std::find(read.begin(), read.end(), s) != read.end() ||
            unrepresentableSections().count(s) != 0;
@@ -83,9 +83,9 @@ bool isReadSection(const std::string &s)
 
 bool isSettingsSection(const std::string &s)
 {
-    static const std::array<std::string_view, 9> settings{
-        "MAP",    "REPORT",  "EVAPORATION", "TAGS",  "BACKDROP",
-        "LABELS", "SYMBOLS", "POLYGONS",    "PROFILES"};
+    static const std::array<std::string_view, 9> settings{"MAP",     "REPORT",   "EVAPORATION",
+                                                          "TAGS",    "BACKDROP", "LABELS",
+                                                          "SYMBOLS", "POLYGONS", "PROFILES"};
     return std::find(settings.begin(), settings.end(), s) != settings.end();
 }
 
@@ -160,8 +160,8 @@ ReadModel readInp(const std::string &text, const std::string &file)
             continue;
         if (line.front() == '[') {
             const auto close = line.find(']');
-            section = upper(trimmed(line.substr(1, close == std::string::npos ? line.size() - 1
-                                                                               : close - 1)));
+            section = upper(
+                trimmed(line.substr(1, close == std::string::npos ? line.size() - 1 : close - 1)));
             description.clear();
             if (!isReadSection(section) && !isSettingsSection(section) &&
                 std::none_of(out.notRead.begin(), out.notRead.end(),
@@ -199,8 +199,8 @@ ReadModel readInp(const std::string &text, const std::string &file)
                                    lineNumber});
         } else if (section == "OUTFALLS") {
             r.need(3, "Name Elevation Type [Stage] ...");
-            Outfall o{r.text(0), r.number(1, "Elevation"), upper(r.text(2)), std::nullopt,
-                      itemDescription, lineNumber};
+            Outfall o{r.text(0),    r.number(1, "Elevation"), upper(r.text(2)),
+                      std::nullopt, itemDescription,          lineNumber};
             if (o.type == "FIXED") {
                 r.need(4, "Name Elevation FIXED Stage ...");
                 o.fixedStage = r.number(3, "Stage");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input_file.hpp"
+#include "base/input_file.hpp"
 #include "interchange/swmm_model.hpp"
 
 namespace zev::cli::swmm {

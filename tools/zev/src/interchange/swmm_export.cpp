@@ -7,10 +7,10 @@
 
 #include <fmt/format.h>
 
-#include "errors.hpp"
-#include "output_file.hpp"
-#include "plan_data.hpp"
-#include "units.hpp"
+#include "base/errors.hpp"
+#include "base/output_file.hpp"
+#include "project/plan_data.hpp"
+#include "base/units.hpp"
 
 namespace zev::cli::swmm {
 
@@ -48,9 +48,10 @@ void checkUnique(const std::vector<std::string> &names, const std::vector<std::s
     for (std::size_t k = 0; k < names.size(); ++k) {
         const auto [it, added] = seen.emplace(names[k], owner[k]);
         if (!added)
-            throw InputError(fmt::format(
-                "{}: its SWMM node name \"{}\" is also that of {}; rename one of them",
-                project.elements[owner[k]].label(), names[k], project.elements[it->second].label()));
+            throw InputError(
+                fmt::format("{}: its SWMM node name \"{}\" is also that of {}; rename one of them",
+                            project.elements[owner[k]].label(), names[k],
+                            project.elements[it->second].label()));
     }
 }
 
@@ -72,7 +73,8 @@ RunLength runLength(const NetworkOrder &order, const std::vector<ManholeSewer> &
         longest = std::max(longest, toOutfall[i]);
     }
     RunLength run;
-    run.spinUpHours = std::max(1, static_cast<int>(std::ceil(settlingTimes * longest / secondsPerHour)));
+    run.spinUpHours =
+        std::max(1, static_cast<int>(std::ceil(settlingTimes * longest / secondsPerHour)));
     run.reportedHours = 2;
     return run;
 }
@@ -140,10 +142,11 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
             inflow -= records[c].designFlow;
         }
         if (r.groundElev < invert)
-            throw InputError(fmt::format(
-                "{}: the rim (groundElev {:.2f} ft) lies below the lowest invert there ({:.2f} ft); "
-                "a SWMM junction reaches from its invert up to the rim",
-                project.elements[i].label(), double{r.groundElev}, invert));
+            throw InputError(fmt::format("{}: the rim (groundElev {:.2f} ft) lies below the lowest "
+                                         "invert there ({:.2f} ft); "
+                                         "a SWMM junction reaches from its invert up to the rim",
+                                         project.elements[i].label(), double{r.groundElev},
+                                         invert));
         m.junctions.push_back({names[i], invert, r.groundElev - invert,
                                nodeDescription(r.id, project.elements[i].name, std::nullopt), 0});
         m.coordinates.push_back({names[i], places[i].x, places[i].y});
@@ -176,10 +179,13 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
         if (intoOutfall) {
             const ManholeSewer &o = records[order.outfall];
             // Fields of the packed records go by value: an optional would bind a reference.
-            Outfall node{to, downstreamInvert(r), "FIXED", double{result.system.tailwaterElev},
-                         nodeDescription(o.id, project.elements[order.outfall].name,
-                                         double{o.groundElev}),
-                         0};
+            Outfall node{
+                to,
+                downstreamInvert(r),
+                "FIXED",
+                double{result.system.tailwaterElev},
+                nodeDescription(o.id, project.elements[order.outfall].name, double{o.groundElev}),
+                0};
             m.outfalls.push_back(node);
             m.coordinates.push_back({to, places[order.outfall].x, places[order.outfall].y});
         }
@@ -285,8 +291,8 @@ std::string inpText(const Model &m)
     w.section("JUNCTIONS");
     for (const Junction &j : m.junctions) {
         w.description(j.description);
-        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", j.name, ft(j.invert),
-               ft(j.maxDepth), 0, 0, 0);
+        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", j.name, ft(j.invert), ft(j.maxDepth), 0,
+               0, 0);
     }
 
     w.section("OUTFALLS");
@@ -298,9 +304,8 @@ std::string inpText(const Model &m)
 
     w.section("CONDUITS");
     for (const Conduit &c : m.conduits)
-        w.line("{:<16} {:<16} {:<16} {:<10} {:<10} {:<10} {:<10} {:<10} {:<10}", c.name,
-               c.from, c.to, ft(c.length), c.roughness, ft(c.inOffset),
-               ft(c.outOffset), ft(c.initFlow), 0);
+        w.line("{:<16} {:<16} {:<16} {:<10} {:<10} {:<10} {:<10} {:<10} {:<10}", c.name, c.from,
+               c.to, ft(c.length), c.roughness, ft(c.inOffset), ft(c.outOffset), ft(c.initFlow), 0);
 
     w.section("XSECTIONS");
     for (const CrossSection &x : m.sections)
@@ -309,13 +314,13 @@ std::string inpText(const Model &m)
 
     w.section("LOSSES");
     for (const Losses &l : m.losses)
-        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", l.link, l.entry, l.exit,
-               l.average, "NO", 0);
+        w.line("{:<16} {:<10} {:<10} {:<10} {:<10} {:<10}", l.link, l.entry, l.exit, l.average,
+               "NO", 0);
 
     w.section("INFLOWS");
     for (const Inflow &f : m.inflows)
-        w.line("{:<16} {:<16} {:<16} {:<8} {:<8} {:<8} {:<8} {}", f.node, "FLOW", "\"\"",
-               "FLOW", "1.0", "1.0", ft(f.baseline), "");
+        w.line("{:<16} {:<16} {:<16} {:<8} {:<8} {:<8} {:<8} {}", f.node, "FLOW", "\"\"", "FLOW",
+               "1.0", "1.0", ft(f.baseline), "");
 
     w.section("REPORT");
     w.line("{:<15} {}", "SUBCATCHMENTS", "ALL");
@@ -347,8 +352,7 @@ std::string inpText(const Model &m)
 }
 
 void writeSwmmInput(const std::filesystem::path &file, const Project &project,
-                    const NetworkOrder &order, const DesignResult &result,
-                    const PlanLayout &plan)
+                    const NetworkOrder &order, const DesignResult &result, const PlanLayout &plan)
 {
     const std::string text = inpText(modelOfDesign(project, order, result, plan));
     OutputFile out = OutputFile::create(file.string(), "--swmm");

@@ -17,11 +17,11 @@
 #include <string>
 #include <vector>
 
-#include "design_run.hpp"
+#include "design/design_run.hpp"
 #include "interchange/swmm_model.hpp"
-#include "network_check.hpp"
-#include "plan_layout.hpp"
-#include "project.hpp"
+#include "project/network_check.hpp"
+#include "drawing/plan_layout.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::swmm {
 
@@ -38,7 +38,6 @@ std::string inpText(const Model &model);
 
 // Throws InputError for names SWMM cannot take, OutputError when the file cannot be written.
 void writeSwmmInput(const std::filesystem::path &file, const Project &project,
-                    const NetworkOrder &order, const DesignResult &result,
-                    const PlanLayout &plan);
+                    const NetworkOrder &order, const DesignResult &result, const PlanLayout &plan);
 
 }  // namespace zev::cli::swmm

@@ -11,10 +11,10 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
-#include "errors.hpp"
-#include "field_tables.hpp"
-#include "output_file.hpp"
-#include "units.hpp"
+#include "base/errors.hpp"
+#include "project/field_tables.hpp"
+#include "base/output_file.hpp"
+#include "base/units.hpp"
 
 namespace zev::cli::swmm {
 
@@ -74,7 +74,9 @@ struct Node {
 class Importer {
 public:
     Importer(const ReadModel &read, const std::string &file)
-        : m_(read.model), file_(file), lengthScale_(metricFlowUnits(m_.flowUnits) ? 1.0 / metresPerFoot : 1.0)
+        : m_(read.model),
+          file_(file),
+          lengthScale_(metricFlowUnits(m_.flowUnits) ? 1.0 / metresPerFoot : 1.0)
     {
         out_.notRead = read.notRead;
         out_.source = read.source;
@@ -189,8 +191,8 @@ private:
                                              "conduit: give each barrel a conduit of its own",
                                              at(x.line), c.name, x.barrels));
             if (x.geom1 <= 0.0 || (x.shape == Shape::rectClosed && x.geom2 <= 0.0))
-                throw InputError(fmt::format("{}: conduit {} has a section without a size",
-                                             at(x.line), c.name));
+                throw InputError(
+                    fmt::format("{}: conduit {} has a section without a size", at(x.line), c.name));
             section_.push_back(s->second);
             const auto l = lossesOf.find(key(c.name));
             losses_.push_back(l == lossesOf.end() ? std::nullopt
@@ -327,7 +329,8 @@ private:
     {
         double crown = nodes_[n].invert;
         for (std::size_t k : incoming_[n])
-            crown = std::max(crown, crownOf(k, offsetElevation(m_.conduits[k].outOffset, nodes_[n])));
+            crown =
+                std::max(crown, crownOf(k, offsetElevation(m_.conduits[k].outOffset, nodes_[n])));
         return crown;
     }
 
@@ -353,8 +356,8 @@ private:
         return node.name == std::to_string(id) ? std::string() : node.name;
     }
 
-    // The outfall's name: as zev described it, else its node's, or for several nodes "<outfall>-<sewer>" as zev writes them,
-    // the part they share.
+    // The outfall's name: as zev described it, else its node's, or for several nodes
+    // "<outfall>-<sewer>" as zev writes them, the part they share.
     std::string outfallName() const
     {
         for (std::size_t n : outfallNodes_)
@@ -367,9 +370,9 @@ private:
             const std::string &name = nodes_[n].name;
             std::optional<std::string> prefix;
             for (std::size_t k : incoming_[n]) {
-                    const std::string suffix = "-" + m_.conduits[k].name;
-                    if (name.size() > suffix.size() &&
-                        name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
+                const std::string suffix = "-" + m_.conduits[k].name;
+                if (name.size() > suffix.size() &&
+                    name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0)
                     prefix = name.substr(0, name.size() - suffix.size());
             }
             if (!prefix || (shared && *shared != *prefix))
@@ -447,7 +450,8 @@ private:
         r.manningN = c.roughness;
         r.shape = x.shape == Shape::rectClosed ? ZEV_SHAPE_BOX : circleShape;
         r.givenRise = sizeInches(x.geom1 * lengthScale_);
-        r.givenSpan = x.shape == Shape::rectClosed ? sizeInches(x.geom2 * lengthScale_) : r.givenRise;
+        r.givenSpan =
+            x.shape == Shape::rectClosed ? sizeInches(x.geom2 * lengthScale_) : r.givenRise;
         if (losses_[k])
             r.lossCoeff = m_.losses[*losses_[k]].exit;
 
@@ -531,7 +535,7 @@ private:
     std::unordered_map<std::string, std::size_t> nodeIndex_;
     std::vector<std::size_t> from_, to_, section_;  // per conduit
     std::vector<std::optional<std::size_t>> losses_;
-    std::vector<std::vector<std::size_t>> incoming_;  // per node, the conduits ending there
+    std::vector<std::vector<std::size_t>> incoming_;      // per node, the conduits ending there
     std::unordered_map<std::string, PlanPoint> placeOf_;  // ft
     std::vector<std::size_t> outfallNodes_;
     std::vector<std::optional<std::int32_t>> ids_;
@@ -556,8 +560,8 @@ namespace {
 // The record fields an import sets: the manhole's ground and the sewer's geometry, roughness and
 // loss; the catchment fields stay for the user to add.
 constexpr std::array<std::string_view, 10> importedSewerFields{
-    "shape", "givenRise", "givenSpan", "length", "slope", "invertGiven", "upInvert",
-    "lossCoeff", "manningN", "groundElev"};
+    "shape",       "givenRise", "givenSpan", "length",   "slope",
+    "invertGiven", "upInvert",  "lossCoeff", "manningN", "groundElev"};
 
 }  // namespace
 
@@ -619,7 +623,8 @@ std::string importSummary(const std::string &model, const std::string &project,
     std::vector<std::string> sections;
     for (const auto &[name, count] : imported.notRead)
         if (count > 0)
-            sections.push_back(fmt::format("[{}] ({} {})", name, count, count == 1 ? "item" : "items"));
+            sections.push_back(
+                fmt::format("[{}] ({} {})", name, count, count == 1 ? "item" : "items"));
     if (!sections.empty())
         s += fmt::format("  left out, since a zev project holds none of them: {}\n",
                          fmt::join(sections, ", "));

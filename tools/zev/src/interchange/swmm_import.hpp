@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "interchange/inp_read.hpp"
-#include "project.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::swmm {
 

@@ -1,8 +1,8 @@
-#include "design_checks.hpp"
+#include "report/design_checks.hpp"
 
 #include <fmt/format.h>
 
-#include "sewer_quantities.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli::reporting {
 

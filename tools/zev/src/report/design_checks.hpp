@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "network_check.hpp"
-#include "project.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
 #include "zev.h"
 
 namespace zev::cli::reporting {

@@ -1,4 +1,4 @@
-#include "design_report.hpp"
+#include "report/design_report.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +9,15 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "design_checks.hpp"
-#include "intensity_plot.hpp"
-#include "plan_data.hpp"
-#include "plan_drawing.hpp"
-#include "plan_layout.hpp"
-#include "profile_path.hpp"
-#include "profile_plot.hpp"
-#include "sewer_quantities.hpp"
-#include "tree_paths.hpp"
+#include "report/design_checks.hpp"
+#include "report/intensity_plot.hpp"
+#include "project/plan_data.hpp"
+#include "report/plan_drawing.hpp"
+#include "drawing/plan_layout.hpp"
+#include "drawing/profile_path.hpp"
+#include "drawing/profile_plot.hpp"
+#include "results/sewer_quantities.hpp"
+#include "project/tree_paths.hpp"
 
 namespace zev::cli::reporting {
 

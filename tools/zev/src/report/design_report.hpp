@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "design_run.hpp"
-#include "network_check.hpp"
-#include "project.hpp"
-#include "report_document.hpp"
-#include "storms/storms.hpp"
+#include "design/design_run.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
+#include "report/report_document.hpp"
+#include "design/storms.hpp"
 
 namespace zev::cli::reporting {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "report_document.hpp"
+#include "report/report_document.hpp"
 
 namespace zev::cli::reporting {
 

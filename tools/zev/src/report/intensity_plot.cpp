@@ -1,4 +1,4 @@
-#include "intensity_plot.hpp"
+#include "report/intensity_plot.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <cairo.h>
 #include <fmt/format.h>
 
-#include "plot_canvas.hpp"
+#include "drawing/plot_canvas.hpp"
 
 namespace zev::cli::reporting {
 

@@ -1,4 +1,4 @@
-#include "pdf_report.hpp"
+#include "report/pdf_report.hpp"
 
 #include <algorithm>
 #include <exception>
@@ -10,8 +10,8 @@
 #include <fmt/format.h>
 #include <pango/pangocairo.h>
 
-#include "errors.hpp"
-#include "plot_canvas.hpp"
+#include "base/errors.hpp"
+#include "drawing/plot_canvas.hpp"
 
 namespace zev::cli::reporting {
 

@@ -3,8 +3,8 @@
 // contents on the first page linked to the sections, table headings repeated on every page.
 #pragma once
 
-#include "output_file.hpp"
-#include "report_document.hpp"
+#include "base/output_file.hpp"
+#include "report/report_document.hpp"
 
 namespace zev::cli::reporting {
 

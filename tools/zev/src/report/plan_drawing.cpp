@@ -1,4 +1,4 @@
-#include "plan_drawing.hpp"
+#include "report/plan_drawing.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,9 +9,9 @@
 #include <cairo.h>
 #include <fmt/format.h>
 
-#include "plan_data.hpp"
-#include "plot_canvas.hpp"
-#include "sewer_quantities.hpp"
+#include "project/plan_data.hpp"
+#include "drawing/plot_canvas.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli::reporting {
 

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "network_check.hpp"
-#include "plan_layout.hpp"
-#include "project.hpp"
+#include "project/network_check.hpp"
+#include "drawing/plan_layout.hpp"
+#include "project/project.hpp"
 #include "zev.h"
 
 typedef struct _cairo cairo_t;

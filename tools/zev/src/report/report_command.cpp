@@ -1,12 +1,12 @@
-#include "report_command.hpp"
+#include "report/report_command.hpp"
 
 #include <optional>
 
-#include "design_report.hpp"
-#include "html_report.hpp"
-#include "output_file.hpp"
-#include "pdf_report.hpp"
-#include "storms/storms.hpp"
+#include "report/design_report.hpp"
+#include "report/html_report.hpp"
+#include "base/output_file.hpp"
+#include "report/pdf_report.hpp"
+#include "design/storms.hpp"
 
 namespace zev::cli::reporting {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "design_run.hpp"
-#include "network_check.hpp"
-#include "progress.hpp"
-#include "project.hpp"
+#include "design/design_run.hpp"
+#include "project/network_check.hpp"
+#include "base/progress.hpp"
+#include "project/project.hpp"
 
 namespace zev::cli::reporting {
 

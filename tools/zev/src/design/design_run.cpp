@@ -1,0 +1,119 @@
+#include "design/design_run.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include <fmt/format.h>
+
+#include "design/result_codes.hpp"
+#include "design/stopped_element.hpp"
+
+namespace zev::cli {
+
+namespace {
+
+std::vector<ManholeSewer> readBack(const Project &project)
+{
+    std::vector<ManholeSewer> records;
+    records.reserve(project.elements.size());
+    for (const ElementInput &e : project.elements) {
+        ManholeSewer r{};
+        if (const std::int32_t code = zev_getManholeSewer(e.record.id, &r); code != 0)
+            throw DesignError(fmt::format("{}: reading the element back failed with result code {}",
+                                          e.label(), code));
+        records.push_back(r);
+    }
+    return records;
+}
+
+// Figures of the stopped element that show the engineer what the code is about. Fields of the
+// packed record go to fmt by value: it would bind references to them.
+std::string detail(std::int32_t code, const ManholeSewer &r)
+{
+    switch (code) {
+    case ZEV_LOCAL_FLOW_WITHOUT_INTENSITY:
+        return fmt::format(" (givenLocalFlow {:g} cfs, caFactor1 x caFactor2 = {:g})",
+                           double{r.givenLocalFlow}, r.caFactor1 * r.caFactor2);
+    case ZEV_DESIGN_FLOW_WITHOUT_INTENSITY:
+        return fmt::format(" (givenDesignFlow {:g} cfs)", double{r.givenDesignFlow});
+    case ZEV_SIZE_ABSENT: return fmt::format(" (design flow {:g} cfs)", double{r.designFlow});
+    default: return "";
+    }
+}
+
+struct Analysis {
+    std::int32_t (*run)();
+    LibraryCall call;
+};
+
+}  // namespace
+
+DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, Progress *progress)
+{
+    Progress silent(false);
+    Progress &report = progress != nullptr ? *progress : silent;
+    LibrarySession session;
+    report.stage("adding the elements");
+    zev_setSystemParam(&project.system);
+    for (std::size_t i : order.addition) {
+        const ElementInput &e = project.elements[i];
+        const ManholeSewer record = withReachedFieldsUnreached(e.record);
+        // The library takes 0 for the outfall's parent.
+        if (const std::int32_t code = zev_addManholeSewer(e.parent.value_or(0), &record); code != 0)
+            throw DesignError(
+                fmt::format("{}: the library refused the element with result code {}: {}",
+                            e.label(), code, codeMeaning(LibraryCall::addElement, code)));
+    }
+    const Analysis analyses[] = {
+        {zev_calcLocalContrib, LibraryCall::localContributions},
+        {zev_sizeSewers, LibraryCall::sizing},
+        {zev_calcBackwater, LibraryCall::backwater},
+        {zev_calcExcavaton, LibraryCall::excavation},
+    };
+    DesignAttempt attempt;
+    for (const Analysis &a : analyses) {
+        report.stage(callName(a.call));
+        if (const std::int32_t code = a.run(); code != 0) {
+            attempt.refusedBy = a.call;
+            attempt.code = code;
+            break;
+        }
+    }
+    // Trench and cover come from sizes and inverts alone: after a refusal in backwater they are
+    // still known, and show what room there is to change the sewers.
+    if (attempt.refusedBy == LibraryCall::backwater)
+        zev_calcExcavaton();
+    report.stage("reading the results back");
+    attempt.result.records = readBack(project);
+    zev_getSystemParam(&attempt.result.system);
+    report.done();
+    if (attempt.refusedBy && attempt.code != ZEV_EMPTY_NETWORK)
+        attempt.stoppedAt = stoppedElement(*attempt.refusedBy, attempt.result.records, order);
+    return attempt;
+}
+
+std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
+                           const std::string &source)
+{
+    const LibraryCall call = attempt.refusedBy.value_or(LibraryCall::excavation);
+    const std::string meaning = codeMeaning(call, attempt.code);
+    if (attempt.stoppedAt)
+        return fmt::format("{}: {} stopped here with result code {}: {}{}",
+                           project.elements[*attempt.stoppedAt].label(), callName(call),
+                           attempt.code, meaning,
+                           detail(attempt.code, attempt.result.records[*attempt.stoppedAt]));
+    return fmt::format("{}: {} failed with result code {}: {}", source, callName(call),
+                       attempt.code, meaning);
+}
+
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
+                       Progress *progress)
+{
+    DesignAttempt attempt = attemptDesign(project, order, progress);
+    if (attempt.refusedBy)
+        throw DesignError(refusalMessage(attempt, project, source));
+    return std::move(attempt.result);
+}
+
+}  // namespace zev::cli

@@ -1,0 +1,67 @@
+// One design run through the library, in the host's calling order: initialize, parameters,
+// elements parent first, local contributions, sizing, backwater, excavation, read back, finalize.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "project/network_check.hpp"
+#include "base/progress.hpp"
+#include "project/project.hpp"
+#include "design/result_codes.hpp"
+#include "zev.h"
+
+namespace zev::cli {
+
+struct DesignResult {
+    SystemParam system;                 // read back after the run: totalExcavation set
+    std::vector<ManholeSewer> records;  // read back, one per project element, in project order
+};
+
+// The library's calculation state lasts from zev_initialize to zev_finialize; a failed run must
+// still release it.
+class LibrarySession {
+public:
+    LibrarySession() { zev_initialize(); }
+    ~LibrarySession() { zev_finialize(); }
+    LibrarySession(const LibrarySession &) = delete;
+    LibrarySession &operator=(const LibrarySession &) = delete;
+};
+
+// A library call returned a nonzero code; the message gives its meaning and, where the records
+// tell, the element at which the analysis stopped.
+class DesignError : public std::runtime_error {
+public:
+    explicit DesignError(const std::string &message) : std::runtime_error(message) {}
+};
+
+// A run that does not throw at a refusal: which analysis refused, its code, the element its walk
+// stopped at, and every record as the library left it. Hosts that look for a remedy (the design
+// assistant) read the refused element's figures from here.
+struct DesignAttempt {
+    std::optional<LibraryCall> refusedBy;  // none: every analysis ran through
+    std::int32_t code = 0;                 // the refusing call's result code
+    std::optional<std::size_t> stoppedAt;  // project index of the element the walk stopped at
+    DesignResult result;                   // records read back, also after a refusal
+};
+
+// Throws DesignError only where the library refuses an element as it is added: then there is no
+// network to analyse.
+// `progress`, when given, hears of each stage as it starts.
+DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order,
+                            Progress *progress = nullptr);
+
+// The message a refusal gets: the element, the analysis, the code in words and the figures that
+// bear on it.
+std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
+                           const std::string &source);
+
+// Throws DesignError at a refusal.
+DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
+                       Progress *progress = nullptr);
+
+}  // namespace zev::cli

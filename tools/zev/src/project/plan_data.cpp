@@ -1,0 +1,155 @@
+#include "project/plan_data.hpp"
+
+#include <cmath>
+#include <limits>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "base/errors.hpp"
+#include "base/name_suggestion.hpp"
+#include "base/printable.hpp"
+
+namespace zev::cli {
+
+namespace {
+
+constexpr std::size_t longestName = 40;  // characters: fits a table cell and a plan label
+
+struct LimitKey {
+    std::string_view name;
+    double CheckLimits::*field;
+    std::string_view unit;
+};
+
+constexpr std::array<LimitKey, 4> limitKeys{{
+    {"minCover", &CheckLimits::minCover, "ft"},
+    {"hglFreeboard", &CheckLimits::hglFreeboard, "ft"},
+    {"minVelocity", &CheckLimits::minVelocity, "ft/s"},
+    {"maxVelocity", &CheckLimits::maxVelocity, "ft/s"},
+}};
+
+}  // namespace
+
+std::string checkedProjectText(std::string_view key, std::string text, const std::string &label)
+{
+    if (holdsUnprintable(text))
+        throw InputError(fmt::format("{}: \"{}\" holds a control character", label, key));
+    return text;
+}
+
+std::string crsRule() { return "\"crs\" must be an EPSG code such as 2263 or \"EPSG:2263\""; }
+
+std::optional<std::int32_t> crsFromNumber(std::int64_t code)
+{
+    if (code < 1 || code > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(code);
+}
+
+std::optional<std::int32_t> crsFromText(std::string_view s)
+{
+    constexpr std::string_view prefix = "EPSG:";
+    constexpr std::size_t mostDigits = 9;
+    if (s.size() <= prefix.size() || s.size() > prefix.size() + mostDigits ||
+        !s.starts_with(prefix))
+        return std::nullopt;
+    std::int64_t code = 0;
+    for (const char c : s.substr(prefix.size())) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        code = code * 10 + (c - '0');
+    }
+    return crsFromNumber(code);
+}
+
+void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<double> value,
+                   std::string_view shownValue, const std::string &label)
+{
+    const LimitKey *limit = nullptr;
+    for (const LimitKey &k : limitKeys)
+        if (k.name == key)
+            limit = &k;
+    if (limit == nullptr) {
+        std::array<std::string_view, limitKeys.size()> names{};
+        for (std::size_t i = 0; i < limitKeys.size(); ++i)
+            names[i] = limitKeys[i].name;
+        const std::string hint = nearestName(key, names);
+        throw InputError(
+            fmt::format("{}: \"checks\": unknown limit {}{}", label, quotedExcerpt(key),
+                        hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
+    }
+    if (!value || !std::isfinite(*value) || *value < 0)
+        throw InputError(
+            fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})", label,
+                        key, limit->unit, shownValue));
+    limits.*(limit->field) = *value;
+}
+
+void checkLimitsConsistent(const CheckLimits &limits, const std::string &file)
+{
+    if (limits.minVelocity > limits.maxVelocity)
+        throw InputError(fmt::format(
+            "{}: \"checks\": \"minVelocity\" ({:g} ft/s) is above \"maxVelocity\" ({:g} ft/s)",
+            file, limits.minVelocity, limits.maxVelocity));
+}
+
+std::string checkedElementName(std::string_view name, const std::string &label)
+{
+    const auto first = name.find_first_not_of(' ');
+    if (first == name.npos)
+        throw InputError(fmt::format(
+            "{}: \"name\" is blank; leave it out or give a label such as \"MH 1-6\"", label));
+    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
+    if (holdsUnprintable(name))
+        throw InputError(fmt::format("{}: \"name\" holds a control character", label));
+    std::size_t characters = 0;
+    for (const unsigned char c : name)
+        characters += (c & 0xC0) != 0x80;  // UTF-8: count lead bytes only
+    if (characters > longestName)
+        throw InputError(
+            fmt::format("{}: \"name\" has {} characters; at most {} fit the tables and the plan",
+                        label, characters, longestName));
+    return std::string(name);
+}
+
+void checkElementPlanData(const Project &project)
+{
+    std::unordered_map<std::string_view, const ElementInput *> named;
+    const ElementInput *withAt = nullptr;
+    const ElementInput *withoutAt = nullptr;
+    for (const ElementInput &e : project.elements) {
+        if (!e.name.empty()) {
+            const auto [it, added] = named.emplace(e.name, &e);
+            if (!added)
+                throw InputError(fmt::format("{}: the name \"{}\" is also that of element {} ({})",
+                                             e.label(), e.name, std::int32_t{it->second->record.id},
+                                             it->second->where()));
+        }
+        const ElementInput *&firstOfKind = e.at ? withAt : withoutAt;
+        if (firstOfKind == nullptr)
+            firstOfKind = &e;
+    }
+    if (withAt != nullptr && withoutAt != nullptr)
+        throw InputError(fmt::format(
+            "{}: has no \"x\" and \"y\", while element {} ({}) has them: give coordinates "
+            "for every element or for none (a schematic plan is then drawn)",
+            withoutAt->label(), std::int32_t{withAt->record.id}, withAt->where()));
+}
+
+bool hasPlanCoordinates(const Project &project)
+{
+    return !project.elements.empty() && project.elements.front().at.has_value();
+}
+
+std::string elementName(const ElementInput &e)
+{
+    return e.name.empty() ? fmt::format("MH {}", std::int32_t{e.record.id}) : e.name;
+}
+
+std::string elementTag(const ElementInput &e)
+{
+    return e.name.empty() ? fmt::format("{}", std::int32_t{e.record.id}) : e.name;
+}
+
+}  // namespace zev::cli

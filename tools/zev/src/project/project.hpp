@@ -1,0 +1,121 @@
+// A design project as the host holds it: the parameter block and the elements, each with the id
+// of the element it drains to, in the order the project lists them.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/input_file.hpp"
+#include "zev.h"
+
+namespace zev::cli {
+
+// A place in a text file: line and column from 1, the column in bytes; 0 when not known.
+struct TextPosition {
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;
+};
+
+// "p.json:12:5", "e.csv:3" or "p.json", as far as the position is known: messages start with it.
+std::string placeText(const std::string &file, TextPosition at);
+
+// Where an element was read: its file (as shown in messages), the position where it starts and
+// its entry in the "elements" array (from 1; 0 for a CSV row).
+struct SourcePlace {
+    std::shared_ptr<const std::string> file;
+    TextPosition at;
+    std::uint32_t entry = 0;
+};
+
+// A point of the plan, ft, in the project's coordinate system.
+struct PlanPoint {
+    double x, y;  // ft: easting, northing
+};
+
+// A storm: its name, return period and intensity relation (the formula's coefficients or the
+// seven-point table, as the parameter block holds them), and its own tailwater where it has one.
+struct Storm {
+    std::string name;
+    std::int32_t returnPeriod = 0;  // years
+    std::int32_t useIdfTable = 0;   // nonzero: intensities from idfTable
+    double idfCoeff1 = 0;
+    double idfCoeff2 = 0;
+    double idfTimeOffset = 0;  // min
+    double idfExponent = 0;
+    double idfTable[7] = {};              // in/hr at 5, 10, 20, 30, 40, 60 and 120 min
+    std::optional<double> tailwaterElev;  // ft
+};
+
+// The runoff of a local catchment given by its soil instead of caFactor1: the coefficient then
+// follows each storm's return period.
+struct SoilRunoff {
+    std::string soilGroup;     // "A", "B", "C" or "D"
+    double imperviousPercent;  // percent of the catchment
+};
+
+struct ElementInput {
+    ManholeSewer record;                 // inputs set, results zero
+    std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
+    SourcePlace place;
+    std::string name;                // the engineer's label, such as "MH 1-6"; may be empty
+    std::optional<PlanPoint> at;     // the manhole's place in plan; none without coordinates
+    std::optional<SoilRunoff> soil;  // in place of caFactor1, with storms
+
+    // Names the element and where it was read, for messages: `p.json:12:5: element 2 (entry 2 of
+    // "elements")`, `e.csv:3: element 2 "MH 1-6"`.
+    std::string label() const;
+    // `element 2 (entry 2 of "elements")`, `element 2 "MH 1-6"`: the element without its place.
+    std::string named() const;
+    // Where it was read, without the file: `entry 2 of "elements", line 12`, `line 3`.
+    std::string where() const;
+};
+
+// What a report's cover says about the project; the library never sees any of it.
+struct ProjectInfo {
+    std::string project;  // project name or number
+    std::string engineer;
+    std::string date;                 // as written in the project file
+    std::optional<std::int32_t> crs;  // EPSG code of the plan coordinates
+};
+
+// Limits the report checks the design against; each has a stated default.
+struct CheckLimits {
+    double minCover = 2.0;      // ft, ground above the outside top of the sewer
+    double hglFreeboard = 1.0;  // ft, of the HGL below the rim of each manhole
+    double minVelocity = 2.0;   // ft/s, self-cleansing, of the design flow
+    double maxVelocity = 10.0;  // ft/s, of the design flow
+};
+
+struct Project {
+    std::string title;  // for table and plot headings; may be empty; shown escaped
+    ProjectInfo info;
+    CheckLimits checks;
+    SystemParam system{};
+    std::vector<ElementInput> elements;
+    std::vector<FileId> files;  // every file the project was read from
+    // The storms, the design storm first; empty: the one storm of the parameter block, as a
+    // project without "storms" means.
+    std::vector<Storm> storms;
+};
+
+// Reads a project file. The elements come from its "elements" array or from the CSV file its
+// "elementsCsv" names (relative to the project file, inside its folder), or from `elementsCsv`
+// when that is given, in which case the project must not list elements of its own.
+// Throws InputError.
+Project loadProject(const std::filesystem::path &file,
+                    const std::optional<std::filesystem::path> &elementsCsv = std::nullopt);
+
+// Opens the CSV file a project names in "elementsCsv" (the name as the project gives it).
+using CsvOpener = std::function<std::unique_ptr<ByteSource>(const std::string &name)>;
+
+// The project in `source`, with the elements from `elementsCsv` when that is given, else from the
+// project's "elements" or from the file its "elementsCsv" names, opened with `openCsv`.
+// Throws InputError.
+Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv);
+
+}  // namespace zev::cli

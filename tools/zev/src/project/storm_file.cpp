@@ -1,0 +1,162 @@
+#include "project/storm_file.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include <fmt/format.h>
+
+#include "base/errors.hpp"
+#include "base/printable.hpp"
+
+namespace zev::cli::storms {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t intensityPoints = 7;
+// More than this many storms is not a design: a design storm and a few check storms.
+constexpr std::size_t mostStorms = 20;
+
+class StormReader {
+public:
+    StormReader(const json &value, std::string where) : value_(value), where_(std::move(where)) {}
+
+    Storm read() const
+    {
+        if (!value_.is_object())
+            fail("a storm must be a JSON object with \"name\", \"returnPeriod\" and its intensity "
+                 "relation");
+        Storm s;
+        for (const auto &[key, v] : value_.items()) {
+            if (key == "name")
+                s.name = text(v, key);
+            else if (key == "returnPeriod")
+                s.returnPeriod = positiveWhole(v, key);
+            else if (key == "useIdfTable")
+                s.useIdfTable = whole(v, key);
+            else if (key == "idfCoeff1")
+                s.idfCoeff1 = number(v, key);
+            else if (key == "idfCoeff2")
+                s.idfCoeff2 = number(v, key);
+            else if (key == "idfTimeOffset")
+                s.idfTimeOffset = number(v, key);
+            else if (key == "idfExponent")
+                s.idfExponent = number(v, key);
+            else if (key == "idfTable")
+                table(v, s.idfTable);
+            else if (key == "tailwaterElev")
+                s.tailwaterElev = number(v, key);
+            else
+                fail(fmt::format("unknown key {}: a storm gives name, returnPeriod, useIdfTable, "
+                                 "idfCoeff1, idfCoeff2, idfTimeOffset, idfExponent, idfTable and "
+                                 "tailwaterElev",
+                                 quotedExcerpt(key)));
+        }
+        require(!s.name.empty(), "\"name\"");
+        require(value_.contains("returnPeriod"), "\"returnPeriod\" (years)");
+        if (s.useIdfTable != 0)
+            require(value_.contains("idfTable"), "\"idfTable\" (useIdfTable is nonzero)");
+        else
+            for (const char *k : {"idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent"})
+                require(value_.contains(k), fmt::format("\"{}\" (the intensity formula)", k));
+        return s;
+    }
+
+private:
+    [[noreturn]] void fail(const std::string &what) const
+    {
+        throw InputError(fmt::format("{}: {}", where_, what));
+    }
+
+    void require(bool present, const std::string &what) const
+    {
+        if (!present)
+            fail(fmt::format("no {}", what));
+    }
+
+    std::string text(const json &v, const std::string &key) const
+    {
+        if (!v.is_string() || v.get<std::string>().empty())
+            fail(fmt::format("\"{}\" must be text", key));
+        return v.get<std::string>();
+    }
+
+    std::int32_t whole(const json &v, const std::string &key) const
+    {
+        if (!v.is_number_integer() ||
+            v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
+            v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
+            fail(fmt::format("\"{}\" must be a whole number (got {})", key, shownValue(v)));
+        return static_cast<std::int32_t>(v.get<std::int64_t>());
+    }
+
+    std::int32_t positiveWhole(const json &v, const std::string &key) const
+    {
+        const std::int32_t n = whole(v, key);
+        if (n <= 0)
+            fail(fmt::format("\"{}\" must be a number of years above 0 (got {})", key, n));
+        return n;
+    }
+
+    double number(const json &v, const std::string &key) const
+    {
+        if (!v.is_number() || !std::isfinite(v.get<double>()))
+            fail(fmt::format("\"{}\" must be a finite number (got {})", key, shownValue(v)));
+        return v.get<double>();
+    }
+
+    void table(const json &v, double (&out)[7]) const
+    {
+        if (!v.is_array() || v.size() != intensityPoints)
+            fail("\"idfTable\" must be an array of exactly 7 intensities (in/hr at 5, 10, 20, 30, "
+                 "40, 60 and 120 min)");
+        for (std::size_t k = 0; k < intensityPoints; ++k)
+            out[k] = number(v[k], fmt::format("idfTable[{}]", k));
+    }
+
+    static std::string shownValue(const json &v) { return printable(v.dump(), excerptLength); }
+
+    const json &value_;
+    std::string where_;
+};
+
+}  // namespace
+
+std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::string> &designStorm,
+                                  const std::string &where)
+{
+    if (!value.is_array() || value.empty())
+        throw InputError(
+            fmt::format("{}: \"storms\" must be an array of one or more storms", where));
+    if (value.size() > mostStorms)
+        throw InputError(fmt::format("{}: \"storms\" holds {} storms; at most {}", where,
+                                     value.size(), mostStorms));
+    std::vector<Storm> storms;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        Storm s =
+            StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1)).read();
+        for (const Storm &earlier : storms)
+            if (earlier.name == s.name)
+                throw InputError(
+                    fmt::format("{}: two storms are named {}", where, quotedExcerpt(s.name)));
+        storms.push_back(std::move(s));
+    }
+    if (!designStorm) {
+        if (storms.size() > 1)
+            throw InputError(fmt::format("{}: several storms and no \"designStorm\": name the one "
+                                         "that sizes the network",
+                                         where));
+        return storms;
+    }
+    const auto design = std::find_if(storms.begin(), storms.end(),
+                                     [&](const Storm &s) { return s.name == *designStorm; });
+    if (design == storms.end())
+        throw InputError(fmt::format("{}: \"designStorm\" names {}, which is not among the storms",
+                                     where, quotedExcerpt(*designStorm)));
+    std::rotate(storms.begin(), design, design + 1);
+    return storms;
+}
+
+}  // namespace zev::cli::storms
