@@ -3,16 +3,38 @@
 // a code that tells them apart.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace zev::cli {
+
+// What a message is about, part by part, for hosts that mark the offending cell instead of
+// printing the line: each part empty or absent where the message does not name it.
+struct MessageParts {
+    std::string file;  // as messages name it (escaped)
+    std::uint32_t line = 0;
+    std::uint32_t column = 0;  // in bytes, from 1
+    std::optional<std::int32_t> elementId;
+    std::string elementName;
+    std::string field;  // the field or key, such as "slope"
+};
 
 // A project, an element file or a command line that cannot be used as given. The message says
 // where and why, in words an engineer can act on.
 class InputError : public std::runtime_error {
 public:
     explicit InputError(const std::string &message) : std::runtime_error(message) {}
+    InputError(const std::string &message, MessageParts parts)
+        : std::runtime_error(message), parts_(std::move(parts))
+    {
+    }
+    const MessageParts &parts() const { return parts_; }
+
+private:
+    MessageParts parts_;
 };
 
 // A result file that cannot be written.
