@@ -120,6 +120,17 @@ std::string replaced(std::string text, const std::string &from, const std::strin
     return text;
 }
 
+// The Irving file as intensities, written in full (depth x 60 / minutes, to the last digit a
+// double holds).
+std::string irvingIntensities()
+{
+    return replaced(replaced(irvingWithValues([](double inches, double minutes) {
+                                 return fmt::format("{}", inches * 60 / minutes);
+                             }),
+                             "(inches)", "(inches/hour)"),
+                    "Precipitation depth", "Precipitation intensity");
+}
+
 void expectSameTable(const Atlas14Table &a, const Atlas14Table &b, double relative,
                      const std::string &what)
 {
@@ -224,9 +235,12 @@ TEST(DesignRainfall, IrvingFittedFormulaWithinItsStatedError)
     }
 }
 
+// Offsets off any round step, so that the search has to narrow down to them; one at 0, the end
+// of the offsets searched.
 TEST(FormulaFit, RecoversTheFormulaThatMadeThePoints)
 {
-    const IntensityFormula cases[] = {{60, 10, 0.8}, {120, 0, 0.7}, {40, 25, 0.9}, {95, 3.5, 1.1}};
+    const IntensityFormula cases[] = {
+        {60, 10.37, 0.8}, {120, 0, 0.7}, {40, 25.81, 0.9}, {95, 3.6, 1.1}};
     for (const IntensityFormula &f : cases) {
         std::vector<IntensityPoint> points;
         for (const double minutes : {5.0, 10.0, 15.0, 30.0, 60.0, 120.0, 180.0})
@@ -290,6 +304,14 @@ TEST(Atlas14File, BadFilesRefusedAtTheirLine)
         // The depth still grows (1.91 to 3.90 in) while the intensity rises (3.82 to 3.90 in/hr).
         {"depth growing, intensity rising", irvingWithCell(19, 4, "3.90"), 19,
          "the 10-year intensity at 60-min, 3.9 in/hr, is not below that at 30-min"},
+        {"intensity rising in an intensities file",
+         withLine(irvingIntensities(), 19,
+                  [](std::string l) {
+                      std::vector<std::string> cells = cellsOf(l);
+                      cells[4] = "3.9";
+                      return rowOf(cells);
+                  }),
+         19, "the 10-year intensity at 60-min, 3.9 in/hr, is not below that at 30-min, 3.82 in/hr"},
         {"durations out of order", irvingWithCell(17, 0, "10-min:"), 17,
          "10-min after 10-min: the durations must grow down the table"},
         {"no units on the first line",
@@ -367,16 +389,10 @@ TEST(Atlas14File, MetricFileGivesTheSameInches)
         EXPECT_NEAR(fromMm.table[k], inches.table[k], 5e-4 * inches.table[k]);
 }
 
-// Intensities written in full (depth x 60 / minutes, to the last digit a double holds): the same
-// intensities, table and formula as from the depths.
+// The same intensities, table and formula as from the depths.
 TEST(Atlas14File, IntensityFileGivesTheSameAsTheDepthFile)
 {
-    const std::string intensities =
-        replaced(replaced(irvingWithValues([](double inches, double minutes) {
-                              return fmt::format("{}", inches * 60 / minutes);
-                          }),
-                          "(inches)", "(inches/hour)"),
-                 "Precipitation depth", "Precipitation intensity");
+    const std::string intensities = irvingIntensities();
     const Atlas14Table depths = tableOf(irvingText());
     const Atlas14Table read = tableOf(intensities);
     EXPECT_EQ(read.source.data, DataType::intensity);

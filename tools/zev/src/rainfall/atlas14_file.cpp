@@ -427,13 +427,18 @@ private:
     {
         if (state_ == State::reading)
             closeTable();
-        // A table without a heading of its own is the estimates when it comes first.
+        // A table without a heading of its own is the estimates when it comes first; a later
+        // one is passed over, unless a bound is asked for and it might be that bound.
+        const bool unheaded = !heading_ && state_ != State::header;
         const Estimate kind = heading_.value_or(Estimate::expected);
-        if (!heading_ && state_ != State::header)
-            fail(row.line, returnPeriodField,
-                 "a second table with no heading saying whether it holds the upper or the lower "
-                 "bound");
         heading_.reset();
+        if (unheaded && table_.source.estimate != Estimate::expected)
+            fail(row.line, returnPeriodField,
+                 "a table with no heading saying whether it holds the upper or the lower bound");
+        if (unheaded) {
+            state_ = State::skipping;
+            return;
+        }
         if (kind != table_.source.estimate) {
             state_ = State::skipping;
             return;
