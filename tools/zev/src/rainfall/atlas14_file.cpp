@@ -5,18 +5,15 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
-#include <exception>
-#include <new>
 #include <string_view>
 #include <system_error>
-#include <utility>
 
-#include <csv.h>
 #include <fmt/format.h>
 
 #include "base/errors.hpp"
 #include "base/printable.hpp"
 #include "project/project.hpp"
+#include "rainfall/csv_rows.hpp"
 #include "rainfall/rainfall_units.hpp"
 
 namespace zev::cli::rainfall {
@@ -26,7 +23,6 @@ namespace {
 // An estimate for one point is some 4 KB with its confidence bounds; a file a thousand times
 // larger is something else.
 constexpr std::uint64_t largestFileBytes = std::uint64_t{4} << 20;
-constexpr std::size_t readChunk = 16 * 1024;  // bytes read from the file at a time
 // A cell holds a number, a duration or a header line; none comes near this many bytes.
 constexpr std::size_t longestCell = 1024;
 
@@ -44,14 +40,6 @@ struct RequiredDuration {
 constexpr std::array<RequiredDuration, 6> requiredDurations{
     {{"5-min", 5}, {"10-min", 10}, {"15-min", 15}, {"30-min", 30}, {"60-min", 60}, {"2-hr", 120}}};
 
-std::string_view trimmed(std::string_view s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == s.npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string lowered(std::string_view s)
 {
     std::string out(s);
@@ -65,7 +53,7 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 // The minutes of a duration cell ("5-min:", "2-hr:", "60-day:"); none for any other cell.
 std::optional<double> durationMinutes(std::string_view cell)
 {
-    std::string text = lowered(trimmed(cell));
+    std::string text = lowered(trimmedCell(cell));
     if (text.ends_with(':'))
         text.pop_back();
     int count = 0;
@@ -84,7 +72,7 @@ std::optional<double> durationMinutes(std::string_view cell)
 
 std::string durationLabel(std::string_view cell)
 {
-    std::string_view label = trimmed(cell);
+    std::string_view label = trimmedCell(cell);
     if (label.ends_with(':'))
         label.remove_suffix(1);
     return std::string(label);
@@ -117,7 +105,7 @@ struct ValueUnits {
 };
 std::optional<ValueUnits> unitsNamed(std::string_view name)
 {
-    const std::string n = lowered(trimmed(name));
+    const std::string n = lowered(trimmedCell(name));
     if (n == "inches" || n == "in")
         return ValueUnits{FileUnits::inches, DataType::depth};
     if (n == "inches/hour" || n == "in/hr")
@@ -157,127 +145,6 @@ std::optional<Estimate> estimateHeaded(std::string_view text)
     return std::nullopt;
 }
 
-// One row as libcsv delivers it, with the line it is on.
-struct CsvRow {
-    std::uint32_t line;
-    std::vector<std::string> cells;
-};
-
-class CsvParser {
-public:
-    CsvParser()
-    {
-        if (csv_init(&parser_, CSV_STRICT | CSV_STRICT_FINI) != 0)
-            throw std::bad_alloc();
-    }
-    ~CsvParser() { csv_free(&parser_); }
-    CsvParser(const CsvParser &) = delete;
-    CsvParser &operator=(const CsvParser &) = delete;
-    csv_parser *get() { return &parser_; }
-    std::size_t cellBytesSoFar() const { return parser_.entry_pos; }
-
-private:
-    csv_parser parser_;
-};
-
-// Collects the rows; libcsv is C, so what fails in its callbacks is kept and raised once it
-// returns.
-struct RowCollector {
-    std::vector<CsvRow> rows;
-    std::vector<std::string> cells;
-    std::uint32_t line = 1;     // being fed
-    std::uint32_t rowLine = 1;  // where the row's first cell ends
-    std::exception_ptr failure;
-
-    static void onCell(void *text, std::size_t length, void *self)
-    {
-        auto &c = *static_cast<RowCollector *>(self);
-        if (c.failure)
-            return;
-        try {
-            if (c.cells.empty())
-                c.rowLine = c.line;
-            c.cells.emplace_back(static_cast<const char *>(text), length);
-        } catch (...) {
-            c.failure = std::current_exception();
-        }
-    }
-    static void onRowEnd(int, void *self)
-    {
-        auto &c = *static_cast<RowCollector *>(self);
-        if (c.failure)
-            return;
-        try {
-            const bool blank = std::all_of(c.cells.begin(), c.cells.end(),
-                                           [](const std::string &s) { return trimmed(s).empty(); });
-            if (!blank)
-                c.rows.push_back({c.rowLine, std::move(c.cells)});
-            c.cells.clear();
-        } catch (...) {
-            c.failure = std::current_exception();
-        }
-    }
-    void raiseFailure()
-    {
-        if (failure)
-            std::rethrow_exception(std::exchange(failure, nullptr));
-    }
-};
-
-std::vector<CsvRow> csvRows(ByteSource &source)
-{
-    CsvParser parser;
-    RowCollector rows;
-    std::vector<char> buffer(readChunk);
-    std::uint64_t total = 0;
-    std::uint32_t column = 1;  // of the next byte fed, in its line
-    bool first = true;
-    const auto refuse = [&](std::uint32_t column, const std::string &what) {
-        throw InputError(fmt::format("{}: {}", placeText(source.name(), {rows.line, column}), what),
-                         MessageParts{source.name(), rows.line, column, {}, {}, {}});
-    };
-    while (const std::size_t filled = source.read(buffer.data(), buffer.size())) {
-        total += filled;
-        if (total > largestFileBytes)
-            throw InputError(
-                fmt::format("{}: more than {} MiB: not a point precipitation-frequency estimate",
-                            source.name(), largestFileBytes >> 20),
-                MessageParts{source.name(), 0, 0, {}, {}, {}});
-        std::string_view chunk(buffer.data(), filled);
-        constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";  // spreadsheets write one
-        if (first && chunk.starts_with(byteOrderMark))
-            chunk.remove_prefix(byteOrderMark.size());
-        first = false;
-        // Fed a line at a time, so that every row and error can be placed.
-        while (!chunk.empty()) {
-            const std::size_t newline = chunk.find('\n');
-            const std::string_view piece =
-                chunk.substr(0, newline == chunk.npos ? chunk.size() : newline + 1);
-            chunk.remove_prefix(piece.size());
-            const std::size_t parsed =
-                csv_parse(parser.get(), piece.data(), piece.size(), RowCollector::onCell,
-                          RowCollector::onRowEnd, &rows);
-            rows.raiseFailure();
-            if (parsed < piece.size())
-                refuse(column + static_cast<std::uint32_t>(parsed),
-                       "malformed CSV: a quote inside an unquoted cell, or text after the closing "
-                       "quote of a cell");
-            if (parser.cellBytesSoFar() > longestCell)
-                refuse(0, fmt::format("a cell longer than {} bytes", longestCell));
-            if (piece.ends_with('\n')) {
-                ++rows.line;
-                column = 1;
-            } else {
-                column += static_cast<std::uint32_t>(piece.size());
-            }
-        }
-    }
-    if (csv_fini(parser.get(), RowCollector::onCell, RowCollector::onRowEnd, &rows) != 0)
-        refuse(0, "malformed CSV: a quoted cell is never closed");
-    rows.raiseFailure();
-    return std::move(rows.rows);
-}
-
 // Reads the rows in order: the header, then the tables, keeping the one asked for.
 class Atlas14Reader {
 public:
@@ -289,7 +156,7 @@ public:
 
     void read(const CsvRow &row)
     {
-        const std::string_view first = trimmed(row.cells.front());
+        const std::string_view first = trimmedCell(row.cells.front());
         if (lowered(first).starts_with(returnPeriodRowStart))
             startTable(row);
         else if (const auto minutes = durationMinutes(first))
@@ -341,8 +208,8 @@ private:
         // the server writes it, a comma and a space between the parts.
         std::string text;
         for (const std::string &cell : row.cells)
-            text.append(text.empty() ? "" : ", ").append(trimmed(cell));
-        const std::string_view line = trimmed(text);
+            text.append(text.empty() ? "" : ", ").append(trimmedCell(cell));
+        const std::string_view line = trimmedCell(text);
         if (state_ == State::reading)
             closeTable();
         if (state_ != State::header)
@@ -379,15 +246,15 @@ private:
                 if (const auto n = leadingNumber(std::string_view(l).substr(v + 7)))
                     s.volume = static_cast<int>(*n);
             if (const auto v = l.find("version "); v != l.npos)
-                s.version = std::string(trimmed(line.substr(v + 8)));
+                s.version = std::string(trimmedCell(line.substr(v + 8)));
             return;
         }
         const auto colon = line.find(':');
         if (colon == line.npos)
             return;
-        const std::string key = lowered(trimmed(line.substr(0, colon)));
-        const std::string_view value = trimmed(line.substr(colon + 1));
-        const std::string shownKey(trimmed(line.substr(0, colon)));
+        const std::string key = lowered(trimmedCell(line.substr(0, colon)));
+        const std::string_view value = trimmedCell(line.substr(colon + 1));
+        const std::string shownKey(trimmedCell(line.substr(0, colon)));
         if (key == "data type") {
             const std::string v = lowered(value);
             const DataType data = contains(v, "intensity") ? DataType::intensity : DataType::depth;
@@ -450,7 +317,7 @@ private:
         table_.returnPeriodLine = row.line;
         const std::size_t count = valueCount(row);
         for (std::size_t i = 1; i <= count; ++i) {
-            const std::string_view cell = trimmed(row.cells[i]);
+            const std::string_view cell = trimmedCell(row.cells[i]);
             // Annual exceedance probabilities may be written "1/10".
             const std::string_view years = cell.starts_with("1/") ? cell.substr(2) : cell;
             const auto n = wholeNumber<std::int32_t>(years);
@@ -491,7 +358,7 @@ private:
                              label, table_.columns.size(), table_.returnPeriodLine));
         for (std::size_t i = 0; i < count; ++i) {
             Atlas14Column &column = table_.columns[i];
-            const std::string_view cell = trimmed(row.cells[i + 1]);
+            const std::string_view cell = trimmedCell(row.cells[i + 1]);
             const auto value = wholeNumber<double>(cell);
             if (!value || !std::isfinite(*value) || *value <= 0)
                 fail(row.line, label,
@@ -553,7 +420,7 @@ private:
     static std::size_t valueCount(const CsvRow &row)
     {
         std::size_t n = row.cells.size();
-        while (n > 1 && trimmed(row.cells[n - 1]).empty())
+        while (n > 1 && trimmedCell(row.cells[n - 1]).empty())
             --n;
         return n - 1;
     }
@@ -578,7 +445,8 @@ std::string unitConversion(FileUnits units)
 Atlas14Table readAtlas14(ByteSource &source, Estimate estimate)
 {
     Atlas14Reader reader(source.name(), estimate);
-    for (const CsvRow &row : csvRows(source))
+    for (const CsvRow &row : csvRows(
+             source, {largestFileBytes, longestCell, "a point precipitation-frequency estimate"}))
         reader.read(row);
     return reader.finish();
 }
