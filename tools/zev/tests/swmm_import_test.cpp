@@ -187,6 +187,78 @@ TEST_P(HandWrittenImportTest, TakesTheTreeWithInvertsSizesAndPlaceholdersNamed)
 INSTANTIATE_TEST_SUITE_P(OffsetConventions, HandWrittenImportTest, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Elevation" : "Depth"; });
 
+// A model in metric units, offsets in either convention: every length, elevation and size is
+// in m, the map in metres too.
+std::string metricModel(bool elevationOffsets)
+{
+    return fmt::format(R"([OPTIONS]
+FLOW_UNITS LPS
+LINK_OFFSETS {}
+[JUNCTIONS]
+J1 30.5 2.5 0 0 0
+J2 30.0 0 0 0 0
+[OUTFALLS]
+Out1 29.0 FIXED 29.6 NO
+[CONDUITS]
+{}
+[XSECTIONS]
+C1 CIRCULAR 0.45 0 0 0 1
+C2 RECT_CLOSED 0.6 0.9 0 0 1
+[MAP]
+UNITS METERS
+[COORDINATES]
+J1 100 200
+J2 150 200
+Out1 200 220
+)",
+                       elevationOffsets ? "ELEVATION" : "DEPTH",
+                       elevationOffsets ? "C1 J1 J2 60 0.013 30.5 30.1\nC2 J2 Out1 80 0.013 30.0 29.2"
+                                        : "C1 J1 J2 60 0.013 0 0.1\nC2 J2 Out1 80 0.013 0 0.2");
+}
+
+class MetricImportTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MetricImportTest, ComesInFeetWithSizesInInches)
+{
+    ScratchFolder dir;
+    dir.write("metric.inp", metricModel(GetParam()));
+    const auto run = runZev({"import", "metric.inp", "-o", "metric.json"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json project = json::parse(readText(dir.path() / "metric.json"));
+    const auto ft = [](double m) { return m / 0.3048; };
+    constexpr double tolerance = 1e-9;  // ft
+    EXPECT_NEAR(project.at("system").at("tailwaterElev"), ft(29.6), tolerance) << "the fixed stage";
+    auto e = elementsByName(project);
+    struct Sewer {
+        const char *name;
+        double upInvert, length, slope;  // m, m, m/m
+        double rise, span;               // in
+        double groundElev, x;            // m
+    };
+    // J2's ground is its box's crown, 30.0 + 0.6 m, above C1's crown there, 30.1 + 0.45 m.
+    const Sewer sewers[] = {
+        {"J1", 30.5, 60, 0.4 / 60, 17.717, 17.717, 33.0, 100},
+        {"J2", 30.0, 80, 0.8 / 80, 23.622, 35.433, 30.6, 150},
+    };
+    for (const Sewer &s : sewers) {
+        const json &j = e.at(s.name);
+        EXPECT_NEAR(j.at("upInvert"), ft(s.upInvert), tolerance) << s.name;
+        EXPECT_NEAR(j.at("length"), ft(s.length), tolerance) << s.name;
+        EXPECT_NEAR(j.at("slope"), s.slope, 1e-12) << s.name;
+        EXPECT_EQ(j.at("givenRise"), s.rise) << s.name;
+        EXPECT_EQ(j.at("givenSpan"), s.span) << s.name;
+        EXPECT_NEAR(j.at("groundElev"), ft(s.groundElev), tolerance) << s.name;
+        EXPECT_NEAR(j.at("x"), ft(s.x), tolerance) << s.name;
+    }
+    // The outfall's ground placeholder is the crown of the box into it, 29.2 + 0.6 m.
+    EXPECT_NEAR(e.at("Out1").at("groundElev"), ft(29.8), tolerance);
+    EXPECT_THAT(run.out, HasSubstr("converted from m to ft (FLOW_UNITS LPS)"));
+    EXPECT_THAT(run.out, HasSubstr("map coordinates converted from m to ft"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OffsetConventions, MetricImportTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Elevation" : "Depth"; });
+
 // A small model to be spoiled one way per case.
 std::string smallModel(const std::string &conduits, const std::string &extra = "",
                        const std::string &outfalls = "Out1 96 FIXED 97 NO")
