@@ -172,8 +172,9 @@ TEST_P(HandWrittenImportTest, TakesTheTreeWithInvertsSizesAndPlaceholdersNamed)
 
     // The model is one SWMM itself reads.
     if (const char *runner = std::getenv("ZEV_SWMM_RUNNER"); runner && *runner) {
-        const std::string command = fmt::format(
-            "cd '{}' && '{}' maple.inp maple.rpt maple.out >/dev/null 2>&1", dir.path().string(), runner);
+        const std::string command =
+            fmt::format("cd '{}' && '{}' maple.inp maple.rpt maple.out >/dev/null 2>&1",
+                        dir.path().string(), runner);
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_THAT(readText(dir.path() / "maple.rpt"), Not(HasSubstr("ERROR")));
     }
@@ -212,8 +213,9 @@ J2 150 200
 Out1 200 220
 )",
                        elevationOffsets ? "ELEVATION" : "DEPTH",
-                       elevationOffsets ? "C1 J1 J2 60 0.013 30.5 30.1\nC2 J2 Out1 80 0.013 30.0 29.2"
-                                        : "C1 J1 J2 60 0.013 0 0.1\nC2 J2 Out1 80 0.013 0 0.2");
+                       elevationOffsets
+                           ? "C1 J1 J2 60 0.013 30.5 30.1\nC2 J2 Out1 80 0.013 30.0 29.2"
+                           : "C1 J1 J2 60 0.013 0 0.1\nC2 J2 Out1 80 0.013 0 0.2");
 }
 
 class MetricImportTest : public ::testing::TestWithParam<bool> {};
@@ -316,7 +318,8 @@ TEST(SwmmImportTest, RefusesWhatAZevNetworkCannotHoldAndNamesIt)
         {"a section zev has no shape for",
          smallModel(tree, "[XSECTIONS]\nC3 EGG 1.5 0 0 0 1"),
          {"conduit C3 has a section of shape EGG", "CIRCULAR", "RECT_CLOSED"}},
-        {"twin barrels", smallModel(tree, "[XSECTIONS]\nC4 CIRCULAR 1.5 0 0 0 2"),
+        {"twin barrels",
+         smallModel(tree, "[XSECTIONS]\nC4 CIRCULAR 1.5 0 0 0 2"),
          {"conduit C4 has 2 barrels"}},
         {"pumps, weirs and orifices",
          smallModel(tree, "[PUMPS]\nP1 J3 J2 * ON 0 0\n[WEIRS]\nW1 J4 J3 TRANSVERSE 1 3.33\n"
@@ -343,10 +346,9 @@ TEST(SwmmImportTest, RefusesWhatAZevNetworkCannotHoldAndNamesIt)
 }
 
 // The fields of a design that carry its catchments and settings, which SWMM does not hold.
-const char *const catchmentFields[] = {"overlandCoeff", "overlandLength", "overlandSlope",
-                                       "channelLength", "channelVelocity", "caFactor1",
-                                       "caFactor2", "givenLocalFlow", "givenDesignFlow",
-                                       "junctionCoeff"};
+const char *const catchmentFields[] = {
+    "overlandCoeff", "overlandLength", "overlandSlope",  "channelLength",   "channelVelocity",
+    "caFactor1",     "caFactor2",      "givenLocalFlow", "givenDesignFlow", "junctionCoeff"};
 
 class RoundTripTest : public ::testing::TestWithParam<std::string> {};
 
@@ -354,7 +356,8 @@ TEST_P(RoundTripTest, ExportThenImportGivesBackTheGeometry)
 {
     ScratchFolder dir;
     const fs::path project = projectFile(GetParam(), dir);
-    ASSERT_EQ(runZev({"design", project.string(), "--json", "before.json"}, dir.path()).exitCode, 0);
+    ASSERT_EQ(runZev({"design", project.string(), "--json", "before.json"}, dir.path()).exitCode,
+              0);
     ASSERT_EQ(runZev({"export", project.string(), "--swmm", "model.inp"}, dir.path()).exitCode, 0);
     const auto imported = runZev({"import", "model.inp", "-o", "back.json"}, dir.path());
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
@@ -392,14 +395,16 @@ TEST_P(RoundTripTest, ExportThenImportGivesBackTheGeometry)
     }
     // With its catchments and settings back, the imported network designs to the same flows.
     for (auto &[key, value] : before["system"].items())
-        if (key != "totalExcavation" && !(key == "idfTable" && before["system"]["useIdfTable"] == 0))
+        if (key != "totalExcavation" &&
+            !(key == "idfTable" && before["system"]["useIdfTable"] == 0))
             back["system"][key] = value;
     dir.write("back-designed.json", back.dump());
     const auto again = runZev({"design", "back-designed.json", "--json", "after.json"}, dir.path());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     const json after = json::parse(readText(dir.path() / "after.json"));
     for (const json &e : after["elements"])
-        EXPECT_NEAR(e["designFlow"].get<double>(), original.at(e["id"])["designFlow"].get<double>(), 1e-6)
+        EXPECT_NEAR(e["designFlow"].get<double>(), original.at(e["id"])["designFlow"].get<double>(),
+                    1e-6)
             << "element " << e["id"];
 }
 
