@@ -93,6 +93,7 @@ private:
         if (const auto rim = levels_.rimElevation(n))
             e.record.groundElev = *rim;
         else {
+            // SWMM takes a maximum depth of 0 as reaching the highest crown at the junction.
             e.record.groundElev = levels_.highestCrown(n);
             noRim_.push_back(node.name);
         }

@@ -69,7 +69,6 @@ std::optional<double> TreeLevels::rimElevation(std::size_t n) const
     return std::nullopt;
 }
 
-// SWMM takes a maximum depth of 0 as reaching the highest crown at the junction.
 double TreeLevels::highestCrown(std::size_t n) const
 {
     const Node &node = t_.nodes[n];
