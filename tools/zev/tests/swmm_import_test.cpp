@@ -172,8 +172,9 @@ TEST_P(HandWrittenImportTest, TakesTheTreeWithInvertsSizesAndPlaceholdersNamed)
 
     // The model is one SWMM itself reads.
     if (const char *runner = std::getenv("ZEV_SWMM_RUNNER"); runner && *runner) {
-        const std::string command = fmt::format(
-            "cd '{}' && '{}' maple.inp maple.rpt maple.out >/dev/null 2>&1", dir.path().string(), runner);
+        const std::string command =
+            fmt::format("cd '{}' && '{}' maple.inp maple.rpt maple.out >/dev/null 2>&1",
+                        dir.path().string(), runner);
         EXPECT_EQ(std::system(command.c_str()), 0);
         EXPECT_THAT(readText(dir.path() / "maple.rpt"), Not(HasSubstr("ERROR")));
     }
@@ -185,6 +186,79 @@ TEST_P(HandWrittenImportTest, TakesTheTreeWithInvertsSizesAndPlaceholdersNamed)
 }
 
 INSTANTIATE_TEST_SUITE_P(OffsetConventions, HandWrittenImportTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Elevation" : "Depth"; });
+
+// A model in metric units, offsets in either convention: every length, elevation and size is
+// in m, the map in metres too.
+std::string metricModel(bool elevationOffsets)
+{
+    return fmt::format(R"([OPTIONS]
+FLOW_UNITS LPS
+LINK_OFFSETS {}
+[JUNCTIONS]
+J1 30.5 2.5 0 0 0
+J2 30.0 0 0 0 0
+[OUTFALLS]
+Out1 29.0 FIXED 29.6 NO
+[CONDUITS]
+{}
+[XSECTIONS]
+C1 CIRCULAR 0.45 0 0 0 1
+C2 RECT_CLOSED 0.6 0.9 0 0 1
+[MAP]
+UNITS METERS
+[COORDINATES]
+J1 100 200
+J2 150 200
+Out1 200 220
+)",
+                       elevationOffsets ? "ELEVATION" : "DEPTH",
+                       elevationOffsets
+                           ? "C1 J1 J2 60 0.013 30.5 30.1\nC2 J2 Out1 80 0.013 30.0 29.2"
+                           : "C1 J1 J2 60 0.013 0 0.1\nC2 J2 Out1 80 0.013 0 0.2");
+}
+
+class MetricImportTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(MetricImportTest, ComesInFeetWithSizesInInches)
+{
+    ScratchFolder dir;
+    dir.write("metric.inp", metricModel(GetParam()));
+    const auto run = runZev({"import", "metric.inp", "-o", "metric.json"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json project = json::parse(readText(dir.path() / "metric.json"));
+    const auto ft = [](double m) { return m / 0.3048; };
+    constexpr double tolerance = 1e-9;  // ft
+    EXPECT_NEAR(project.at("system").at("tailwaterElev"), ft(29.6), tolerance) << "the fixed stage";
+    auto e = elementsByName(project);
+    struct Sewer {
+        const char *name;
+        double upInvert, length, slope;  // m, m, m/m
+        double rise, span;               // in
+        double groundElev, x;            // m
+    };
+    // J2's ground is its box's crown, 30.0 + 0.6 m, above C1's crown there, 30.1 + 0.45 m.
+    const Sewer sewers[] = {
+        {"J1", 30.5, 60, 0.4 / 60, 17.717, 17.717, 33.0, 100},
+        {"J2", 30.0, 80, 0.8 / 80, 23.622, 35.433, 30.6, 150},
+    };
+    for (const Sewer &s : sewers) {
+        const json &j = e.at(s.name);
+        EXPECT_NEAR(j.at("upInvert"), ft(s.upInvert), tolerance) << s.name;
+        EXPECT_NEAR(j.at("length"), ft(s.length), tolerance) << s.name;
+        EXPECT_NEAR(j.at("slope"), s.slope, 1e-12) << s.name;
+        EXPECT_EQ(j.at("givenRise"), s.rise) << s.name;
+        EXPECT_EQ(j.at("givenSpan"), s.span) << s.name;
+        EXPECT_NEAR(j.at("groundElev"), ft(s.groundElev), tolerance) << s.name;
+        EXPECT_NEAR(j.at("x"), ft(s.x), tolerance) << s.name;
+    }
+    // The outfall's ground placeholder is the crown of the box into it, 29.2 + 0.6 m.
+    EXPECT_NEAR(e.at("Out1").at("groundElev"), ft(29.8), tolerance);
+    EXPECT_THAT(run.out, HasSubstr("converted from m to ft (FLOW_UNITS LPS)"));
+    EXPECT_THAT(run.out, HasSubstr("map coordinates converted from m to ft"));
+}
+
+INSTANTIATE_TEST_SUITE_P(OffsetConventions, MetricImportTest, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Elevation" : "Depth"; });
 
 // A small model to be spoiled one way per case.
@@ -244,7 +318,8 @@ TEST(SwmmImportTest, RefusesWhatAZevNetworkCannotHoldAndNamesIt)
         {"a section zev has no shape for",
          smallModel(tree, "[XSECTIONS]\nC3 EGG 1.5 0 0 0 1"),
          {"conduit C3 has a section of shape EGG", "CIRCULAR", "RECT_CLOSED"}},
-        {"twin barrels", smallModel(tree, "[XSECTIONS]\nC4 CIRCULAR 1.5 0 0 0 2"),
+        {"twin barrels",
+         smallModel(tree, "[XSECTIONS]\nC4 CIRCULAR 1.5 0 0 0 2"),
          {"conduit C4 has 2 barrels"}},
         {"pumps, weirs and orifices",
          smallModel(tree, "[PUMPS]\nP1 J3 J2 * ON 0 0\n[WEIRS]\nW1 J4 J3 TRANSVERSE 1 3.33\n"
@@ -271,10 +346,9 @@ TEST(SwmmImportTest, RefusesWhatAZevNetworkCannotHoldAndNamesIt)
 }
 
 // The fields of a design that carry its catchments and settings, which SWMM does not hold.
-const char *const catchmentFields[] = {"overlandCoeff", "overlandLength", "overlandSlope",
-                                       "channelLength", "channelVelocity", "caFactor1",
-                                       "caFactor2", "givenLocalFlow", "givenDesignFlow",
-                                       "junctionCoeff"};
+const char *const catchmentFields[] = {
+    "overlandCoeff", "overlandLength", "overlandSlope",  "channelLength",   "channelVelocity",
+    "caFactor1",     "caFactor2",      "givenLocalFlow", "givenDesignFlow", "junctionCoeff"};
 
 class RoundTripTest : public ::testing::TestWithParam<std::string> {};
 
@@ -282,7 +356,8 @@ TEST_P(RoundTripTest, ExportThenImportGivesBackTheGeometry)
 {
     ScratchFolder dir;
     const fs::path project = projectFile(GetParam(), dir);
-    ASSERT_EQ(runZev({"design", project.string(), "--json", "before.json"}, dir.path()).exitCode, 0);
+    ASSERT_EQ(runZev({"design", project.string(), "--json", "before.json"}, dir.path()).exitCode,
+              0);
     ASSERT_EQ(runZev({"export", project.string(), "--swmm", "model.inp"}, dir.path()).exitCode, 0);
     const auto imported = runZev({"import", "model.inp", "-o", "back.json"}, dir.path());
     ASSERT_EQ(imported.exitCode, 0) << imported.err;
@@ -320,14 +395,16 @@ TEST_P(RoundTripTest, ExportThenImportGivesBackTheGeometry)
     }
     // With its catchments and settings back, the imported network designs to the same flows.
     for (auto &[key, value] : before["system"].items())
-        if (key != "totalExcavation" && !(key == "idfTable" && before["system"]["useIdfTable"] == 0))
+        if (key != "totalExcavation" &&
+            !(key == "idfTable" && before["system"]["useIdfTable"] == 0))
             back["system"][key] = value;
     dir.write("back-designed.json", back.dump());
     const auto again = runZev({"design", "back-designed.json", "--json", "after.json"}, dir.path());
     ASSERT_EQ(again.exitCode, 0) << again.err;
     const json after = json::parse(readText(dir.path() / "after.json"));
     for (const json &e : after["elements"])
-        EXPECT_NEAR(e["designFlow"].get<double>(), original.at(e["id"])["designFlow"].get<double>(), 1e-6)
+        EXPECT_NEAR(e["designFlow"].get<double>(), original.at(e["id"])["designFlow"].get<double>(),
+                    1e-6)
             << "element " << e["id"];
 }
 

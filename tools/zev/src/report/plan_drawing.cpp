@@ -250,6 +250,233 @@ void drawScaleBar(cairo_t *cr, const PlanFrame &f, double x, double y, double pl
          fontSize * 0.85);
 }
 
+// The drawing's page: its size in device units, the frame of the plan on it and the size of its
+// text.
+struct Sheet {
+    cairo_t *cr;
+    double width, height;
+    double fontSize;
+    PlanFrame f;
+    // The right end and the lowest baseline of the notes in the bottom right corner.
+    double notesRight() const { return width - width * marginShare * 0.5; }
+    double notesBaseline() const { return height - width * marginShare * 0.9; }
+};
+
+// Sewers, thicker for larger sizes, each with an arrow downstream at the middle of its line.
+void drawSewers(const Sheet &s, const PlanView &v)
+{
+    cairo_t *cr = s.cr;
+    const PlanFrame &f = s.f;
+    const std::size_t n = v.project.elements.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == v.order.outfall)
+            continue;
+        const std::vector<PlanPoint> pts = sewerLine(v, i);
+        for (std::size_t k = 0; k < pts.size(); ++k)
+            (k == 0 ? cairo_move_to : cairo_line_to)(cr, f.px(pts[k].x), f.py(pts[k].y));
+        stroke(cr, sewerColor, sewerLineWidth(v, i));
+        const PlanPoint a = pts[pts.size() - 2], b = pts.back();
+        const double ax = f.px(a.x), ay = f.py(a.y), bx = f.px(b.x), by = f.py(b.y);
+        if (std::hypot(bx - ax, by - ay) > s.fontSize * 2) {
+            setColor(cr, sewerColor);
+            arrowHead(cr, (ax + bx) / 2, (ay + by) / 2, std::atan2(by - ay, bx - ax),
+                      s.fontSize * 0.9);
+        }
+    }
+}
+
+// Labels only where each manhole has room for its name and its sewer's label: in a plan too
+// dense for them, trying to place them would cost more than linear time for nothing legible.
+bool roomForLabels(const Sheet &s, std::size_t manholes)
+{
+    constexpr double labelAreaPerManhole = 40.0;  // in squares of the font size
+    const PlanFrame &f = s.f;
+    const double planArea =
+        (f.b.xHi - f.b.xLo) * (f.b.yHi - f.b.yLo) * f.unitsPerFoot * f.unitsPerFoot;
+    return planArea / static_cast<double>(manholes) >=
+           labelAreaPerManhole * s.fontSize * s.fontSize;
+}
+
+// Every sewer's line is claimed before any label, so that labels keep off the lines; a sewer's
+// own label may touch its line.
+void claimSewerLines(const Sheet &s, const PlanView &v, Occupied &occupied)
+{
+    const PlanFrame &f = s.f;
+    const std::size_t n = v.project.elements.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i == v.order.outfall)
+            continue;
+        const std::vector<PlanPoint> pts = sewerLine(v, i);
+        const double pad = sewerLineWidth(v, i) / 2 + 1.0;
+        for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+            const double ax = f.px(pts[k].x), ay = f.py(pts[k].y);
+            const double bx = f.px(pts[k + 1].x), by = f.py(pts[k + 1].y);
+            const int steps =
+                std::max(1, static_cast<int>(std::hypot(bx - ax, by - ay) / s.fontSize));
+            for (int j = 0; j < steps; ++j) {
+                const double x0 = ax + (bx - ax) * j / steps, y0 = ay + (by - ay) * j / steps;
+                const double x1 = ax + (bx - ax) * (j + 1) / steps,
+                             y1 = ay + (by - ay) * (j + 1) / steps;
+                occupied.add({std::min(x0, x1) - pad, std::min(y0, y1) - pad,
+                              std::max(x0, x1) + pad, std::max(y0, y1) + pad, i});
+            }
+        }
+    }
+}
+
+// Device units: the radius of a manhole's circle; the outfall's is larger.
+double manholeRadius(const Sheet &s) { return std::max(s.fontSize * 0.3, 2.0); }
+
+void drawManholes(const Sheet &s, const PlanView &v, Occupied &occupied)
+{
+    cairo_t *cr = s.cr;
+    const double radius = manholeRadius(s);
+    for (std::size_t i = 0; i < v.project.elements.size(); ++i) {
+        const double x = s.f.px(v.layout.at[i].x), y = s.f.py(v.layout.at[i].y);
+        cairo_arc(cr, x, y, i == v.order.outfall ? radius * 1.6 : radius, 0, 2 * std::numbers::pi);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill_preserve(cr);
+        stroke(cr, i == v.order.outfall ? outfallColor : manholeColor, 1.2);
+        occupied.add({x - radius, y - radius, x + radius, y + radius});
+    }
+}
+
+// The places tried for the name of the manhole at (x, y), `w` wide, best first: up right, up
+// left, down right, down left of the manhole, then beside it, and the same further out.
+std::vector<Box> manholeNamePlaces(const Sheet &s, double x, double y, double w)
+{
+    const double fontSize = s.fontSize;
+    const double radius = manholeRadius(s);
+    const double rise = radius * 1.2 + 2.5;  // clear of the thickest line through it
+    std::vector<Box> candidates;
+    for (const double reach : {1.0, 2.2})
+        for (const auto &[dx, dy] : {std::pair{1, -1}, std::pair{-1, -1}, std::pair{1, 1},
+                                     std::pair{-1, 1}, std::pair{1, 0}, std::pair{-1, 0}}) {
+            const double gap = radius * 1.2 * reach + (dy == 0 ? rise : 0.0);
+            const double left = dx > 0 ? x + gap : x - gap - w;
+            const double baseline = dy < 0   ? y - rise * reach
+                                    : dy > 0 ? y + rise * reach + fontSize * 0.8
+                                             : y + fontSize * 0.35;
+            candidates.push_back({left, baseline - fontSize, left + w, baseline + fontSize * 0.25});
+        }
+    return candidates;
+}
+
+// Each manhole's name at the first free place round it; where none is free, up right all the
+// same: a manhole is never left unnamed.
+void nameManholes(const Sheet &s, const PlanView &v, Occupied &occupied)
+{
+    cairo_t *cr = s.cr;
+    for (std::size_t i = 0; i < v.project.elements.size(); ++i) {
+        const double x = s.f.px(v.layout.at[i].x), y = s.f.py(v.layout.at[i].y);
+        const ElementInput &e = v.project.elements[i];
+        const std::string name = i == v.order.outfall && e.name.empty()
+                                     ? fmt::format("Outfall {}", std::int32_t{e.record.id})
+                                     : elementName(e);
+        const std::vector<Box> candidates =
+            manholeNamePlaces(s, x, y, textWidth(cr, name, s.fontSize));
+        const auto chosen = std::find_if(candidates.begin(), candidates.end(),
+                                         [&](const Box &b) { return occupied.free(b); });
+        const Box box = chosen == candidates.end() ? candidates.front() : *chosen;
+        occupied.add(box);
+        setColor(cr, i == v.order.outfall ? outfallColor : textColor);
+        text(cr, name, box.left, box.bottom - s.fontSize * 0.25, Align::left, s.fontSize, true);
+    }
+}
+
+// The sewers whose label found no room: the first few as lines for the list, and how many.
+struct Unlabelled {
+    std::vector<std::string> listed;
+    std::size_t count = 0;
+};
+
+// Each sewer's size, slope and design flow beside its line, at a smaller size where the first
+// finds no room.
+Unlabelled labelSewers(const Sheet &s, const PlanView &v, Occupied &occupied)
+{
+    Unlabelled out;
+    for (std::size_t i = 0; i < v.project.elements.size(); ++i) {
+        if (i == v.order.outfall)
+            continue;
+        const ManholeSewer &r = v.records[i];
+        const std::string line1 =
+            fmt::format("{} in @ {:.2f}%", conduitSize(r.shape, r.rise, r.span), r.slope * 100);
+        const std::string line2 = fmt::format("{:.1f} cfs", double{r.designFlow});
+        bool placed = false;
+        for (const double size : {s.fontSize * 0.85, s.fontSize * 0.7})
+            if ((placed = labelSewer(s.cr, s.f, i, sewerLine(v, i), line1, line2, size, occupied)))
+                break;
+        if (!placed && ++out.count <= mostListed)
+            out.listed.push_back(fmt::format("{} to {}: {}, {}", elementName(v.project.elements[i]),
+                                             elementName(v.project.elements[v.order.parent[i]]),
+                                             line1, line2));
+    }
+    return out;
+}
+
+// Said in the bottom right corner of a plan too dense to label.
+void tooDenseNote(const Sheet &s, std::size_t manholes)
+{
+    setColor(s.cr, textColor);
+    text(s.cr,
+         fmt::format("{} manholes: too many to label at this scale; the computation sheet and the "
+                     "manhole table list every one",
+                     manholes),
+         s.notesRight(), s.notesBaseline(), Align::right, s.fontSize * 0.85);
+}
+
+// Sewers without room for their label are listed under the plan, bottom right, as many as fit.
+void listUnlabelled(const Sheet &s, const Unlabelled &u)
+{
+    cairo_t *cr = s.cr;
+    const double size = s.fontSize * 0.75;
+    double widest = textWidth(cr, "Not labelled for want of room (00000; the first 6):", size);
+    for (const std::string &line : u.listed)
+        widest = std::max(widest, textWidth(cr, line, size));
+    const double left = s.notesRight() - widest;
+    double baseline = s.notesBaseline() - size * 1.25 * (u.listed.size() - 1);
+    setColor(cr, textColor);
+    text(cr,
+         u.count > u.listed.size()
+             ? fmt::format("Not labelled for want of room ({}; the first {}):", u.count,
+                           u.listed.size())
+             : std::string("Not labelled for want of room:"),
+         left, baseline - size * 1.25, Align::left, size, true);
+    for (const std::string &line : u.listed) {
+        text(cr, line, left, baseline, Align::left, size);
+        baseline += size * 1.25;
+    }
+}
+
+// The heading, and the plan's north arrow and scale, or the word that it has none and how the
+// schematic is laid out; a frame round the drawing.
+void drawHeadingAndFrame(const Sheet &s, const PlanView &v)
+{
+    cairo_t *cr = s.cr;
+    const double width = s.width, height = s.height, fontSize = s.fontSize;
+    setColor(cr, textColor);
+    const double headingBaseline = height * titleShare * 0.7;
+    if (v.layout.toScale) {
+        const std::string crs =
+            v.project.info.crs ? fmt::format(", coordinates in EPSG:{}", *v.project.info.crs) : "";
+        text(cr, fmt::format("Plan, north up, to scale{}", crs), width * marginShare,
+             headingBaseline, Align::left, fontSize * 1.2, true);
+        drawNorthArrow(cr, width - width * marginShare, height * titleShare + fontSize * 3.5,
+                       fontSize * 3);
+        drawScaleBar(cr, s.f, width * marginShare, s.notesBaseline(), width, fontSize);
+    } else {
+        text(cr, "SCHEMATIC plan, not to scale: no coordinates in the project", width * marginShare,
+             headingBaseline, Align::left, fontSize * 1.2, true);
+        text(cr,
+             "Each manhole at its distance from the outfall along the sewers; the trunk on the top "
+             "row, each branch "
+             "on a row of its own.",
+             width * marginShare, height - width * marginShare * 0.6, Align::left, fontSize * 0.85);
+    }
+    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
+    stroke(cr, frameColor, 1.0);
+}
+
 }  // namespace
 
 double planAspect(const PlanView &view)
@@ -265,166 +492,23 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     const double fontSize = std::clamp(std::min(height / 40.0, width / 90.0), 7.0, 14.0);
-    const PlanFrame f = frameFor(planBounds(v.layout), width, height);
+    const Sheet s{cr, width, height, fontSize, frameFor(planBounds(v.layout), width, height)};
     Occupied occupied(fontSize * 6);
-
-    // Sewers, thicker for larger sizes, each with an arrow downstream at the middle of its line.
     const std::size_t n = v.project.elements.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i == v.order.outfall)
-            continue;
-        const std::vector<PlanPoint> pts = sewerLine(v, i);
-        for (std::size_t k = 0; k < pts.size(); ++k)
-            (k == 0 ? cairo_move_to : cairo_line_to)(cr, f.px(pts[k].x), f.py(pts[k].y));
-        stroke(cr, sewerColor, sewerLineWidth(v, i));
-        const PlanPoint a = pts[pts.size() - 2], b = pts.back();
-        const double ax = f.px(a.x), ay = f.py(a.y), bx = f.px(b.x), by = f.py(b.y);
-        if (std::hypot(bx - ax, by - ay) > fontSize * 2) {
-            setColor(cr, sewerColor);
-            arrowHead(cr, (ax + bx) / 2, (ay + by) / 2, std::atan2(by - ay, bx - ax),
-                      fontSize * 0.9);
-        }
-    }
-    // Labels only where each manhole has room for its name and its sewer's label: in a plan too
-    // dense for them, trying to place them would cost more than linear time for nothing legible.
-    constexpr double labelAreaPerManhole = 40.0;  // in squares of the font size
-    const double planArea =
-        (f.b.xHi - f.b.xLo) * (f.b.yHi - f.b.yLo) * f.unitsPerFoot * f.unitsPerFoot;
-    const bool labelled =
-        planArea / static_cast<double>(n) >= labelAreaPerManhole * fontSize * fontSize;
-    // Every sewer's line is claimed before any label, so that labels keep off the lines.
-    for (std::size_t i = 0; i < n && labelled; ++i) {
-        if (i == v.order.outfall)
-            continue;
-        const std::vector<PlanPoint> pts = sewerLine(v, i);
-        const double pad = sewerLineWidth(v, i) / 2 + 1.0;
-        for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
-            const double ax = f.px(pts[k].x), ay = f.py(pts[k].y);
-            const double bx = f.px(pts[k + 1].x), by = f.py(pts[k + 1].y);
-            const int steps =
-                std::max(1, static_cast<int>(std::hypot(bx - ax, by - ay) / fontSize));
-            for (int j = 0; j < steps; ++j) {
-                const double x0 = ax + (bx - ax) * j / steps, y0 = ay + (by - ay) * j / steps;
-                const double x1 = ax + (bx - ax) * (j + 1) / steps,
-                             y1 = ay + (by - ay) * (j + 1) / steps;
-                occupied.add({std::min(x0, x1) - pad, std::min(y0, y1) - pad,
-                              std::max(x0, x1) + pad, std::max(y0, y1) + pad, i});
-            }
-        }
-    }
-    // Manholes, and their names where there is room.
-    const double radius = std::max(fontSize * 0.3, 2.0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double x = f.px(v.layout.at[i].x), y = f.py(v.layout.at[i].y);
-        cairo_arc(cr, x, y, i == v.order.outfall ? radius * 1.6 : radius, 0, 2 * std::numbers::pi);
-        cairo_set_source_rgb(cr, 1, 1, 1);
-        cairo_fill_preserve(cr);
-        stroke(cr, i == v.order.outfall ? outfallColor : manholeColor, 1.2);
-        occupied.add({x - radius, y - radius, x + radius, y + radius});
-    }
-    for (std::size_t i = 0; i < n && labelled; ++i) {
-        const double x = f.px(v.layout.at[i].x), y = f.py(v.layout.at[i].y);
-        const ElementInput &e = v.project.elements[i];
-        const std::string name = i == v.order.outfall && e.name.empty()
-                                     ? fmt::format("Outfall {}", std::int32_t{e.record.id})
-                                     : elementName(e);
-        const double w = textWidth(cr, name, fontSize);
-        // Up right, up left, down right, down left of the manhole, then beside it and further
-        // out; where none is free, up right all the same: a manhole is never left unnamed.
-        const double rise = radius * 1.2 + 2.5;  // clear of the thickest line through it
-        std::vector<Box> candidates;
-        for (const double reach : {1.0, 2.2})
-            for (const auto &[dx, dy] : {std::pair{1, -1}, std::pair{-1, -1}, std::pair{1, 1},
-                                         std::pair{-1, 1}, std::pair{1, 0}, std::pair{-1, 0}}) {
-                const double gap = radius * 1.2 * reach + (dy == 0 ? rise : 0.0);
-                const double left = dx > 0 ? x + gap : x - gap - w;
-                const double baseline = dy < 0   ? y - rise * reach
-                                        : dy > 0 ? y + rise * reach + fontSize * 0.8
-                                                 : y + fontSize * 0.35;
-                candidates.push_back(
-                    {left, baseline - fontSize, left + w, baseline + fontSize * 0.25});
-            }
-        const auto chosen = std::find_if(candidates.begin(), candidates.end(),
-                                         [&](const Box &b) { return occupied.free(b); });
-        const Box box = chosen == candidates.end() ? candidates.front() : *chosen;
-        occupied.add(box);
-        setColor(cr, i == v.order.outfall ? outfallColor : textColor);
-        text(cr, name, box.left, box.bottom - fontSize * 0.25, Align::left, fontSize, true);
-    }
-    // Sewers without room for their label are listed under the plan, as many as fit.
-    std::vector<std::string> unlabelled;
-    std::size_t unlabelledCount = 0;
-    if (v.sized && labelled)
-        for (std::size_t i = 0; i < n; ++i) {
-            if (i == v.order.outfall)
-                continue;
-            const ManholeSewer &r = v.records[i];
-            const std::string line1 =
-                fmt::format("{} in @ {:.2f}%", conduitSize(r.shape, r.rise, r.span), r.slope * 100);
-            const std::string line2 = fmt::format("{:.1f} cfs", double{r.designFlow});
-            bool placed = false;
-            for (const double size : {fontSize * 0.85, fontSize * 0.7})
-                if ((placed = labelSewer(cr, f, i, sewerLine(v, i), line1, line2, size, occupied)))
-                    break;
-            if (!placed && ++unlabelledCount <= mostListed)
-                unlabelled.push_back(
-                    fmt::format("{} to {}: {}, {}", elementName(v.project.elements[i]),
-                                elementName(v.project.elements[v.order.parent[i]]), line1, line2));
-        }
-    if (!labelled) {
-        setColor(cr, textColor);
-        text(cr,
-             fmt::format(
-                 "{} manholes: too many to label at this scale; the computation sheet and the "
-                 "manhole table list every one",
-                 n),
-             width - width * marginShare * 0.5, height - width * marginShare * 0.9, Align::right,
-             fontSize * 0.85);
-    }
-    if (unlabelledCount > 0) {
-        const double size = fontSize * 0.75;
-        double widest = textWidth(cr, "Not labelled for want of room (00000; the first 6):", size);
-        for (const std::string &line : unlabelled)
-            widest = std::max(widest, textWidth(cr, line, size));
-        const double left = width - width * marginShare * 0.5 - widest;  // bottom right
-        double baseline =
-            height - width * marginShare * 0.9 - size * 1.25 * (unlabelled.size() - 1);
-        setColor(cr, textColor);
-        text(cr,
-             unlabelledCount > unlabelled.size()
-                 ? fmt::format("Not labelled for want of room ({}; the first {}):", unlabelledCount,
-                               unlabelled.size())
-                 : std::string("Not labelled for want of room:"),
-             left, baseline - size * 1.25, Align::left, size, true);
-        for (const std::string &line : unlabelled) {
-            text(cr, line, left, baseline, Align::left, size);
-            baseline += size * 1.25;
-        }
-    }
+    const bool labelled = roomForLabels(s, n);
 
-    // Heading, and the plan's scale or the word that it has none.
-    setColor(cr, textColor);
-    const double headingBaseline = height * titleShare * 0.7;
-    if (v.layout.toScale) {
-        const std::string crs =
-            v.project.info.crs ? fmt::format(", coordinates in EPSG:{}", *v.project.info.crs) : "";
-        text(cr, fmt::format("Plan, north up, to scale{}", crs), width * marginShare,
-             headingBaseline, Align::left, fontSize * 1.2, true);
-        drawNorthArrow(cr, width - width * marginShare, height * titleShare + fontSize * 3.5,
-                       fontSize * 3);
-        drawScaleBar(cr, f, width * marginShare, height - width * marginShare * 0.9, width,
-                     fontSize);
-    } else {
-        text(cr, "SCHEMATIC plan, not to scale: no coordinates in the project", width * marginShare,
-             headingBaseline, Align::left, fontSize * 1.2, true);
-        text(cr,
-             "Each manhole at its distance from the outfall along the sewers; the trunk on the top "
-             "row, each branch "
-             "on a row of its own.",
-             width * marginShare, height - width * marginShare * 0.6, Align::left, fontSize * 0.85);
-    }
-    cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
-    stroke(cr, frameColor, 1.0);
+    drawSewers(s, v);
+    if (labelled)
+        claimSewerLines(s, v, occupied);
+    drawManholes(s, v, occupied);
+    if (labelled)
+        nameManholes(s, v, occupied);
+    const Unlabelled unlabelled = v.sized && labelled ? labelSewers(s, v, occupied) : Unlabelled{};
+    if (!labelled)
+        tooDenseNote(s, n);
+    if (unlabelled.count > 0)
+        listUnlabelled(s, unlabelled);
+    drawHeadingAndFrame(s, v);
 }
 
 }  // namespace zev::cli::reporting

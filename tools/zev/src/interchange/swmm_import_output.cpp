@@ -1,0 +1,97 @@
+// What an import hands back: the project file, and the summary of what was made and what the
+// user must replace before designing.
+#include "interchange/swmm_import.hpp"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
+
+#include "base/output_file.hpp"
+#include "project/field_tables.hpp"
+
+namespace zev::cli::swmm {
+
+namespace {
+
+// The record fields an import sets: the manhole's ground and the sewer's geometry, roughness and
+// loss; the catchment fields stay for the user to add.
+constexpr std::array<std::string_view, 10> importedSewerFields{
+    "shape",       "givenRise", "givenSpan", "length",   "slope",
+    "invertGiven", "upInvert",  "lossCoeff", "manningN", "groundElev"};
+
+}  // namespace
+
+void writeImportedProject(const std::filesystem::path &file, const ImportedProject &imported)
+{
+    using nlohmann::ordered_json;
+    const Project &p = imported.project;
+    ordered_json root;
+    root["title"] = p.title;
+    ordered_json system = ordered_json::object();
+    for (const FieldInfo &f : systemFields()) {
+        if (!isInput(f) || f.type == FieldType::realTable7)
+            continue;
+        if (f.type == FieldType::integer)
+            system[f.name] = integerAt(&p.system, f.offset);
+        else
+            system[f.name] = realAt(&p.system, f.offset);
+    }
+    root["system"] = system;
+    ordered_json elements = ordered_json::array();
+    for (const ElementInput &e : p.elements) {
+        ordered_json j;
+        j["id"] = e.record.id;
+        if (e.parent)
+            j["parent"] = *e.parent;
+        if (!e.name.empty())
+            j["name"] = e.name;
+        if (e.at) {
+            j["x"] = e.at->x;
+            j["y"] = e.at->y;
+        }
+        for (const FieldInfo &f : elementFields()) {
+            const bool sewerField = f.name != "groundElev";
+            if (std::find(importedSewerFields.begin(), importedSewerFields.end(), f.name) ==
+                    importedSewerFields.end() ||
+                (sewerField && !e.parent))
+                continue;
+            if (f.type == FieldType::integer)
+                j[f.name] = integerAt(&e.record, f.offset);
+            else
+                j[f.name] = realAt(&e.record, f.offset);
+        }
+        elements.push_back(std::move(j));
+    }
+    root["elements"] = std::move(elements);
+    OutputFile out = OutputFile::create(file.string(), "-o");
+    out.write(root.dump(2) + "\n");
+    out.commit();
+}
+
+std::string importSummary(const std::string &model, const std::string &project,
+                          const ImportedProject &imported)
+{
+    const std::size_t sewers = imported.project.elements.size() - 1;
+    std::string s = fmt::format("{} -> {}: {} manholes and the outfall, {} sewers\n", model,
+                                project, sewers, sewers);
+    for (const std::string &n : imported.notes)
+        s += fmt::format("  {}\n", n);
+    std::vector<std::string> sections;
+    for (const auto &[name, count] : imported.notRead)
+        if (count > 0)
+            sections.push_back(
+                fmt::format("[{}] ({} {})", name, count, count == 1 ? "item" : "items"));
+    if (!sections.empty())
+        s += fmt::format("  left out, since a zev project holds none of them: {}\n",
+                         fmt::join(sections, ", "));
+    s += "Placeholders to replace before `zev design`:\n";
+    for (const std::string &p : imported.placeholders)
+        s += fmt::format("  {}\n", p);
+    return s;
+}
+
+}  // namespace zev::cli::swmm
