@@ -150,10 +150,10 @@ TEST(ElementEntry, ReadByTheRulesOfAnEntryInAFile)
 {
     TextSource entry(sewer, "entry");
     const ElementInput e = readElementEntry(entry, 4);
-    EXPECT_EQ(e.record.id, 2);
+    EXPECT_EQ(std::int32_t{e.record.id}, 2);  // copied: the record is packed
     EXPECT_EQ(e.parent, 1);
     EXPECT_EQ(e.name, "MH 2");
-    EXPECT_EQ(e.record.slope, 0.005);
+    EXPECT_EQ(double{e.record.slope}, 0.005);
     EXPECT_EQ(e.label(), "entry:1:1: element 2 \"MH 2\" (entry 4 of \"elements\")");
 
     TextSource noGround("{\"id\": 5}", "entry");
@@ -180,8 +180,8 @@ TEST(ProjectKeys, ChangeAProjectByTheRulesOfAFile)
                       "change");
     applyProjectKeys(p, change);
     EXPECT_EQ(p.title, "new");
-    EXPECT_EQ(p.system.minPipeSize, 18);
-    EXPECT_EQ(p.system.tailwaterElev, 90);  // the fields not given are kept
+    EXPECT_EQ(double{p.system.minPipeSize}, 18);    // copied: the record is packed
+    EXPECT_EQ(double{p.system.tailwaterElev}, 90);  // the fields not given are kept
     EXPECT_EQ(p.checks.minCover, 3);
     EXPECT_EQ(p.checks.maxVelocity, 10);
     EXPECT_EQ(p.info.crs, 2263);
