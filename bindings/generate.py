@@ -10,6 +10,10 @@ meanings and the reached-field contract of the analyses. Written from it:
   python/zev/fields.py                  the binding's field tables with units and its typed
                                         attribute classes, a whole file;
   tools/zev/src/design/result_codes.cpp  the command's table of code meanings, a marked block;
+  tools/zev/src/project/field_tables.cpp, field_tables.hpp
+                                        the command's tables of the records' fields, by name,
+                                        type and role, and the number of element fields, marked
+                                        blocks;
   python/zev/errors.py                  the binding's table of code meanings, a marked block;
   python/zev/stopping_element.py        the binding's reached fields and walks, a marked block;
   README.md                             the table of result codes, a marked block.
@@ -32,6 +36,8 @@ PASCAL = ROOT / "bindings" / "zev.pas"
 VBA = ROOT / "bindings" / "zev.bas"
 PYTHON_FIELDS = ROOT / "python" / "zev" / "fields.py"
 COMMAND_CODES = ROOT / "tools" / "zev" / "src" / "design" / "result_codes.cpp"
+COMMAND_FIELDS = ROOT / "tools" / "zev" / "src" / "project" / "field_tables.cpp"
+COMMAND_FIELD_COUNT = ROOT / "tools" / "zev" / "src" / "project" / "field_tables.hpp"
 PYTHON_CODES = ROOT / "python" / "zev" / "errors.py"
 PYTHON_REACHED = ROOT / "python" / "zev" / "stopping_element.py"
 README = ROOT / "README.md"
@@ -594,6 +600,59 @@ def render_command_codes(codes):
             "const CodeMeaning codeMeanings[] = {"] + rows + ["};", "// clang-format on"]
 
 
+# The command's field tables: every field but the reserved words, its type as the command reads
+# and writes it, and its role. A field whose note (after its unit) opens with "out" or "written
+# by" is a result, one whose note says "in/out" is supplied and possibly changed by an analysis,
+# and every other is an input; a FlowState is a result wherever it stands, every field of one
+# computed by the library.
+COMMAND_TABLES = {"SystemParam": "systemTable", "ManholeSewer": "elementTable",
+                  "FlowState": "flowStateTable"}
+
+
+def command_field_type(f):
+    if f.ctype == "int32_t" and f.count == 1:
+        return "integer"
+    if f.ctype == "double" and f.count == 1:
+        return "real"
+    if f.ctype == "double" and f.count == 7:
+        return "realTable7"
+    if f.ctype == "FlowState" and f.count == 1:
+        return "flowState"
+    fail(f"{f.name}: the command has no field type for {f.ctype}[{f.count}]")
+
+
+def command_field_role(record, f):
+    if record == "FlowState" or f.ctype == "FlowState":
+        return "result"
+    _, note = unit_and_note(f.note)
+    if note.startswith("out") or note.startswith("written by"):
+        return "result"
+    return "inOut" if "in/out" in note else "input"
+
+
+def command_fields(records, record):
+    return [f for f in records[record] if not f.name.startswith("reserved")]
+
+
+def render_command_fields(records):
+    out = ["// clang-format off",
+           "// The records' fields but the reserved words, in record order: name, type and role."]
+    for record, table in COMMAND_TABLES.items():
+        out.append(f"constexpr std::array {table}{{")
+        for f in command_fields(records, record):
+            out.append(f"    ZEV_FIELD({record}, {f.name}, {command_field_type(f)}, "
+                       f"{command_field_role(record, f)}),")
+        out.append("};")
+    out.append("// clang-format on")
+    return out
+
+
+def render_command_field_count(records):
+    return ["// The number of fields of ManholeSewer in elementFields().",
+            "inline constexpr std::size_t elementFieldCount = "
+            f"{len(command_fields(records, 'ManholeSewer'))};"]
+
+
 def render_python_codes(codes):
     out = ["# (code, export) -> meaning; export None where any export may return the code",
            "_MEANINGS = {"]
@@ -662,6 +721,9 @@ def main():
     outputs = {PASCAL: render_pascal(records, sizes, functions, codes, reached, bits),
                VBA: render_vba(records, sizes, functions, codes, reached, bits),
                COMMAND_CODES: with_block(COMMAND_CODES, "//", render_command_codes(codes)),
+               COMMAND_FIELDS: with_block(COMMAND_FIELDS, "//", render_command_fields(records)),
+               COMMAND_FIELD_COUNT: with_block(COMMAND_FIELD_COUNT, "//",
+                                               render_command_field_count(records)),
                PYTHON_CODES: with_block(PYTHON_CODES, "#", render_python_codes(codes)),
                PYTHON_REACHED: with_block(PYTHON_REACHED, "#",
                                           render_python_reached(reached, bits)),

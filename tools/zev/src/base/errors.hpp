@@ -22,6 +22,19 @@ struct MessageParts {
     std::string field;  // the field or key, such as "slope"
 };
 
+// The parts of a message about `file`, at `line` and `column` where they are known (0 where not),
+// about `field` where it names one.
+inline MessageParts partsIn(std::string file, std::uint32_t line = 0, std::uint32_t column = 0,
+                            std::string field = {})
+{
+    MessageParts parts;
+    parts.file = std::move(file);
+    parts.line = line;
+    parts.column = column;
+    parts.field = std::move(field);
+    return parts;
+}
+
 // A project, an element file or a command line that cannot be used as given. The message says
 // where and why, in words an engineer can act on.
 class InputError : public std::runtime_error {

@@ -47,7 +47,8 @@ InputError tooLarge(const std::string &name)
 {
     return InputError(
         fmt::format("{}: larger than {:.0f} MiB, the most a project or element file may hold", name,
-                    static_cast<double>(maxInputBytes) / bytesPerMebibyte));
+                    static_cast<double>(maxInputBytes) / bytesPerMebibyte),
+        partsIn(name));
 }
 
 // The file behind `fd`, refused unless regular and within the size limit.
@@ -55,9 +56,11 @@ FileId checkedRegular(int fd, const std::string &name)
 {
     struct stat st {};
     if (::fstat(fd, &st) != 0)
-        throw InputError(fmt::format("{}: cannot be read ({})", name, systemReason()));
+        throw InputError(fmt::format("{}: cannot be read ({})", name, systemReason()),
+                         partsIn(name));
     if (!S_ISREG(st.st_mode))
-        throw InputError(fmt::format("{}: {}, not a regular file", name, kindOf(st.st_mode)));
+        throw InputError(fmt::format("{}: {}, not a regular file", name, kindOf(st.st_mode)),
+                         partsIn(name));
     if (static_cast<std::uint64_t>(st.st_size) > maxInputBytes)
         throw tooLarge(name);
     return {st.st_dev, st.st_ino};
@@ -119,8 +122,9 @@ InputFile InputFile::open(const fs::path &file)
     FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno == ENOENT)
-            throw InputError(fmt::format("{}: no such file", name));
-        throw InputError(fmt::format("{}: cannot be opened ({})", name, systemReason()));
+            throw InputError(fmt::format("{}: no such file", name), partsIn(name));
+        throw InputError(fmt::format("{}: cannot be opened ({})", name, systemReason()),
+                         partsIn(name));
     }
     const FileId id = checkedRegular(fd.get(), name);
     InputFile in(fd.release(), name);
@@ -129,11 +133,11 @@ InputFile InputFile::open(const fs::path &file)
 }
 
 InputFile InputFile::openInside(const fs::path &folder, const std::string &relative,
-                                const std::string &shownAs)
+                                const std::string &shownAs, const MessageParts &shownParts)
 {
     const std::string quotedName = quotedExcerpt(relative);
     const auto refuse = [&](std::string_view why) {
-        return InputError(fmt::format("{} {}: {}", shownAs, quotedName, why));
+        return InputError(fmt::format("{} {}: {}", shownAs, quotedName, why), shownParts);
     };
     const fs::path given(relative);
     if (relative.empty() || given.has_root_path())
@@ -187,7 +191,8 @@ std::size_t InputFile::read(char *buffer, std::size_t size)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            throw InputError(fmt::format("{}: cannot be read ({})", name_, systemReason()));
+            throw InputError(fmt::format("{}: cannot be read ({})", name_, systemReason()),
+                             partsIn(name_));
         // Files whose size the system does not know ahead (those of /proc) are counted as read.
         bytesRead_ += static_cast<std::uint64_t>(n);
         if (bytesRead_ > maxInputBytes)

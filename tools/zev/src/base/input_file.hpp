@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/errors.hpp"
+
 namespace zev::cli {
 
 // The largest project or element file read, bytes: a million elements take some 300 MB of JSON.
@@ -39,9 +41,9 @@ public:
     static InputFile open(const std::filesystem::path &file);
     // `relative`, a path a project gives, inside `folder` (the project's folder): refused when it
     // is absolute, climbs with "..", or leads out of the folder through a link. `shownAs` says in
-    // messages where the name came from. Throws InputError.
+    // messages where the name came from, and `shownParts` part by part. Throws InputError.
     static InputFile openInside(const std::filesystem::path &folder, const std::string &relative,
-                                const std::string &shownAs);
+                                const std::string &shownAs, const MessageParts &shownParts = {});
 
     InputFile(InputFile &&other) noexcept;
     InputFile &operator=(InputFile &&) = delete;

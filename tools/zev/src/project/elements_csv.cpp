@@ -42,10 +42,11 @@ std::int32_t integerCell(std::string_view cell, std::string_view field, const El
     std::int32_t value = 0;
     const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (ec == std::errc::result_out_of_range)
-        b.fail(fmt::format("\"{}\" must be a whole number within the 32-bit range (got {})", field,
-                           quotedExcerpt(cell)));
+        b.fail(field, fmt::format("\"{}\" must be a whole number within the 32-bit range (got {})",
+                                  field, quotedExcerpt(cell)));
     if (ec != std::errc{} || end != cell.data() + cell.size())
-        b.fail(fmt::format("\"{}\" must be a whole number (got {})", field, quotedExcerpt(cell)));
+        b.fail(field,
+               fmt::format("\"{}\" must be a whole number (got {})", field, quotedExcerpt(cell)));
     return value;
 }
 
@@ -54,11 +55,12 @@ double realCell(std::string_view cell, std::string_view field, const ElementBuil
     double value = 0;
     const auto [end, ec] = std::from_chars(cell.data(), cell.data() + cell.size(), value);
     if (ec == std::errc::result_out_of_range)
-        b.fail(fmt::format("\"{}\" must be a finite number (got {})", field, quotedExcerpt(cell)));
+        b.fail(field,
+               fmt::format("\"{}\" must be a finite number (got {})", field, quotedExcerpt(cell)));
     if (ec != std::errc{} || end != cell.data() + cell.size())
-        b.fail(fmt::format("\"{}\" must be a number (got {})", field, quotedExcerpt(cell)));
+        b.fail(field, fmt::format("\"{}\" must be a number (got {})", field, quotedExcerpt(cell)));
     if (!std::isfinite(value))
-        b.fail(fmt::format("\"{}\" must be a finite number", field));
+        b.fail(field, fmt::format("\"{}\" must be a finite number", field));
     return value;
 }
 
@@ -141,10 +143,11 @@ private:
         }
     }
 
-    [[noreturn]] void fail(const std::string &what) const
+    [[noreturn]] void fail(const std::string &what, std::string_view field = {}) const
     {
-        throw InputError(fmt::format(
-            "{}: {}", placeText(*file_, {static_cast<std::uint32_t>(rowLine_), 0}), what));
+        const auto line = static_cast<std::uint32_t>(rowLine_);
+        throw InputError(fmt::format("{}: {}", placeText(*file_, {line, 0}), what),
+                         partsIn(*file_, line, 0, std::string(field)));
     }
 
     void cell(std::string_view text)
@@ -183,7 +186,7 @@ private:
         for (std::size_t i = 0; i < row.size(); ++i) {
             const std::string_view name = trimmed(row[i]);
             const auto refuse = [&](const std::string &why) {
-                fail(fmt::format("column {} of the header: {}", i + 1, why));
+                fail(fmt::format("column {} of the header: {}", i + 1, why), name);
             };
             for (const Column &c : columns_)
                 if (c.name == name)
@@ -206,7 +209,7 @@ private:
         ElementBuilder builder(SourcePlace{file_, {static_cast<std::uint32_t>(rowLine_), 0}, 0});
         if (row.size() != columns_.size())
             builder.fail(
-                fmt::format("{} cells where the header has {}", row.size(), columns_.size()));
+                {}, fmt::format("{} cells where the header has {}", row.size(), columns_.size()));
         // The id and the name first, so that every later message names the element.
         for (const std::string_view first : {std::string_view("id"), nameFieldName})
             for (std::size_t i = 0; i < columns_.size(); ++i)
@@ -277,16 +280,18 @@ void readElementsCsv(ByteSource &source, std::vector<ElementInput> &elements)
             const std::size_t parsed = csv_parse(parser.get(), piece.data(), piece.size(),
                                                  RowReader::onCell, RowReader::onRowEnd, &rows);
             rows.raiseFailure();
+            const TextPosition at{static_cast<std::uint32_t>(line),
+                                  static_cast<std::uint32_t>(column + parsed)};
             if (parsed < piece.size())
-                throw InputError(fmt::format(
-                    "{}: malformed CSV: {}",
-                    placeText(rows.file(), {static_cast<std::uint32_t>(line),
-                                            static_cast<std::uint32_t>(column + parsed)}),
-                    csvErrorText(csv_error(parser.get()))));
+                throw InputError(fmt::format("{}: malformed CSV: {}", placeText(rows.file(), at),
+                                             csvErrorText(csv_error(parser.get()))),
+                                 partsIn(rows.file(), at.line, at.column));
             if (parser.cellBytesSoFar() > longestCell)
-                throw InputError(fmt::format(
-                    "{}: a cell longer than {} bytes: no field of an element is that long",
-                    placeText(rows.file(), {static_cast<std::uint32_t>(line), 0}), longestCell));
+                throw InputError(
+                    fmt::format(
+                        "{}: a cell longer than {} bytes: no field of an element is that long",
+                        placeText(rows.file(), {at.line, 0}), longestCell),
+                    partsIn(rows.file(), at.line));
             if (piece.ends_with('\n')) {
                 ++line;
                 column = 1;
@@ -298,12 +303,14 @@ void readElementsCsv(ByteSource &source, std::vector<ElementInput> &elements)
     rows.setLine(line);
     const std::size_t rowStart = rows.rowStartLine();
     if (csv_fini(parser.get(), RowReader::onCell, RowReader::onRowEnd, &rows) != 0)
-        throw InputError(fmt::format(
-            "{}: malformed CSV: a quoted cell in the row starting on line {} is never closed",
-            rows.file(), rowStart));
+        throw InputError(
+            fmt::format(
+                "{}: malformed CSV: a quoted cell in the row starting on line {} is never closed",
+                rows.file(), rowStart),
+            partsIn(rows.file(), static_cast<std::uint32_t>(rowStart)));
     rows.raiseFailure();
     if (!rows.headerRead())
-        throw InputError(fmt::format("{}: no header row", rows.file()));
+        throw InputError(fmt::format("{}: no header row", rows.file()), partsIn(rows.file()));
 }
 
 }  // namespace zev::cli

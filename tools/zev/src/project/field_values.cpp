@@ -24,10 +24,13 @@ std::size_t fieldIndex(const FieldInfo &field)
 
 }  // namespace
 
-double finiteReal(double value, std::string_view field, const std::string &label)
+double finiteReal(double value, std::string_view field, const std::string &label,
+                  MessageParts parts)
 {
+    parts.field = std::string(field);
     if (!std::isfinite(value))
-        throw InputError(fmt::format("{}: \"{}\" must be a finite number", label, field));
+        throw InputError(fmt::format("{}: \"{}\" must be a finite number", label, field),
+                         std::move(parts));
     return value;
 }
 
@@ -48,17 +51,31 @@ std::string ElementBuilder::labelAt(TextPosition at) const
 
 std::string ElementBuilder::label() const { return labelAt(at_); }
 
-void ElementBuilder::fail(const std::string &what) const { failAt(at_, what); }
-
-void ElementBuilder::failAt(TextPosition at, const std::string &what) const
+MessageParts ElementBuilder::partsAt(TextPosition at, std::string_view field) const
 {
-    throw InputError(fmt::format("{}: {}", labelAt(at), what));
+    MessageParts parts = partsIn(*element_.place.file, at.line, at.column, std::string(field));
+    parts.elementName = element_.name;
+    if (hasId_)
+        parts.elementId = element_.record.id;
+    return parts;
+}
+
+MessageParts ElementBuilder::parts(std::string_view field) const { return partsAt(at_, field); }
+
+void ElementBuilder::fail(std::string_view field, const std::string &what) const
+{
+    failAt(at_, field, what);
+}
+
+void ElementBuilder::failAt(TextPosition at, std::string_view field, const std::string &what) const
+{
+    throw InputError(fmt::format("{}: {}", labelAt(at), what), partsAt(at, field));
 }
 
 void ElementBuilder::markSet(const FieldInfo &field)
 {
     if (set_.test(fieldIndex(field)))
-        fail(fmt::format("\"{}\" is given twice", field.name));
+        fail(field.name, fmt::format("\"{}\" is given twice", field.name));
     set_.set(fieldIndex(field));
 }
 
@@ -77,7 +94,7 @@ void ElementBuilder::setId(std::int32_t id)
 void ElementBuilder::setParent(std::int32_t parentId)
 {
     if (element_.parent)
-        fail(fmt::format("\"{}\" is given twice", parentFieldName));
+        fail(parentFieldName, fmt::format("\"{}\" is given twice", parentFieldName));
     element_.parent = parentId;
 }
 
@@ -91,37 +108,38 @@ void ElementBuilder::setReal(const FieldInfo &field, double value)
 {
     markSet(field);
     if (!std::isfinite(value))
-        finiteReal(value, field.name, label());
+        finiteReal(value, field.name, label(), parts());
     cli::setReal(&element_.record, field.offset, value);
 }
 
 void ElementBuilder::setName(std::string_view name)
 {
     if (!element_.name.empty())
-        fail(fmt::format("\"{}\" is given twice", nameFieldName));
-    element_.name = checkedElementName(name, label());
+        fail(nameFieldName, fmt::format("\"{}\" is given twice", nameFieldName));
+    element_.name = checkedElementName(name, label(), parts());
 }
 
 void ElementBuilder::setX(double x)
 {
     if (x_)
-        fail(fmt::format("\"{}\" is given twice", xFieldName));
-    x_ = finiteReal(x, xFieldName, label());
+        fail(xFieldName, fmt::format("\"{}\" is given twice", xFieldName));
+    x_ = finiteReal(x, xFieldName, label(), parts());
 }
 
 void ElementBuilder::setY(double y)
 {
     if (y_)
-        fail(fmt::format("\"{}\" is given twice", yFieldName));
-    y_ = finiteReal(y, yFieldName, label());
+        fail(yFieldName, fmt::format("\"{}\" is given twice", yFieldName));
+    y_ = finiteReal(y, yFieldName, label(), parts());
 }
 
 void ElementBuilder::setSoilGroup(std::string_view group)
 {
     if (soilGroup_)
-        fail(fmt::format("\"{}\" is given twice", soilGroupFieldName));
+        fail(soilGroupFieldName, fmt::format("\"{}\" is given twice", soilGroupFieldName));
     if (group != "A" && group != "B" && group != "C" && group != "D")
-        fail(fmt::format("\"{}\" must be the hydrologic soil group A, B, C or D (got {})",
+        fail(soilGroupFieldName,
+             fmt::format("\"{}\" must be the hydrologic soil group A, B, C or D (got {})",
                          soilGroupFieldName, quotedExcerpt(group)));
     soilGroup_ = std::string(group);
 }
@@ -129,10 +147,12 @@ void ElementBuilder::setSoilGroup(std::string_view group)
 void ElementBuilder::setImperviousness(double percent)
 {
     if (imperviousPercent_)
-        fail(fmt::format("\"{}\" is given twice", imperviousnessFieldName));
-    percent = finiteReal(percent, imperviousnessFieldName, label());
+        fail(imperviousnessFieldName,
+             fmt::format("\"{}\" is given twice", imperviousnessFieldName));
+    percent = finiteReal(percent, imperviousnessFieldName, label(), parts());
     if (percent < 0 || percent > 100)
-        fail(fmt::format("\"{}\" must be a percentage from 0 to 100 (got {:g})",
+        fail(imperviousnessFieldName,
+             fmt::format("\"{}\" must be a percentage from 0 to 100 (got {:g})",
                          imperviousnessFieldName, percent));
     imperviousPercent_ = percent;
 }
@@ -142,29 +162,32 @@ ElementInput ElementBuilder::finish()
     // Messages about what is missing place the element where it starts.
     const TextPosition start = element_.place.at;
     if (!hasId_)
-        failAt(start, "no \"id\"; every element needs one");
+        failAt(start, "id", "no \"id\"; every element needs one");
     if (!isSet("groundElev"))
-        failAt(start, "no \"groundElev\" (ft, ground at the manhole)");
+        failAt(start, "groundElev", "no \"groundElev\" (ft, ground at the manhole)");
     if (element_.parent)
         for (std::string_view name : requiredForSewer)
             if (!isSet(name))
-                failAt(start, fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
-                                          "invertGiven and manningN",
-                                          name));
+                failAt(start, name,
+                       fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
+                                   "invertGiven and manningN",
+                                   name));
     if (x_.has_value() != y_.has_value())
-        failAt(start,
+        failAt(start, x_ ? yFieldName : xFieldName,
                fmt::format("\"{}\" without \"{}\": a manhole in plan needs both coordinates (ft)",
                            x_ ? xFieldName : yFieldName, x_ ? yFieldName : xFieldName));
     if (x_)
         element_.at = PlanPoint{*x_, *y_};
     if (soilGroup_.has_value() != imperviousPercent_.has_value())
-        failAt(start, fmt::format("\"{}\" without \"{}\": a catchment given by its soil needs both",
-                                  soilGroup_ ? soilGroupFieldName : imperviousnessFieldName,
-                                  soilGroup_ ? imperviousnessFieldName : soilGroupFieldName));
+        failAt(start, soilGroup_ ? imperviousnessFieldName : soilGroupFieldName,
+               fmt::format("\"{}\" without \"{}\": a catchment given by its soil needs both",
+                           soilGroup_ ? soilGroupFieldName : imperviousnessFieldName,
+                           soilGroup_ ? imperviousnessFieldName : soilGroupFieldName));
     if (soilGroup_ && isSet("caFactor1"))
-        failAt(start, fmt::format("both \"caFactor1\" and \"{}\" with \"{}\": give the runoff "
-                                  "coefficient or the soil it follows from, not both",
-                                  soilGroupFieldName, imperviousnessFieldName));
+        failAt(start, "caFactor1",
+               fmt::format("both \"caFactor1\" and \"{}\" with \"{}\": give the runoff "
+                           "coefficient or the soil it follows from, not both",
+                           soilGroupFieldName, imperviousnessFieldName));
     if (soilGroup_)
         element_.soil = SoilRunoff{*soilGroup_, *imperviousPercent_};
     return std::move(element_);

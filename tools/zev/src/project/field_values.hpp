@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "base/errors.hpp"
 
 #include "project/field_tables.hpp"
 #include "project/project.hpp"
@@ -43,11 +46,16 @@ public:
 
     // `p.json:14:19: element 12 "MH 1-6" (entry 4 of "elements")`, placed at the value last read.
     std::string label() const;
-    [[noreturn]] void fail(const std::string &what) const;
+    // The same place part by part, about `field`.
+    MessageParts parts(std::string_view field = {}) const;
+    // Refuses the value last read, of `field`: "<label>: <what>".
+    [[noreturn]] void fail(std::string_view field, const std::string &what) const;
 
 private:
     std::string labelAt(TextPosition at) const;
-    [[noreturn]] void failAt(TextPosition at, const std::string &what) const;
+    MessageParts partsAt(TextPosition at, std::string_view field) const;
+    [[noreturn]] void failAt(TextPosition at, std::string_view field,
+                             const std::string &what) const;
     void markSet(const FieldInfo &field);
     bool isSet(std::string_view name) const;
 
@@ -60,7 +68,9 @@ private:
     std::optional<double> imperviousPercent_;
 };
 
-// The real value of a field, refused when it is not finite. Throws InputError.
-double finiteReal(double value, std::string_view field, const std::string &label);
+// The real value of a field, refused when it is not finite, the message opening with `label` and
+// its parts `parts` with `field`. Throws InputError.
+double finiteReal(double value, std::string_view field, const std::string &label,
+                  MessageParts parts = {});
 
 }  // namespace zev::cli

@@ -21,7 +21,8 @@ IdIndex indexById(const std::vector<ElementInput> &elements)
         const auto [it, added] = index.emplace(elements[i].record.id, i);
         if (!added)
             throw InputError(fmt::format("{}: duplicate id, also used by {}", elements[i].label(),
-                                         elements[it->second].where()));
+                                         elements[it->second].where()),
+                             elements[i].parts("id"));
     }
     return index;
 }
@@ -38,10 +39,12 @@ std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::str
     if (outfalls.empty())
         throw InputError(fmt::format("{}: no outfall: every element names a parent, and the "
                                      "outfall is the one element without \"parent\"",
-                                     source));
+                                     source),
+                         partsIn(source, 0, 0, "parent"));
     if (outfalls.size() > 1)
         throw InputError(fmt::format("{}: more than one outfall (elements without \"parent\"): {}",
-                                     source, listedIds(outfalls)));
+                                     source, listedIds(outfalls)),
+                         partsIn(source, 0, 0, "parent"));
     return outfall;
 }
 
@@ -66,15 +69,20 @@ std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::str
         loop.push_back(elements[path[k]].record.id);
     loop.push_back(elements[node].record.id);
     if (loop.size() == 2)
-        throw InputError(fmt::format("{}: drains into itself", elements[node].label()));
+        throw InputError(fmt::format("{}: drains into itself", elements[node].label()),
+                         elements[node].parts("parent"));
     constexpr std::size_t shownLinks = 10;
     if (loop.size() > shownLinks)
-        throw InputError(fmt::format(
-            "{}: the elements {} -> ... form a loop of {} elements that never reaches the "
-            "outfall",
-            source, fmt::join(loop.begin(), loop.begin() + shownLinks, " -> "), loop.size() - 1));
+        throw InputError(
+            fmt::format(
+                "{}: the elements {} -> ... form a loop of {} elements that never reaches the "
+                "outfall",
+                source, fmt::join(loop.begin(), loop.begin() + shownLinks, " -> "),
+                loop.size() - 1),
+            partsIn(source, 0, 0, "parent"));
     throw InputError(fmt::format("{}: the elements {} form a loop that never reaches the outfall",
-                                 source, fmt::join(loop, " -> ")));
+                                 source, fmt::join(loop, " -> ")),
+                     partsIn(source, 0, 0, "parent"));
 }
 
 std::vector<std::size_t> libraryParentFirst(const NetworkOrder &order)
@@ -113,7 +121,7 @@ std::size_t widestManhole(const NetworkOrder &order)
 NetworkOrder checkNetwork(const std::vector<ElementInput> &elements, const std::string &source)
 {
     if (elements.empty())
-        throw InputError(fmt::format("{}: the network has no elements", source));
+        throw InputError(fmt::format("{}: the network has no elements", source), partsIn(source));
     const IdIndex index = indexById(elements);
 
     NetworkOrder order;
@@ -126,7 +134,8 @@ NetworkOrder checkNetwork(const std::vector<ElementInput> &elements, const std::
         const auto p = index.find(*elements[i].parent);
         if (p == index.end())
             throw InputError(fmt::format("{}: drains to element {}, which is not in the network",
-                                         elements[i].label(), *elements[i].parent));
+                                         elements[i].label(), *elements[i].parent),
+                             elements[i].parts("parent"));
         order.parent[i] = p->second;
         order.children[p->second].push_back(i);
     }

@@ -31,10 +31,13 @@ constexpr std::array<LimitKey, 4> limitKeys{{
 
 }  // namespace
 
-std::string checkedProjectText(std::string_view key, std::string text, const std::string &label)
+std::string checkedProjectText(std::string_view key, std::string text, const std::string &label,
+                               MessageParts parts)
 {
+    parts.field = std::string(key);
     if (holdsUnprintable(text))
-        throw InputError(fmt::format("{}: \"{}\" holds a control character", label, key));
+        throw InputError(fmt::format("{}: \"{}\" holds a control character", label, key),
+                         std::move(parts));
     return text;
 }
 
@@ -64,8 +67,9 @@ std::optional<std::int32_t> crsFromText(std::string_view s)
 }
 
 void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<double> value,
-                   std::string_view shownValue, const std::string &label)
+                   std::string_view shownValue, const std::string &label, MessageParts parts)
 {
+    parts.field = std::string(key);
     const LimitKey *limit = nullptr;
     for (const LimitKey &k : limitKeys)
         if (k.name == key)
@@ -77,39 +81,48 @@ void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<doub
         const std::string hint = nearestName(key, names);
         throw InputError(
             fmt::format("{}: \"checks\": unknown limit {}{}", label, quotedExcerpt(key),
-                        hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)));
+                        hint.empty() ? "" : fmt::format("; did you mean \"{}\"?", hint)),
+            std::move(parts));
     }
     if (!value || !std::isfinite(*value) || *value < 0)
         throw InputError(
             fmt::format("{}: \"checks\": \"{}\" must be a number of {}, 0 or more (got {})", label,
-                        key, limit->unit, shownValue));
+                        key, limit->unit, shownValue),
+            std::move(parts));
     limits.*(limit->field) = *value;
 }
 
 void checkLimitsConsistent(const CheckLimits &limits, const std::string &file)
 {
     if (limits.minVelocity > limits.maxVelocity)
-        throw InputError(fmt::format(
-            "{}: \"checks\": \"minVelocity\" ({:g} ft/s) is above \"maxVelocity\" ({:g} ft/s)",
-            file, limits.minVelocity, limits.maxVelocity));
+        throw InputError(
+            fmt::format(
+                "{}: \"checks\": \"minVelocity\" ({:g} ft/s) is above \"maxVelocity\" ({:g} ft/s)",
+                file, limits.minVelocity, limits.maxVelocity),
+            partsIn(file, 0, 0, "minVelocity"));
 }
 
-std::string checkedElementName(std::string_view name, const std::string &label)
+std::string checkedElementName(std::string_view name, const std::string &label, MessageParts parts)
 {
+    parts.field = std::string(nameFieldName);
     const auto first = name.find_first_not_of(' ');
     if (first == name.npos)
-        throw InputError(fmt::format(
-            "{}: \"name\" is blank; leave it out or give a label such as \"MH 1-6\"", label));
+        throw InputError(
+            fmt::format("{}: \"name\" is blank; leave it out or give a label such as \"MH 1-6\"",
+                        label),
+            std::move(parts));
     name = name.substr(first, name.find_last_not_of(' ') - first + 1);
     if (holdsUnprintable(name))
-        throw InputError(fmt::format("{}: \"name\" holds a control character", label));
+        throw InputError(fmt::format("{}: \"name\" holds a control character", label),
+                         std::move(parts));
     std::size_t characters = 0;
     for (const unsigned char c : name)
         characters += (c & 0xC0) != 0x80;  // UTF-8: count lead bytes only
     if (characters > longestName)
         throw InputError(
             fmt::format("{}: \"name\" has {} characters; at most {} fit the tables and the plan",
-                        label, characters, longestName));
+                        label, characters, longestName),
+            std::move(parts));
     return std::string(name);
 }
 
@@ -124,17 +137,20 @@ void checkElementPlanData(const Project &project)
             if (!added)
                 throw InputError(fmt::format("{}: the name \"{}\" is also that of element {} ({})",
                                              e.label(), e.name, std::int32_t{it->second->record.id},
-                                             it->second->where()));
+                                             it->second->where()),
+                                 e.parts(nameFieldName));
         }
         const ElementInput *&firstOfKind = e.at ? withAt : withoutAt;
         if (firstOfKind == nullptr)
             firstOfKind = &e;
     }
     if (withAt != nullptr && withoutAt != nullptr)
-        throw InputError(fmt::format(
-            "{}: has no \"x\" and \"y\", while element {} ({}) has them: give coordinates "
-            "for every element or for none (a schematic plan is then drawn)",
-            withoutAt->label(), std::int32_t{withAt->record.id}, withAt->where()));
+        throw InputError(
+            fmt::format(
+                "{}: has no \"x\" and \"y\", while element {} ({}) has them: give coordinates "
+                "for every element or for none (a schematic plan is then drawn)",
+                withoutAt->label(), std::int32_t{withAt->record.id}, withAt->where()),
+            withoutAt->parts(xFieldName));
 }
 
 bool hasPlanCoordinates(const Project &project)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/errors.hpp"
 #include "project/field_values.hpp"
 #include "project/project.hpp"
 
@@ -33,9 +34,10 @@ inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "eng
                                                                  "crs", "checks"};
 
 // The project-level plan data, one key at a time as the loader meets it; `label` places the value
-// in messages. Each throws InputError.
+// in messages and `parts` part by part (the key is set in them). Each throws InputError.
 // "project", "engineer", "date": text without control characters.
-std::string checkedProjectText(std::string_view key, std::string text, const std::string &label);
+std::string checkedProjectText(std::string_view key, std::string text, const std::string &label,
+                               MessageParts parts = {});
 // "crs": an EPSG code, positive and within 32 bits, as a number or as "EPSG:<digits>"; none when
 // the value is not one (the loader then refuses it with crsRule()).
 std::optional<std::int32_t> crsFromNumber(std::int64_t code);
@@ -44,13 +46,14 @@ std::string crsRule();
 // One key of "checks": a known limit and a finite number of 0 or more (`value` none when the
 // value is not a number; `shownValue` renders it for the message).
 void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<double> value,
-                   std::string_view shownValue, const std::string &label);
+                   std::string_view shownValue, const std::string &label, MessageParts parts = {});
 // The limits taken together, once "checks" is read.
 void checkLimitsConsistent(const CheckLimits &limits, const std::string &file);
 
 // A name as the engineer may give it: printable text of at most 40 characters, not blank. Returns
-// it with surrounding spaces removed; throws InputError naming `label`.
-std::string checkedElementName(std::string_view name, const std::string &label);
+// it with surrounding spaces removed; throws InputError naming `label` (and `parts`, with "name").
+std::string checkedElementName(std::string_view name, const std::string &label,
+                               MessageParts parts = {});
 
 // The elements taken together: names unique, coordinates on every element or on none.
 // Throws InputError.

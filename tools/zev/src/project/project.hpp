@@ -8,8 +8,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "base/input_file.hpp"
 #include "zev.h"
 
@@ -73,6 +75,8 @@ struct ElementInput {
     std::string named() const;
     // Where it was read, without the file: `entry 2 of "elements", line 12`, `line 3`.
     std::string where() const;
+    // The parts of a message that names the element as label() does, about `field`.
+    MessageParts parts(std::string_view field = {}) const;
 };
 
 // What a report's cover says about the project; the library never sees any of it.
@@ -117,5 +121,18 @@ using CsvOpener = std::function<std::unique_ptr<ByteSource>(const std::string &n
 // project's "elements" or from the file its "elementsCsv" names, opened with `openCsv`.
 // Throws InputError.
 Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv);
+
+// One element given as entry `entry` (from 1) of a project file's "elements": the JSON object in
+// `source`, read and checked by the rules and with the messages of such an entry, its place that
+// of the object in `source`. The rules of the elements taken together (ids, names, coordinates,
+// the network) are not checked here. Throws InputError.
+ElementInput readElementEntry(ByteSource &source, std::uint32_t entry);
+
+// Changes `project` by a JSON object of its top-level keys in `source`: "title", "system" (a
+// field given replaces that field alone), "storms" with "designStorm", "checks" (a limit given
+// replaces that limit alone), "project", "engineer", "date" and "crs", each value by the rules
+// and with the messages of a project file; "elements" and "elementsCsv" are refused. A refused
+// change leaves the project as it was. Throws InputError.
+void applyProjectKeys(Project &project, ByteSource &source);
 
 }  // namespace zev::cli

@@ -19,14 +19,26 @@ constexpr std::size_t intensityPoints = 7;
 // More than this many storms is not a design: a design storm and a few check storms.
 constexpr std::size_t mostStorms = 20;
 
+// "<where>: <what>", its parts `place` with `field`.
+InputError refused(const std::string &where, MessageParts place, std::string_view field,
+                   const std::string &what)
+{
+    place.field = std::string(field);
+    return InputError(fmt::format("{}: {}", where, what), std::move(place));
+}
+
 class StormReader {
 public:
-    StormReader(const json &value, std::string where) : value_(value), where_(std::move(where)) {}
+    StormReader(const json &value, std::string where, const MessageParts &place)
+        : value_(value), where_(std::move(where)), place_(place)
+    {
+    }
 
     Storm read() const
     {
         if (!value_.is_object())
-            fail("a storm must be a JSON object with \"name\", \"returnPeriod\" and its intensity "
+            fail({},
+                 "a storm must be a JSON object with \"name\", \"returnPeriod\" and its intensity "
                  "relation");
         Storm s;
         for (const auto &[key, v] : value_.items()) {
@@ -49,37 +61,39 @@ public:
             else if (key == "tailwaterElev")
                 s.tailwaterElev = number(v, key);
             else
-                fail(fmt::format("unknown key {}: a storm gives name, returnPeriod, useIdfTable, "
+                fail(key,
+                     fmt::format("unknown key {}: a storm gives name, returnPeriod, useIdfTable, "
                                  "idfCoeff1, idfCoeff2, idfTimeOffset, idfExponent, idfTable and "
                                  "tailwaterElev",
                                  quotedExcerpt(key)));
         }
-        require(!s.name.empty(), "\"name\"");
-        require(value_.contains("returnPeriod"), "\"returnPeriod\" (years)");
+        require(!s.name.empty(), "name", "\"name\"");
+        require(value_.contains("returnPeriod"), "returnPeriod", "\"returnPeriod\" (years)");
         if (s.useIdfTable != 0)
-            require(value_.contains("idfTable"), "\"idfTable\" (useIdfTable is nonzero)");
+            require(value_.contains("idfTable"), "idfTable",
+                    "\"idfTable\" (useIdfTable is nonzero)");
         else
             for (const char *k : {"idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent"})
-                require(value_.contains(k), fmt::format("\"{}\" (the intensity formula)", k));
+                require(value_.contains(k), k, fmt::format("\"{}\" (the intensity formula)", k));
         return s;
     }
 
 private:
-    [[noreturn]] void fail(const std::string &what) const
+    [[noreturn]] void fail(std::string_view field, const std::string &what) const
     {
-        throw InputError(fmt::format("{}: {}", where_, what));
+        throw refused(where_, place_, field, what);
     }
 
-    void require(bool present, const std::string &what) const
+    void require(bool present, std::string_view field, const std::string &what) const
     {
         if (!present)
-            fail(fmt::format("no {}", what));
+            fail(field, fmt::format("no {}", what));
     }
 
     std::string text(const json &v, const std::string &key) const
     {
         if (!v.is_string() || v.get<std::string>().empty())
-            fail(fmt::format("\"{}\" must be text", key));
+            fail(key, fmt::format("\"{}\" must be text", key));
         return v.get<std::string>();
     }
 
@@ -88,7 +102,7 @@ private:
         if (!v.is_number_integer() ||
             v.get<std::int64_t>() < std::numeric_limits<std::int32_t>::min() ||
             v.get<std::int64_t>() > std::numeric_limits<std::int32_t>::max())
-            fail(fmt::format("\"{}\" must be a whole number (got {})", key, shownValue(v)));
+            fail(key, fmt::format("\"{}\" must be a whole number (got {})", key, shownValue(v)));
         return static_cast<std::int32_t>(v.get<std::int64_t>());
     }
 
@@ -96,21 +110,23 @@ private:
     {
         const std::int32_t n = whole(v, key);
         if (n <= 0)
-            fail(fmt::format("\"{}\" must be a number of years above 0 (got {})", key, n));
+            fail(key, fmt::format("\"{}\" must be a number of years above 0 (got {})", key, n));
         return n;
     }
 
     double number(const json &v, const std::string &key) const
     {
         if (!v.is_number() || !std::isfinite(v.get<double>()))
-            fail(fmt::format("\"{}\" must be a finite number (got {})", key, shownValue(v)));
+            fail(fieldOf(key),
+                 fmt::format("\"{}\" must be a finite number (got {})", key, shownValue(v)));
         return v.get<double>();
     }
 
     void table(const json &v, double (&out)[7]) const
     {
         if (!v.is_array() || v.size() != intensityPoints)
-            fail("\"idfTable\" must be an array of exactly 7 intensities (in/hr at 5, 10, 20, 30, "
+            fail("idfTable",
+                 "\"idfTable\" must be an array of exactly 7 intensities (in/hr at 5, 10, 20, 30, "
                  "40, 60 and 120 min)");
         for (std::size_t k = 0; k < intensityPoints; ++k)
             out[k] = number(v[k], fmt::format("idfTable[{}]", k));
@@ -118,43 +134,48 @@ private:
 
     static std::string shownValue(const json &v) { return printable(v.dump(), excerptLength); }
 
+    // "idfTable" of "idfTable[3]".
+    static std::string_view fieldOf(std::string_view key) { return key.substr(0, key.find('[')); }
+
     const json &value_;
     std::string where_;
+    const MessageParts &place_;
 };
 
 }  // namespace
 
 std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::string> &designStorm,
-                                  const std::string &where)
+                                  const std::string &where, const MessageParts &place)
 {
     if (!value.is_array() || value.empty())
-        throw InputError(
-            fmt::format("{}: \"storms\" must be an array of one or more storms", where));
+        throw refused(where, place, "storms", "\"storms\" must be an array of one or more storms");
     if (value.size() > mostStorms)
-        throw InputError(fmt::format("{}: \"storms\" holds {} storms; at most {}", where,
-                                     value.size(), mostStorms));
+        throw refused(
+            where, place, "storms",
+            fmt::format("\"storms\" holds {} storms; at most {}", value.size(), mostStorms));
     std::vector<Storm> storms;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        Storm s =
-            StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1)).read();
+        Storm s = StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1), place)
+                      .read();
         for (const Storm &earlier : storms)
             if (earlier.name == s.name)
-                throw InputError(
-                    fmt::format("{}: two storms are named {}", where, quotedExcerpt(s.name)));
+                throw refused(where, place, "name",
+                              fmt::format("two storms are named {}", quotedExcerpt(s.name)));
         storms.push_back(std::move(s));
     }
     if (!designStorm) {
         if (storms.size() > 1)
-            throw InputError(fmt::format("{}: several storms and no \"designStorm\": name the one "
-                                         "that sizes the network",
-                                         where));
+            throw refused(where, place, "designStorm",
+                          "several storms and no \"designStorm\": name the one that sizes the "
+                          "network");
         return storms;
     }
     const auto design = std::find_if(storms.begin(), storms.end(),
                                      [&](const Storm &s) { return s.name == *designStorm; });
     if (design == storms.end())
-        throw InputError(fmt::format("{}: \"designStorm\" names {}, which is not among the storms",
-                                     where, quotedExcerpt(*designStorm)));
+        throw refused(where, place, "designStorm",
+                      fmt::format("\"designStorm\" names {}, which is not among the storms",
+                                  quotedExcerpt(*designStorm)));
     std::rotate(storms.begin(), design, design + 1);
     return storms;
 }

@@ -16,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/errors.hpp"
 #include "project/project.hpp"
 
 namespace zev::cli::storms {
@@ -24,9 +25,10 @@ namespace zev::cli::storms {
 inline constexpr std::size_t stormsDepth = 3;
 
 // The storms of `value`, the design storm first and the others in the order given. `where` places
-// the array in messages. Throws InputError.
+// the array in messages, and `place` part by part (the key refused is set in them). Throws
+// InputError.
 std::vector<Storm> stormsFromJson(const nlohmann::json &value,
                                   const std::optional<std::string> &designStorm,
-                                  const std::string &where);
+                                  const std::string &where, const MessageParts &place = {});
 
 }  // namespace zev::cli::storms
