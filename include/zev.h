@@ -57,6 +57,10 @@
 /* The diameter (in) of a circular section of the given rise and span (in). */
 #define ZEV_CIRCLE_DIAMETER(rise, span) (((rise) + (span)) * 0.5)
 
+/* The durations (min) of SystemParam.idfTable's seven intensities, in order, as an initializer:
+ * double minutes[7] = ZEV_IDF_TABLE_MINUTES; */
+#define ZEV_IDF_TABLE_MINUTES {5.0, 10.0, 20.0, 30.0, 40.0, 60.0, 120.0}
+
 /* A real below this counts as absent or zero (a given size, flow or coefficient not given); it is
  * also the tolerance of every iterative depth search. */
 #define ZEV_PRESENCE_THRESHOLD 1e-8

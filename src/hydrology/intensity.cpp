@@ -24,7 +24,7 @@ namespace {
 
 constexpr int tablePoints = 7;
 // Durations (min) at which the table's intensities stand, in the table's order.
-constexpr double tableDurations[tablePoints] = {5, 10, 20, 30, 40, 60, 120};
+constexpr double tableDurations[tablePoints] = ZEV_IDF_TABLE_MINUTES;
 constexpr double shortestTableDuration = tableDurations[0];
 constexpr double longestTableDuration = tableDurations[tablePoints - 1];
 

@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "rainfall/atlas14_file.hpp"
+#include "zev.h"
 
 namespace zev::cli::rainfall {
 
 // The durations of the library's seven-point intensity table, min.
-inline constexpr std::array<double, 7> idfTableMinutes{5, 10, 20, 30, 40, 60, 120};
+inline constexpr std::array<double, 7> idfTableMinutes ZEV_IDF_TABLE_MINUTES;
 
 struct IntensityPoint {
     double minutes;

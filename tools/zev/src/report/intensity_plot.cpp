@@ -18,7 +18,7 @@ constexpr Color designColor{0.80, 0.15, 0.15};
 constexpr Color frameColor{0.35, 0.35, 0.35};
 constexpr double shortestDuration = 5.0;   // min, the first point of the table
 constexpr double longestDuration = 120.0;  // min, its last
-constexpr double tableDurations[] = {5, 10, 20, 30, 40, 60, 120};  // min
+constexpr double tableDurations[] = ZEV_IDF_TABLE_MINUTES;  // min
 
 }  // namespace
 
