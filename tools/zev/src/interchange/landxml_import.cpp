@@ -511,7 +511,7 @@ private:
         } else {
             for (const char *kind : {"EggPipe", "ElliPipe", "Channel"})
                 if (const xmlNode *k = firstChild(n, kind))
-                    fail(k, fmt::format("Pipe \"{}\" is a {}: zev's sewers are circular "
+                    fail(k, fmt::format("Pipe \"{}\": its section is {}; zev's sewers are circular "
                                         "(CircPipe) or boxes (RectPipe)",
                                         p.name, kind));
             fail(n, fmt::format("Pipe \"{}\" has no CircPipe or RectPipe", p.name));
