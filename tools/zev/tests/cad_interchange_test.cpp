@@ -83,12 +83,19 @@ std::vector<Designed> examplesWithPlanData()
     return out;
 }
 
+fs::path scratchDir() { return fs::temp_directory_path() / fmt::format("zev-cad-{}", getpid()); }
+
 fs::path scratch(const std::string &name)
 {
-    const fs::path dir = fs::temp_directory_path() / fmt::format("zev-cad-{}", getpid());
-    fs::create_directories(dir);
-    return dir / name;
+    fs::create_directories(scratchDir());
+    return scratchDir() / name;
 }
+
+class RemoveScratch : public ::testing::Environment {
+public:
+    void TearDown() override { fs::remove_all(scratchDir()); }
+};
+const auto *const removeScratch = ::testing::AddGlobalTestEnvironment(new RemoveScratch);
 
 void writeText(const fs::path &file, const std::string &text)
 {
@@ -395,14 +402,27 @@ nlohmann::json expectations(const Designed &d, const PlanLayout &plan)
     j["sheets"] = sheets;
     j["checkStorms"] = checks;
     j["schematic"] = !plan.toScale;
+    j["names"] = nlohmann::json::array();
+    for (const ElementInput &e : d.project.elements)
+        j["names"].push_back(elementName(e));
     return j;
 }
 
+// Every shipped example, and one whose names hold what DXF text would otherwise read as escapes
+// and control codes, or cannot carry in its code page.
 TEST(DxfExport, EveryExampleReadsBackInEzdxf)
 {
     requireTool(ZEV_EZDXF_PYTHON, "ezdxf with matplotlib (python3-ezdxf, python3-matplotlib)");
-    for (const fs::path &example : examples()) {
-        const Designed d = design(example);
+    std::vector<Designed> drawn;
+    for (const fs::path &example : examples())
+        drawn.push_back(design(example));
+    Designed odd = design(fs::path(ZEV_EXAMPLES) / "cedar-hollow-plan.json");
+    odd.name = "odd-names";
+    const std::vector<std::string> names{"MH é 水", "%%c 50%", "\\U+0041 \\P", "A&B"};
+    for (std::size_t k = 0; k < names.size(); ++k)
+        odd.project.elements[k + 1].name = names[k];
+    drawn.push_back(std::move(odd));
+    for (const Designed &d : drawn) {
         SCOPED_TRACE(d.name);
         const PlanLayout plan = planLayout(d.project, d.order);
         const fs::path file = scratch(d.name + ".dxf"), expected = scratch(d.name + ".json");

@@ -59,10 +59,15 @@ def main(drawing, expected_file, png):
         if not any(close((a, b), s) and close((c, d), e) for s, e in ends):
             faults.append(f"no sewer from {(a, b)} to {(c, d)}")
 
-    texts = [t.dxf.text for t in msp.query("TEXT")]
+    # The texts as AutoCAD shows them: "%%%" is a percent sign (ezdxf knows %%c and the like, not
+    # that); the \U+XXXX escapes were decoded on reading.
+    texts = [t.dxf.text.replace("%%%", "%") for t in msp.query("TEXT")]
     stated = [t for t in texts if "vertical exaggeration 10x" in t]
     if len(stated) != expected["sheets"]:
         faults.append(f"{len(stated)} sheets state their vertical exaggeration, expected {expected['sheets']}")
+    for name in expected["names"]:
+        if name not in texts:
+            faults.append(f"no label {name!r}")
     if expected["schematic"] != any("Schematic plan" in t for t in texts):
         faults.append("the plan does not say whether it is schematic")
 
@@ -73,18 +78,28 @@ def main(drawing, expected_file, png):
 
 
 def render(doc, png):
+    import logging
+
     import matplotlib
+
+    # AutoCAD's txt font is not a system font: matplotlib falls back and would say so per text.
+    logging.getLogger("matplotlib.font_manager").setLevel(logging.ERROR)
 
     matplotlib.use("Agg")
     import matplotlib.pyplot as plt
     from ezdxf.addons.drawing import Frontend, RenderContext
     from ezdxf.addons.drawing.matplotlib import MatplotlibBackend
+    from ezdxf.addons.drawing.properties import LayoutProperties
 
-    fig = plt.figure(figsize=(12, 16))
+    lo, hi = doc.header["$EXTMIN"], doc.header["$EXTMAX"]
+    aspect = (hi[1] - lo[1]) / max(hi[0] - lo[0], 1e-9)
+    fig = plt.figure(figsize=(12, max(4, min(12 * aspect, 40))))
     ax = fig.add_axes([0, 0, 1, 1])
-    ctx = RenderContext(doc)
-    ctx.set_current_layout(doc.modelspace())
-    Frontend(ctx, MatplotlibBackend(ax)).draw_layout(doc.modelspace(), finalize=True)
+    msp = doc.modelspace()
+    paper = LayoutProperties.from_layout(msp)
+    paper.set_colors("#ffffff")  # white paper: layer colour 7 draws black
+    Frontend(RenderContext(doc), MatplotlibBackend(ax)).draw_layout(
+        msp, finalize=True, layout_properties=paper)
     fig.savefig(png, dpi=110, facecolor="white")
     plt.close(fig)
 

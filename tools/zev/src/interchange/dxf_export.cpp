@@ -23,9 +23,14 @@ namespace {
 constexpr double planTextFraction = 1.0 / 110.0;
 constexpr double manholeRadiusFraction = 1.0 / 220.0;
 constexpr double marginFraction = 1.0 / 12.0;
-// A profile's text height as a fraction of its length along the path, and at least this, ft.
+// A profile's text height as a fraction of its length along the path, and at least this fraction
+// of the trunk's, so that a short branch keeps labels that can be read beside the trunk's; and at
+// least this, ft.
 constexpr double profileTextFraction = 1.0 / 110.0;
+constexpr double branchTextFraction = 1.0 / 2.0;
 constexpr double smallestProfileText = 2.0;
+// The width of a character of the Standard style, as a fraction of the text height (for room).
+constexpr double characterWidthFraction = 0.6;
 
 constexpr double degreesPerRadian = 180.0 / std::numbers::pi;
 constexpr double percentPerUnit = 100.0;
@@ -58,17 +63,17 @@ std::string sizeText(std::int32_t shape, double riseIn, double spanIn)
     return fmt::format("{} in", conduitSizeText(shape, riseIn, spanIn));
 }
 
-// "24 in, 320 ft at 0.45%, 12.3 cfs": size in use, length, slope and design flow.
-std::string sewerText(std::int32_t shape, double riseIn, double spanIn, double length, double slope,
-                      double designFlow)
+// "24 in at 0.45%": size in use and slope, the label of a sewer in plan and the first line of
+// its label in profile.
+std::string sizeAndSlope(std::int32_t shape, double riseIn, double spanIn, double slope)
 {
-    return fmt::format("{}, {:.0f} ft at {:.2f}%, {:.1f} cfs", sizeText(shape, riseIn, spanIn),
-                       length, slope * percentPerUnit, designFlow);
+    return fmt::format("{} at {:.2f}%", sizeText(shape, riseIn, spanIn), slope * percentPerUnit);
 }
 
-std::string sewerText(const ManholeSewer &r)
+// "320 ft, 12.3 cfs": the second line in profile.
+std::string lengthAndFlow(double length, double designFlow)
 {
-    return sewerText(r.shape, r.rise, r.span, r.length, r.slope, r.designFlow);
+    return fmt::format("{:.0f} ft, {:.1f} cfs", length, designFlow);
 }
 
 // A station as engineers write it, hundreds of feet + feet: 12+50.
@@ -183,8 +188,9 @@ double drawPlan(Drawing &d, const Project &project, const NetworkOrder &order,
             d.polyline(sewerLayer, route);
         // The label along the sewer's first leg, above its middle.
         const double deg = readingAngle(route[0], route[1]);
-        d.text(labelLayer, above(midpoint(route[0], route[1]), deg, 0.5 * h), 0.8 * h,
-               sewerText(result.records[i]), deg, Align::center);
+        const ManholeSewer &r = result.records[i];
+        d.text(labelLayer, above(midpoint(route[0], route[1]), deg, 0.4 * h), 0.6 * h,
+               sizeAndSlope(r.shape, r.rise, r.span, r.slope), deg, Align::center);
     }
     const double margin = size * marginFraction;
     drawNorthArrow(d, {e.max.x + margin, e.max.y - 4 * h}, h);
@@ -278,16 +284,33 @@ ElevationRange profileRange(const Profile &p)
 }
 
 // Draws one profile sheet with its top at `top`; returns the lowest y it takes.
+std::string manholeText(const ProfileManhole &m)
+{
+    return fmt::format("{}  rim {:.2f}  inv {:.2f}", m.label, m.groundElev, m.lowestInvert);
+}
+
+double textLength(const std::string &text, double height)
+{
+    return static_cast<double>(text.size()) * height * characterWidthFraction;
+}
+
 double drawProfileSheet(Drawing &d, const Profile &p, const std::string &title, double left,
-                        double top, const StormLayers &storms)
+                        double top, double trunkLength, const StormLayers &storms)
 {
     const double station0 = p.manholes.front().station;
     const double length = std::max(p.manholes.back().station - station0, 1.0);
-    const double h = std::max(length * profileTextFraction, smallestProfileText);
+    const double h =
+        std::max({length * profileTextFraction,
+                  trunkLength * profileTextFraction * branchTextFraction, smallestProfileText});
     const ElevationRange range = profileRange(p);
     const double step = gridStep(range.high - range.low, 6.0);
     const double datum = std::floor(range.low / step) * step - step;
-    const double roof = std::ceil(range.high / step) * step + step;
+    // The frame's top clears the manholes' labels standing over the ground.
+    double highest = range.high;
+    for (const ProfileManhole &m : p.manholes)
+        highest = std::max(highest, m.groundElev + (h + textLength(manholeText(m), 0.8 * h)) /
+                                                       verticalExaggeration);
+    const double roof = std::ceil(highest / step) * step;
     const double height = (roof - datum) * verticalExaggeration;
     // Title and scale above the frame, the manholes' names standing over the ground inside it.
     const double frameTop = top - 4.5 * h;
@@ -330,23 +353,36 @@ double drawProfileSheet(Drawing &d, const Profile &p, const std::string &title, 
         d.line(crownLayer, s.at(w.downStation, w.downInvert + w.riseFt),
                s.at(w.upStation, w.upInvert + w.riseFt));
         const double deg = readingAngle(down, up);
-        d.text(profileLabelLayer, above(midpoint(down, up), deg, -1.5 * h), 0.8 * h,
-               sewerText(w.shape, w.riseIn, w.spanIn, w.upStation - w.downStation, w.slope,
-                         w.designFlow),
-               deg, Align::center);
+        d.text(profileLabelLayer, above(midpoint(down, up), deg, -1.2 * h), 0.6 * h,
+               sizeAndSlope(w.shape, w.riseIn, w.spanIn, w.slope), deg, Align::center);
+        d.text(profileLabelLayer, above(midpoint(down, up), deg, -2.1 * h), 0.6 * h,
+               lengthAndFlow(w.upStation - w.downStation, w.designFlow), deg, Align::center);
     }
 
-    const auto endLabel = [&](std::string_view layer, const std::vector<Point> &pts,
-                              const std::string &label) {
-        d.polyline(layer, pts);
-        d.text(layer, pts.back() + Point{0.5 * h, -0.3 * h}, 0.8 * h, label);
+    // The grade lines, each named outside the frame at the height where it ends, the names
+    // moved apart where the lines end close together.
+    struct EndLabel {
+        std::string layer, text;
+        double y;
     };
-    endLabel(hglLayer, hglPoints(p, s),
-             p.stormName.empty() ? std::string("HGL") : fmt::format("HGL, {}", p.stormName));
-    endLabel(eglLayer, eglPoints(p, s), "EGL");
+    std::vector<EndLabel> ends;
+    const auto gradeLine = [&](std::string_view layer, const std::vector<Point> &pts,
+                               std::string label) {
+        d.polyline(layer, pts);
+        ends.push_back({std::string(layer), std::move(label), pts.back().y - 0.3 * h});
+    };
+    gradeLine(hglLayer, hglPoints(p, s),
+              p.stormName.empty() ? std::string("HGL") : fmt::format("HGL, {}", p.stormName));
+    gradeLine(eglLayer, eglPoints(p, s), "EGL");
     for (std::size_t k = 0; k < p.checkStorms.size() && k < storms.layers.size(); ++k)
-        endLabel(storms.layers[k], stormPoints(p, p.checkStorms[k], s),
-                 fmt::format("HGL, {}", p.checkStorms[k].name));
+        gradeLine(storms.layers[k], stormPoints(p, p.checkStorms[k], s),
+                  fmt::format("HGL, {}", p.checkStorms[k].name));
+    std::sort(ends.begin(), ends.end(),
+              [](const EndLabel &a, const EndLabel &b) { return a.y > b.y; });
+    for (std::size_t k = 1; k < ends.size(); ++k)
+        ends[k].y = std::min(ends[k].y, ends[k - 1].y - 1.2 * h);
+    for (const EndLabel &e : ends)
+        d.text(e.layer, {highRight.x + 0.5 * h, e.y}, 0.8 * h, e.text);
 
     const double halfWidth = 0.4 * h;
     for (const ProfileManhole &m : p.manholes) {
@@ -355,9 +391,7 @@ double drawProfileSheet(Drawing &d, const Profile &p, const std::string &title, 
                    {bottom + Point{-halfWidth, 0}, bottom + Point{halfWidth, 0},
                     rim + Point{halfWidth, 0}, rim + Point{-halfWidth, 0}},
                    true);
-        d.text(profileLabelLayer, rim + Point{0.35 * h, 0.5 * h}, 0.8 * h,
-               fmt::format("{}  rim {:.2f}  inv {:.2f}", m.label, m.groundElev, m.lowestInvert),
-               90.0);
+        d.text(profileLabelLayer, rim + Point{0.35 * h, 0.5 * h}, 0.8 * h, manholeText(m), 90.0);
     }
     return lowLeft.y - 3.0 * h;
 }
@@ -381,13 +415,14 @@ std::string drawingText(const Project &project, const NetworkOrder &order,
     double y = drawPlan(d, project, order, result, plan);
     const double left = planExtent(plan).min.x;
     const std::vector<TreePath> paths = coveringPaths(project, order);
+    const double trunkLength = stationsFromOutfall(project, order)[paths.front().elements.front()];
     for (std::size_t k = 0; k < paths.size(); ++k) {
         const std::vector<std::size_t> &path = paths[k].elements;
         if (path.size() < 2)
             continue;  // the outfall alone: no sewer to draw
         Profile profile = profileBetween(path.front(), path.back(), project, order, result);
         storms::addStormGradeLines(profile, project, checks);
-        y = drawProfileSheet(d, profile, pathTitle(project, path, k), left, y, storms);
+        y = drawProfileSheet(d, profile, pathTitle(project, path, k), left, y, trunkLength, storms);
     }
     return d.document();
 }

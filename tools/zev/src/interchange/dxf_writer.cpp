@@ -243,6 +243,9 @@ std::string Drawing::document() const
     g(1, "AC1015");
     g(9, "$HANDSEED");
     g(5, hex(nextHandle_));
+    // Text beyond ASCII goes as \U+XXXX escapes; the code page names what the rest is read in.
+    g(9, "$DWGCODEPAGE");
+    g(3, "ANSI_1252");
     g(9, "$INSUNITS");
     g(70, feetUnits);
     g(9, "$MEASUREMENT");

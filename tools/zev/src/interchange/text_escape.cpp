@@ -107,8 +107,12 @@ std::string dxfText(std::string_view text)
         if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
             c = replacementCharacter;
         // A backslash would start an escape and "%%" a control code such as %%c (a diameter
-        // sign): both go as escapes too.
-        if (c < 0x80 && c != '\\' && c != '%')
+        // sign): the one goes as an escape, the other as "%%%", a percent sign.
+        if (c == '\\')
+            out += "\\U+005C";
+        else if (c == '%')
+            out += at < text.size() && text[at] == '%' ? "%%%" : "%";
+        else if (c < 0x80)
             out += static_cast<char>(c);
         else if (c <= 0xFFFF)
             out += fmt::format("\\U+{:04X}", static_cast<std::uint32_t>(c));

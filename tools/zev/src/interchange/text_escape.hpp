@@ -15,8 +15,9 @@ namespace zev::cli {
 std::string xmlAttributeText(std::string_view text);
 
 // For a DXF string of the R2000 format, which is read in the drawing's code page: ASCII as it
-// is but for '\\' and '%', every other character as \U+XXXX, controls as U+FFFD (a line break would
-// end the value).
+// is, every other character as \U+XXXX, controls as U+FFFD (a line break would end the value);
+// a backslash as \U+005C and a percent sign before another as "%%%", so that neither starts an
+// escape or a control code.
 std::string dxfText(std::string_view text);
 
 }  // namespace zev::cli
