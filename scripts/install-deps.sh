@@ -3,11 +3,12 @@
 # group.
 #
 #   build     a C++ compiler, CMake and Ninja: the library
-#   command   the zev command's libraries, pkg-config and fonts
+#   command   the zev command's libraries (libxml2 for reading LandXML), pkg-config and fonts
 #   gis       GDAL, for the command's optional GIS exports, and its utilities to read them back
 #   tests     GoogleTest, Clang with its sanitizer runtimes, Google Benchmark, Python with pytest,
 #             Free Pascal for the Pascal unit's test; Chromium and poppler, in which the design
-#             report's tests open its HTML and PDF
+#             report's tests open its HTML and PDF; xmllint, which checks the LandXML exports
+#             against the schema, and ezdxf with matplotlib, which read the DXF drawings back
 #   python    the Python wheel's build (setuptools, wheel, pip), the virtual environment its test
 #             installs it into, and pandas for the DataFrame
 #   windows   the Windows DLLs: cross compilers, GoogleTest's sources for the cross build, Wine to
@@ -18,10 +19,11 @@ set -euo pipefail
 declare -A groups=(
   [build]="cmake ninja-build g++"
   [command]="pkg-config libfmt-dev libcli11-dev nlohmann-json3-dev libcsv-dev libcairo2-dev
-             libpango1.0-dev fonts-dejavu-core"
+             libpango1.0-dev fonts-dejavu-core libxml2-dev"
   [gis]="libgdal-dev gdal-bin"
   [tests]="libgtest-dev libgmock-dev clang libclang-rt-14-dev libbenchmark-dev python3
-           python3-pytest fp-compiler chromium poppler-utils"
+           python3-pytest fp-compiler chromium poppler-utils libxml2-utils python3-ezdxf
+           python3-matplotlib"
   [python]="python3 python3-setuptools python3-wheel python3-pip python3-venv python3-pandas"
   [windows]="g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix googletest wine64 wine32:i386"
 )
