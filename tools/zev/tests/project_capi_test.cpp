@@ -156,8 +156,11 @@ TEST(ProjectCapi, CheckStormsAndOutputsInMemory)
     ManholeSewer design, check;
     ASSERT_EQ(zev_project_result(h.p, 0, 1, &design), ZEV_PROJECT_OK);
     ASSERT_EQ(zev_project_result(h.p, 2, 1, &check), ZEV_PROJECT_OK);
-    EXPECT_EQ(check.rise, design.rise) << "a check storm runs on the network as designed";
-    EXPECT_GT(check.designFlow, design.designFlow) << "the 100-year storm brings more water";
+    // Fields of the packed records by value: gtest would bind references to them.
+    EXPECT_EQ(double{check.rise}, double{design.rise})
+        << "a check storm runs on the network as designed";
+    EXPECT_GT(double{check.designFlow}, double{design.designFlow})
+        << "the 100-year storm brings more water";
     SystemParam system;
     EXPECT_EQ(zev_project_result_system(h.p, 2, &system), ZEV_PROJECT_OK);
     EXPECT_EQ(zev_project_result(h.p, 3, 1, &check), ZEV_PROJECT_USAGE);
