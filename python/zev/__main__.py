@@ -15,7 +15,6 @@ go together.
 """
 
 import argparse
-import os
 import sys
 
 from . import host as _host

@@ -28,12 +28,11 @@ import functools
 import io
 import json
 import numbers
-import os
 import threading
 from typing import NamedTuple, Optional
 
 from . import host as _host
-from .errors import UsageError, ZevError
+from .errors import ZevError
 from .host import DESIGN_STORM, Output
 from .input_error import InputError, InputTypeError, excerpt
 from .library import Library, default_library, host_library, load_library
