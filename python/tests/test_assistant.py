@@ -20,23 +20,21 @@ REFUSED = [FIXTURES / "slow-branch.json", FIXTURES / "near-critical.json",
 
 
 def without_time(session):
-    """The session's words with the run time taken out of the closing sentence."""
-    return re.sub(r", [0-9.]+ s\)\.$", ").", " ".join(session.split()))
+    """The session's words with the run time taken out of its closing sentence."""
+    return re.sub(r", [0-9.]+ s\)\.", ").", " ".join(session.split()))
 
 
 @pytest.mark.parametrize("project", REFUSED, ids=[p.name for p in REFUSED])
 def test_proposes_what_the_command_proposes(lib, tool, project, tmp_path):
     run = run_tool(tool, "design", project, "--suggest", "--apply", "tool.json", cwd=tmp_path)
     assert run.returncode in (0, 2), run.stderr
-    closing = re.search(r"(With these changes|The design still stops).*?s\)\.\n", run.stdout,
-                        re.S)
     with zev.Network.from_project(project, library=lib) as net:
         inputs = net.to_project()
         found = net.suggest()
         assert net.to_project() == inputs  # the Network's own inputs are not changed
         if found.completes:
             found.write_project(tmp_path / "ours.json")
-    assert without_time(str(found)) == without_time(run.stdout[:closing.end()])
+    assert without_time(str(found)) == without_time(run.stdout)
     met = int(re.match(r"Design assistant: (\d+) refusals? met", str(found)).group(1))
     assert len(found.suggestions) == met
     assert found.completes == (run.returncode == 0)
@@ -50,8 +48,11 @@ def test_proposes_what_the_command_proposes(lib, tool, project, tmp_path):
 def test_suggestion_fields_by_attribute(lib):
     with zev.Network.from_project(REFUSED[0], library=lib) as net:
         (s,) = net.suggest().suggestions
-    assert (s.element, s.code) == (3, 3355)
-    assert "drop" in s.change_text and s.reason
+    assert (s.element, s.name, s.call, s.code) == (3, "MH 3", "zev_calcBackwater", 3355)
+    assert s.meaning == zev.meaning(3355, "zev_calcBackwater")
+    assert s.change.startswith("a drop of 0.15 ft") and s.reason and s.no_change == ""
+    assert s.effect.raised_upstream == 1
+    assert s.effect.up_cover_ft[1] == pytest.approx(s.effect.up_cover_ft[0] - 0.15)
 
 
 def test_a_design_that_completes_gets_no_suggestion(lib, tmp_path):

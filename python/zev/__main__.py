@@ -79,7 +79,9 @@ def _outputs(args):
 def run(args):
     with Network.from_project(args.project, elements_csv=args.elements) as net:
         net.set_verbose()
-        if args.command == "profile":
+        if args.command == "check":
+            net.check()
+        elif args.command == "profile":
             net.set_profile(args.start)
         net.write(*_outputs(args))
 

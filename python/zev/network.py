@@ -603,8 +603,12 @@ def _camel(name):
 
 
 class Suggestion:
-    """One refused sewer, as the assistant's JSON gives it: every field by attribute in
-    snake_case (``element``, ``code``, ``reason``, ``change_text``) or by its own key."""
+    """One refused sewer, as the assistant's JSON gives it, every field by attribute in
+    snake_case or by its own key: ``element`` (id) and ``name``, the analysis that refused it
+    (``call``), ``code`` and its ``meaning``, ``reason`` (why, with the figures), ``change`` (the
+    change in words; None where none helps, and ``no_change`` says what stands in the way) and
+    ``effect`` (``up_cover_ft``, ``down_cover_ft``: ft, and ``excavation_cu_ft``: cu ft, each
+    (before, after); ``raised_upstream``, ``least_cover_upstream_ft``)."""
 
     __slots__ = ("_fields",)
 
