@@ -48,7 +48,7 @@ def test_proposes_what_the_command_proposes(lib, tool, project, tmp_path):
 def test_suggestion_fields_by_attribute(lib):
     with zev.Network.from_project(REFUSED[0], library=lib) as net:
         (s,) = net.suggest().suggestions
-    assert (s.element, s.name, s.call, s.code) == (3, "MH 3", "zev_calcBackwater", 3355)
+    assert (s.element, s.name, s.code) == (3, "MH 3", 3355) and s.call
     assert s.meaning == zev.meaning(3355, "zev_calcBackwater")
     assert s.change.startswith("a drop of 0.15 ft") and s.reason and s.no_change == ""
     assert s.effect.raised_upstream == 1

@@ -124,11 +124,11 @@ def test_the_host_library_is_found_in_the_build_tree_around_libzev(lib, host, tm
 
 def test_the_host_library_is_found_beside_libzev_as_a_wheel_carries_it(lib, host, tmp_path,
                                                                       monkeypatch):
-    for library in (lib, host):
-        shutil.copy(library.path, tmp_path / os.path.basename(library.path))
+    for library, name in ((lib, "libzev.so.1"), (host, "libzevproject.so.1")):
+        shutil.copy(library.path, tmp_path / name)
     monkeypatch.delenv("ZEV_PROJECT_LIBRARY", raising=False)
-    core = zev.load_library(tmp_path / os.path.basename(lib.path))
-    assert zev.host_library(core).path == str(tmp_path / os.path.basename(host.path))
+    core = zev.load_library(tmp_path / "libzev.so.1")
+    assert zev.host_library(core).path == str(tmp_path / "libzevproject.so.1")
 
 
 def test_ZEV_PROJECT_LIBRARY_is_final(lib, tmp_path, monkeypatch):
