@@ -110,7 +110,8 @@ zev_project_open(const char *path, const char *elementsCsv, ZevProject **project
 
 /* As zev_project_open, from `length` bytes of project text in memory, named `name` in messages
  * (such as "upload.json"; NULL: "project"). `elements`, when not NULL, is `elementsLength` bytes
- * of element CSV named `elementsName` in messages: the file the project's "elementsCsv" names, or
+ * of element CSV named `elementsName` in messages (NULL: "elements"): the file the project's
+ * "elementsCsv" names, or
  * the elements of a project that lists none. A project that names an "elementsCsv" is refused
  * without it: text in memory has no folder to look in.
  *
@@ -218,7 +219,8 @@ ZEV_PROJECT_API(int32_t) zev_project_storm_return_period(const ZevProject *proje
  * @return ZEV_PROJECT_OK; ZEV_PROJECT_INPUT_REFUSED (the project cannot be designed);
  *         ZEV_PROJECT_DESIGN_REFUSED (libzev refused the design storm or a check storm: the
  *         message names the element, the analysis and the code; the records hold what the
- *         analyses reached, and the storms after a refused one are not run). */
+ *         analyses reached; a refused design storm runs no check storm, and every check storm
+ *         runs whether another was refused or not, as the command's tables show them). */
 ZEV_PROJECT_API(int32_t) zev_project_design(ZevProject *project);
 
 /* Storm 0 is the design storm (the project's one storm when it lists none); storm s > 0 is the
@@ -280,7 +282,7 @@ zev_project_add_output(ZevProject *project, int32_t kind, const char *path, cons
 
 /* The path whose profile the profile outputs draw: from the element `from` names (its name, else
  * its id; NULL: the longest path) down to the outfall; the picture `width` by `height` px (PNG)
- * or pt (SVG), 1600 by 900 when not set. */
+ * or pt (SVG), at most 10000, 1600 by 900 when not set or 0. */
 ZEV_PROJECT_API(int32_t) zev_project_set_profile(ZevProject *project, const char *from,
                                                  int32_t width, int32_t height);
 
@@ -288,13 +290,16 @@ ZEV_PROJECT_API(int32_t) zev_project_set_profile(ZevProject *project, const char
  * anything is written: an output that names an input of the project or the file of another
  * output (ZEV_PROJECT_USAGE), then one that cannot be created (ZEV_PROJECT_OUTPUT_FAILED). The
  * project is designed when it has not been. Each file takes its name only when every byte is
- * written; a refused design writes the report and, after a refused check storm, the table, and
- * no other file (ZEV_PROJECT_DESIGN_REFUSED); an assistant's output needs zev_project_suggest.
+ * written; a refused design writes the report and no other file (ZEV_PROJECT_DESIGN_REFUSED);
+ * after a refused check storm the table is written and the JSON and CSV are not
+ * (ZEV_PROJECT_DESIGN_REFUSED), while a profile leaves that storm's water level out; an
+ * assistant's output needs zev_project_suggest first (ZEV_PROJECT_USAGE without it).
  * @return ZEV_PROJECT_OK, or the class of the first refusal. */
 ZEV_PROJECT_API(int32_t) zev_project_write(ZevProject *project);
 
 /* The bytes of the output at `index` (in the order asked for) of the last zev_project_write that
- * went to a buffer: *bytes points into the handle, *size bytes long, no NUL added. */
+ * went to a buffer: *bytes points into the handle, *size bytes long, no NUL added.
+ * ZEV_PROJECT_USAGE for an output that went to a file. */
 ZEV_PROJECT_API(int32_t) zev_project_output(const ZevProject *project, int32_t index,
                                             const char **bytes, size_t *size);
 

@@ -140,7 +140,7 @@ std::string suggestionsJson(const Project &project, const AssistantRun &run)
         ordered_json entry;
         entry["element"] = e.record.id;
         entry["name"] = e.name;
-        entry["call"] = std::string(callName(s.refusedBy));
+        entry["call"] = std::string(exportName(s.refusedBy));
         entry["code"] = s.code;
         entry["meaning"] = codeMeaning(s.refusedBy, s.code);
         entry["reason"] = s.reason;

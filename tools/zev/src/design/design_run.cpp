@@ -70,7 +70,7 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, P
             throw DesignError(
                 fmt::format("{}: the library refused the element with result code {}: {}",
                             e.label(), code, codeMeaning(LibraryCall::addElement, code)),
-                DesignRefusal{std::string(callName(LibraryCall::addElement)), code,
+                DesignRefusal{std::string(exportName(LibraryCall::addElement)), code,
                               MessageParts{e.place.file ? *e.place.file : std::string(),
                                            e.place.at.line, e.place.at.column, e.record.id,
                                            e.name, ""}});
@@ -121,7 +121,7 @@ DesignRefusal refusalParts(const DesignAttempt &attempt, const Project &project,
                            const std::string &source)
 {
     DesignRefusal r;
-    r.call = std::string(callName(attempt.refusedBy.value_or(LibraryCall::excavation)));
+    r.call = std::string(exportName(attempt.refusedBy.value_or(LibraryCall::excavation)));
     r.code = attempt.code;
     r.parts.file = source;
     if (attempt.stoppedAt) {

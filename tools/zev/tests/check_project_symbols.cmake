@@ -1,0 +1,31 @@
+# Compares `nm -D --defined-only` of libzevproject with the functions include/zev_project.h
+# declares: those and nothing else.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY} OUTPUT_VARIABLE nm_out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[^\n]+" lines "${nm_out}")
+set(exported)
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE "^[0-9a-fA-F]* *[A-Za-z] +" "" name "${line}")
+  string(REGEX REPLACE "@.*$" "" name "${name}")
+  list(APPEND exported ${name})
+endforeach()
+list(SORT exported)
+
+file(READ ${HEADER} header)
+string(REGEX MATCHALL "zev_project_[a-z_]+\\(" declared "${header}")
+set(expected)
+foreach(name IN LISTS declared)
+  string(REPLACE "(" "" name "${name}")
+  list(APPEND expected ${name})
+endforeach()
+list(REMOVE_DUPLICATES expected)
+list(SORT expected)
+
+if(NOT exported STREQUAL expected)
+  message(FATAL_ERROR "libzevproject's exported symbols differ from the header's functions\n"
+                      "exported: ${exported}\nexpected: ${expected}")
+endif()
+list(LENGTH exported n)
+message(STATUS "${n} symbols exported, the functions of zev_project.h")
