@@ -224,22 +224,12 @@ def test_a_refused_design_names_the_analysis_the_code_and_the_element(lib):
         with pytest.raises(zev.ZevError) as raised:
             net.design()
         error = raised.value
-        assert (error.code, error.element) == (2255, 3) and "2255" in str(error)
+        assert (error.code, error.function, error.element) == (2255, "zev_sizeSewers", 3)
+        assert error.meaning == zev.meaning(2255, "zev_sizeSewers") and "2255" in str(error)
         assert net.outcome() == (2255, 3)
         net.results()  # what the analyses reached can still be read
         with pytest.raises(zev.ZevError):
             net.write_results("results.json")  # nothing is written of a refused design
-
-
-@pytest.mark.xfail(strict=True, reason="the host library names the analysis in words"
-                   " ('sewer sizing') where its header names the export ('zev_sizeSewers')")
-def test_a_refused_design_names_the_export_that_refused_it(lib):
-    elements = [OUTFALL, SEWERS[0], dict(SEWERS[1], caFactor1=0.0), SEWERS[2]]
-    with zev.Network(system=SYSTEM, elements=elements, library=lib) as net:
-        with pytest.raises(zev.ZevError) as raised:
-            net.design()
-    assert raised.value.function == "zev_sizeSewers"
-    assert raised.value.meaning == zev.meaning(2255, "zev_sizeSewers")
 
 
 def test_the_context_manager_closes_the_project(lib):

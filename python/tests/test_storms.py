@@ -14,7 +14,7 @@ from conftest import STORMS, differences, run_tool
 
 def refused_check_storm(tmp_path):
     """The storms example with a 25-year storm of almost no rain: sizing refuses its design
-    flow at element 8."""
+    flow at element 8, and the 100-year storm runs all the same."""
     project = json.loads(STORMS.read_text())
     project["storms"][1]["idfCoeff1"] = 1e-9
     path = tmp_path / "refused.json"
@@ -48,16 +48,11 @@ def test_a_refused_check_storm_keeps_the_design(lib, tmp_path):
         net.design()  # the design storm ran through
         assert net.outcome(0).code == 0
         checks = net.check_storms()
-        assert net.outcome(1) == (2255, 8)
-        try:
-            ran = net.outcome(2) == (0, None)
-        except zev.UsageError:  # a storm after a refused one need not run
-            ran = False
-    assert list(checks) == ["25-year", "100-year"][:1 + ran]
-    assert checks.get("100-year") is None or checks["100-year"].error is None
+        assert (net.outcome(1), net.outcome(2)) == ((2255, 8), (0, None))
+    assert list(checks) == ["25-year", "100-year"] and checks["100-year"].error is None
     error = checks["25-year"].error
     assert isinstance(error, zev.ZevError)
-    assert (error.code, error.element) == (2255, 8)
+    assert (error.code, error.function, error.element) == (2255, "zev_sizeSewers", 8)
     assert '"25-year"' in str(error)
 
 
@@ -67,3 +62,17 @@ def test_set_storms_on_a_scripted_network(lib):
         net.set_storms(project["storms"], project["designStorm"])
         assert [s.name for s in net.storms] == ["10-year", "25-year", "100-year"]
         assert list(net.check_storms()) == ["25-year", "100-year"]
+
+
+def test_every_refused_check_storm_holds_its_refusal(lib, tmp_path):
+    """The message of a design names one refused storm; each refused storm still has its code
+    and element."""
+    project = json.loads(STORMS.read_text())
+    for storm in project["storms"][1:]:
+        storm["idfCoeff1"] = 1e-9
+    (tmp_path / "both.json").write_text(json.dumps(project))
+    with zev.Network.from_project(tmp_path / "both.json", library=lib) as net:
+        checks = net.check_storms()
+    assert [(name, c.error.code, c.error.element) for name, c in checks.items()] == [
+        ("25-year", 2255, 8), ("100-year", 2255, 8)]
+    assert sum('check storm "' in str(c.error) for c in checks.values()) >= 1

@@ -424,22 +424,28 @@ class Network:
     @_locked
     def check_storms(self):
         """Designs the network, then gives each check storm's run on it as designed:
-        {storm name: StormResult}, in the project's order. A check storm libzev refuses holds its
-        ZevError in `error` and the records its analyses reached; the storms after it are not
-        run and are left out. Raises ZevError when the design storm itself is refused."""
+        {storm name: StormResult}, in the project's order. A check storm libzev refuses holds a
+        ZevError in `error` and the records its analyses reached; the others run all the same.
+        Raises ZevError when the design storm itself is refused."""
         refusal = self._design()
         parents, _ = self._parents()
         results = {}
         for storm in range(1, self._project.count("zev_project_storm_count")):
-            if not self._project.has_run(storm):
-                break
-            code, _ = self._project.outcome(storm)
+            code, stopped = self._project.outcome(storm)
             records = [self._project.result(storm, index) for index in range(len(parents))]
+            error = None
+            if code != 0:
+                element = None if stopped < 0 else records[stopped].id
+                if refusal is not None and (refusal.code, refusal.element) == (code, element):
+                    error, refusal = refusal, None
+                else:  # the message of a design names one refused storm
+                    error = ZevError(f"check storm {self._storm(storm).name!r}: libzev result"
+                                     f" code {code} at element {element}", code=code,
+                                     element=element)
             results[self._project.text("zev_project_storm_name", storm)] = StormResult(
                 self._storm(storm),
                 System(record_to_dict(self._project.system(storm), SYSTEM_FIELDS)),
-                [Element(record_to_dict(r), p) for r, p in zip(records, parents)],
-                refusal if code != 0 else None)
+                [Element(record_to_dict(r), p) for r, p in zip(records, parents)], error)
         return results
 
     # ---- the design assistant -----------------------------------------------------------------
