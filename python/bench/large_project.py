@@ -1,100 +1,74 @@
 #!/usr/bin/env python3
-"""Times the binding on a large generated project against the library alone.
+"""Times the package on a large project against the zev command on the same project.
 
-    python/bench/large_project.py [--chains 1000] [--length 100]
+    python/bench/large_project.py [--project FILE] [--build build/release] [--repeat 3] [--cpu]
 
-The project: `chains` chains of `length` sewers each, draining to one outfall (100,000 elements
-by default, about 31 MB of JSON). The library's time is that of the calls alone on records made
-beforehand: every element added, the four analyses, every record read back. The binding's is
-that of Network.from_project, design() and write_results() of the same project. Prints both and
-their ratio, each the fastest of a few runs; the binding aims at no more than 3 times the
-library's time.
+The project: the 100,000-element network of the command's benchmark (1,000 chains of 100
+sewers into one outfall), written by zev_command_bench into a temporary folder unless --project
+names one. The package's time is that of Network.from_project, design() and write_results();
+the command's that of `zev design PROJECT --json FILE --quiet`, a process of its own, which
+does the same work (with the table to /dev/null, without --quiet, it is shown too). Prints each,
+the fastest of a few runs, and their ratio; the package aims at no more than 1.2 times the
+command's time.
 """
 
 import argparse
-import ctypes
-import json
 import os
+import subprocess
 import sys
 import tempfile
 import time
 from pathlib import Path
 
-sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "python"))
 
 import zev  # noqa: E402
-from zev import records  # noqa: E402
 
-SYSTEM = {"useIdfTable": 0, "idfCoeff1": 60.0, "idfCoeff2": 1.0, "idfTimeOffset": 10.0,
-          "idfExponent": 0.8, "urbanCoeffLimit": 0.5, "maxOverlandRural": 300.0,
-          "maxOverlandUrban": 100.0, "useRegionalTc": 1, "minPipeSize": 12.0,
-          "pressureVelocity": 3.0, "tailwaterElev": 90.5, "minTrenchWidth": 3.0,
-          "trenchSideSlope": 0.5}
 CLOCK = time.perf_counter  # or time.process_time with --cpu
-SEWER_LENGTH = 200.0  # ft
-SLOPE = 0.005         # ft/ft
-COVER = 6.0           # ft, ground above the invert
+GOAL = 1.2  # the package's time over the command's, at most
 
 
-def generated_project(chains, length):
-    """A project dict: `chains` chains of `length` sewers into outfall 1."""
-    elements = [{"id": 1, "groundElev": 96.0, "upInvert": 90.0, "invertGiven": 1}]
-    next_id = 2
-    for _ in range(chains):
-        parent = 1
-        for step in range(1, length + 1):
-            invert = 90.0 + SEWER_LENGTH * SLOPE * step
-            elements.append({
-                "id": next_id, "parent": parent, "overlandCoeff": 0.5, "overlandLength": 80.0,
-                "overlandSlope": 0.02, "channelLength": 150.0, "channelVelocity": 2.0,
-                "caFactor1": 0.5, "caFactor2": 0.8, "groundElev": invert + COVER, "shape": 0,
-                "length": SEWER_LENGTH, "slope": SLOPE, "invertGiven": 1, "upInvert": invert,
-                "lossCoeff": 0.5, "junctionCoeff": 0.3, "manningN": 0.013})
-            parent, next_id = next_id, next_id + 1
-    return {"title": f"{chains} chains of {length} sewers", "system": SYSTEM,
-            "elements": elements}
-
-
-def library_seconds(project, library):
-    """The library's time for the design, on records made beforehand."""
-    system = records.record_from_mapping(records.SystemParam, project["system"])
-    made = [(element.get("parent", 0), records.record_from_mapping(
-        records.ManholeSewer, {k: v for k, v in element.items() if k != "parent"}))
-        for element in project["elements"]]
-    read = records.ManholeSewer()
-    start = CLOCK()
-    library.zev_initialize()
-    library.zev_setSystemParam(ctypes.byref(system))
-    for parent, record in made:
-        library.zev_addManholeSewer(parent, ctypes.byref(record))
-    for analysis in ("zev_calcLocalContrib", "zev_sizeSewers", "zev_calcBackwater",
-                     "zev_calcExcavaton"):
-        code = getattr(library, analysis)()
-        if code:
-            raise SystemExit(f"{analysis} returned {code}")
-    for _, record in made:
-        library.zev_getManholeSewer(record.id, ctypes.byref(read))
-    seconds = CLOCK() - start
-    library.zev_finialize()
-    return seconds
-
-
-def binding_seconds(project_path, results_path, library):
+def package_seconds(project, results):
     """Seconds of Network.from_project, design and write_results, each."""
     start = CLOCK()
-    with zev.Network.from_project(project_path, library=library) as net:
+    with zev.Network.from_project(project) as net:
         loaded = CLOCK()
         net.design()
         designed = CLOCK()
-        net.write_results(results_path)
+        net.write_results(results)
         written = CLOCK()
     return loaded - start, designed - loaded, written - designed
 
 
+def command_seconds(command, project, results, *options):
+    """Seconds of one run of `zev design` (its processor time with --cpu)."""
+    before = os.times()
+    start = time.perf_counter()
+    subprocess.run([command, "design", str(project), "--json", str(results), *options],
+                   stdout=subprocess.DEVNULL, check=True)
+    elapsed = time.perf_counter() - start
+    after = os.times()
+    if CLOCK is time.process_time:
+        return (after.children_user - before.children_user
+                + after.children_system - before.children_system)
+    return elapsed
+
+
+def generated_project(build, folder):
+    """The command benchmark's 100,000-element project, written into `folder`."""
+    bench = build / "tools" / "zev" / "zev_command_bench"
+    subprocess.run([str(bench), "--folder", str(folder), "--profile-sewers", "10"],
+                   stdout=subprocess.DEVNULL, check=True)
+    return folder / "chains.json"
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--chains", type=int, default=1000)
-    parser.add_argument("--length", type=int, default=100)
+    parser.add_argument("--project", type=Path, help="the project to design (default: the"
+                        " command benchmark's 100,000 elements)")
+    parser.add_argument("--build", type=Path, default=ROOT / "build" / "release",
+                        help="the build tree with the zev command and its benchmark")
     parser.add_argument("--repeat", type=int, default=3,
                         help="runs of each; the fastest counts (default 3)")
     parser.add_argument("--cpu", action="store_true",
@@ -103,26 +77,26 @@ def main():
     global CLOCK
     if args.cpu:
         CLOCK = time.process_time
-    library = zev.default_library()
-    project = generated_project(args.chains, args.length)
+    command = args.build / "tools" / "zev" / "zev"
     with tempfile.TemporaryDirectory() as folder:
-        project_path = os.path.join(folder, "project.json")
-        with open(project_path, "w", encoding="utf-8") as stream:
-            json.dump(project, stream, indent=2)
-        size = os.path.getsize(project_path)
-        alone = min(library_seconds(project, library) for _ in range(args.repeat))
-        runs = [binding_seconds(project_path, os.path.join(folder, "out.json"), library)
-                for _ in range(args.repeat)]
+        folder = Path(folder)
+        project = args.project or generated_project(args.build, folder)
+        results = folder / "results.json"
+        runs = [package_seconds(project, results) for _ in range(args.repeat)]
+        quiet = min(command_seconds(command, project, results, "--quiet")
+                    for _ in range(args.repeat))
+        with_table = min(command_seconds(command, project, results)
+                         for _ in range(args.repeat))
         load, design, write = (min(step) for step in zip(*runs))
-        written = os.path.getsize(os.path.join(folder, "out.json"))
-    total = load + design + write
-    print(f"{len(project['elements'])} elements, project {size / 1e6:.0f} MB,"
-          f" results {written / 1e6:.0f} MB")
+        total = min(sum(run) for run in runs)
+        size, written = project.stat().st_size, results.stat().st_size
+    print(f"{project.name}: {size / 1e6:.0f} MB, results {written / 1e6:.0f} MB")
     print(f"{'processor' if args.cpu else 'elapsed'} seconds, the fastest of {args.repeat} runs")
-    print(f"library alone:  {alone:6.2f} s")
-    print(f"binding:        {total:6.2f} s (from_project {load:.2f}, design {design:.2f},"
-          f" write_results {write:.2f})")
-    print(f"ratio:          {total / alone:6.2f}")
+    print(f"zev design --json --quiet:  {quiet:6.2f} s")
+    print(f"zev design --json (table):  {with_table:6.2f} s")
+    print(f"package:                    {total:6.2f} s (from_project {load:.2f}, design"
+          f" {design:.2f}, write_results {write:.2f})")
+    print(f"ratio to --quiet:           {total / quiet:6.2f} (goal {GOAL} at most)")
 
 
 if __name__ == "__main__":

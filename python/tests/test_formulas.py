@@ -122,3 +122,31 @@ def test_formulas_take_keywords_only(lib):
         zev.calc_intensity(2, 5, 3, 10, 1)
     with pytest.raises(ValueError, match="7 points"):
         zev.calc_intensity_table(t=7.5, table=[6.0, 5.0, 4.0])
+
+
+# Arguments the package refuses before the library sees them: an integer that ctypes would wrap
+# around in 32 bits, a soil group that is no letter.
+REFUSED_ARGUMENTS = {
+    "shape out of 32 bits": (lambda: zev.flow_area(shape=2**32 + 1, rise=24, span=24, depth=12),
+                             "shape"),
+    "return period out of 32 bits": (
+        lambda: zev.runoff_coeff(soil_group="B", return_period=-2**31 - 1,
+                                 impervious_percent=50), "return_period"),
+    "empty soil group": (
+        lambda: zev.runoff_coeff(soil_group="", return_period=10, impervious_percent=50),
+        "soil_group"),
+}
+
+
+@pytest.mark.parametrize("call, words", REFUSED_ARGUMENTS.values(), ids=REFUSED_ARGUMENTS)
+def test_out_of_range_arguments_are_refused(lib, call, words):
+    with pytest.raises(zev.InputError, match=words):
+        call()
+
+
+def test_a_soil_group_given_as_bytes_is_the_same_group(lib):
+    for group in "ABCD":
+        as_text, as_bytes = (zev.runoff_coeff(soil_group=g, return_period=10,
+                                              impervious_percent=50, library=lib)
+                             for g in (group, group.encode()))
+        assert as_text == as_bytes > 0

@@ -1,20 +1,26 @@
-"""Network: building the library's tree from Python, its refusals, and reading records back."""
+"""A Network built by script: each call reaches the host library as a project file's entry, and
+the records come back into Python field for field.
+
+The reference is the same project given whole: a network built by add() must design exactly as
+the project dict holding the same entries, so any difference is a fault in the way an element
+or a parameter is handed over.
+"""
 
 import ctypes
 import dataclasses
-import functools
-import math
+import threading
 
 import pytest
 
 import zev
+from conftest import differences
 from zev import records
 
 # A small network (ft, in, cfs): outfall 1; sewers 2 and 3 drain into it, 4 into 2.
 SYSTEM = {"useIdfTable": 1, "idfTable": [6.0, 5.0, 4.0, 3.4, 3.0, 2.4, 1.6],
           "urbanCoeffLimit": 0.5, "maxOverlandRural": 300.0, "maxOverlandUrban": 100.0,
-          "minPipeSize": 12.0, "pressureVelocity": 3.0, "tailwaterElev": 91.0,
-          "minTrenchWidth": 3.0, "trenchSideSlope": 0.5}
+          "useRegionalTc": 1, "minPipeSize": 12.0, "pressureVelocity": 3.0,
+          "tailwaterElev": 91.0, "minTrenchWidth": 3.0, "trenchSideSlope": 0.5}
 
 
 def sewer(element_id, parent, ground, invert, **extra):
@@ -28,235 +34,267 @@ def sewer(element_id, parent, ground, invert, **extra):
 
 
 OUTFALL = {"id": 1, "groundElev": 96.0, "upInvert": 90.0, "invertGiven": 1}
-SEWERS = [sewer(2, 1, 100.0, 93.0), sewer(3, 1, 99.0, 92.5), sewer(4, 2, 104.0, 95.5)]
+SEWERS = [sewer(2, 1, 100.0, 93.0, name="MH 2"), sewer(3, 1, 99.0, 92.5),
+          sewer(4, 2, 104.0, 95.5)]
+PROJECT = {"system": SYSTEM, "elements": [OUTFALL, *SEWERS]}
 
 
-def patterned(record_type, seed):
-    """A field mapping in which every value is distinct, so a field read at the wrong bytes
-    or dropped on the way shows."""
-    values = {}
-    for index, (name, ctype) in enumerate(record_type._fields_):
-        value = seed + index  # an integer
-        if isinstance(ctype, type) and issubclass(ctype, ctypes.Structure):
-            values[name] = patterned(ctype, seed + 100 * (index + 1))
-        elif isinstance(ctype, type) and issubclass(ctype, ctypes.Array):
-            values[name] = [value + k / 8 for k in range(ctype._length_)]
-        elif ctype is ctypes.c_int32:
-            values[name] = 1000 + value
-        else:
-            values[name] = value + 0.125
-    return values
-
-
-def test_records_read_back_as_added(lib):
-    """Every field, results included, comes back as added before any analysis has run."""
-    outfall = patterned(records.ManholeSewer, 1)
-    child = patterned(records.ManholeSewer, 7)
-    system = {k: v for k, v in patterned(records.SystemParam, 3).items()
-              if not k.startswith("reserved")}
-    # Whole records, results included, as a C host hands them over.
-    whole = functools.partial(records.record_from_mapping, records.ManholeSewer)
-    with zev.Network(system=records.record_from_mapping(records.SystemParam, system),
-                     library=lib) as net:
-        net.add(whole(outfall))
-        net.add(whole(child), parent=outfall["id"])
-        assert net.element(outfall["id"]) == outfall
-        assert net.element(child["id"]) == child
-        assert net.system() == system
-
-
-def test_elements_reach_the_library_parents_first_and_siblings_in_order(lib, monkeypatch):
-    calls = []
-    add = lib.zev_addManholeSewer
-
-    def recording_add(parent_id, record):
-        calls.append((parent_id, record._obj.id))
-        return add(parent_id, record)
-
-    monkeypatch.setattr(lib, "zev_addManholeSewer", recording_add)
-    # Children before their parents, the outfall in the middle; siblings of 1 in order 3, 2, 5.
-    order = [sewer(4, 2, 104, 95), sewer(3, 1, 99, 92), sewer(2, 1, 100, 93),
-             OUTFALL, sewer(6, 4, 105, 96), sewer(5, 1, 98, 92)]
-    with zev.Network(system=SYSTEM, library=lib) as net:
-        for element in order:
-            net.add(element)
-        net.element(6)  # in the tree already: no analysis needed to attach it
-    assert calls[0] == (0, 1)
-    placed = {1}
-    for parent_id, element_id in calls[1:]:
-        assert parent_id in placed, f"element {element_id} before its parent {parent_id}"
-        placed.add(element_id)
-    assert [e for p, e in calls if p == 1] == [3, 2, 5]
-    assert len(calls) == 6
-
-
-def test_elements_from_dataclasses(lib):
-    @dataclasses.dataclass
-    class Manhole:
-        id: int
-        groundElev: float
-        parent: int | None = None
-        givenRise: float | None = None  # None: not given, the library's 0
-        length: float | None = None     # the outfall has no sewer
-        slope: float | None = None
-        upInvert: float | None = None
-        invertGiven: int | None = None
-        manningN: float | None = None
-
-    with zev.Network(library=lib) as net:
-        net.add(Manhole(id=1, groundElev=96.0))
-        net.add(Manhole(id=2, groundElev=100.0, parent=1, length=250.0, slope=0.01,
-                        upInvert=93.0, invertGiven=1, manningN=0.013))
-        assert net.element(2)["groundElev"] == 100.0
-        assert net.element(2)["givenRise"] == 0.0
-
-
-# Each row: how the network is built wrong, the code raised, the element it names, and words
-# the message must hold.
-def build_duplicate(net):
-    net.add(OUTFALL)
-    net.add(sewer(2, 1, 100, 93))
-    net.add(sewer(2, 1, 100, 93))
-
-
-def build_duplicate_of_held_back(net):
-    net.add(sewer(4, 2, 104, 95))  # held back: its parent is not there yet
-    net.add(sewer(4, 3, 104, 95))
-
-
-def build_unknown_parent(net):
-    net.add(OUTFALL)
-    net.add(sewer(2, 9, 100, 93))
-    net.calc_excavation()
-
-
-def build_loop(net):
-    net.add(OUTFALL)
-    net.add(sewer(2, 3, 100, 93))
-    net.add(sewer(3, 2, 100, 93))
-    net.calc_excavation()
-
-
-def build_without_outfall(net):
-    net.add(sewer(2, 0, 100, 93))  # parent 0 is an ordinary id, not the outfall
-    net.calc_excavation()
-
-
-def run_on_empty(net):
-    net.calc_excavation()
-
-
-def read_unknown(net):
-    net.add(OUTFALL)
-    net.element(7)
-
-
-@pytest.mark.parametrize("build, code, element, words", [
-    (build_duplicate, 3, 2, "already in the network"),
-    (build_duplicate_of_held_back, 3, 4, "already in the network"),
-    (build_unknown_parent, 4, 2, "parent 9 was never added"),
-    (build_loop, 4, 2, "loop"),
-    (build_without_outfall, 2, 2, "no outfall"),
-    (run_on_empty, 1, None, "the network is empty"),
-    (read_unknown, 3, 7, "no element has this id"),
-])
-def test_refusals_raise_with_code_and_meaning(lib, build, code, element, words):
-    with zev.Network(library=lib) as net:
-        with pytest.raises(zev.ZevError) as raised:
-            build(net)
-    assert (raised.value.code, raised.value.element) == (code, element)
-    assert words in str(raised.value)
-    assert raised.value.meaning in str(raised.value)
-
-
-@pytest.mark.parametrize("element, error, words", [
-    ({"id": 2, "parent": 1, "givenRsie": 24.0}, ValueError, "givenRsie"),
-    ({"id": 2, "parent": 1, "shape": 2**31}, ValueError, "shape"),
-    ({"id": 2**32 + 2, "parent": 1}, ValueError, "32-bit"),
-    ({"id": 2, "parent": 1, "slope": math.nan}, ValueError, "slope"),
-    ({"id": 2, "parent": 1, "length": "250"}, TypeError, "length"),
-    ({"id": 2, "parent": 1, "capacityState": {"depth": 1}}, ValueError, "result"),
-    ({"id": 2, "parent": 1, "rise": 24.0}, ValueError, "the input is givenRise"),
-    ({"groundElev": 100.0, "parent": 1}, ValueError, "'id'"),
-    ({"id": 2, "groundElev": 100.0}, ValueError, "already the outfall"),
-])
-def test_malformed_elements_are_refused_before_the_library_sees_them(lib, element, error,
-                                                                     words):
-    """A misspelt field left at zero, or an id that wraps around in 32 bits, would give a
-    plausible but wrong design; they are refused with the field named."""
-    with zev.Network(library=lib) as net:
-        net.add(OUTFALL)
-        with pytest.raises(error, match=words):
-            net.add(element)
-        assert net.ids == [1]
-
-
-def test_second_open_network_is_refused(lib):
-    with zev.Network(library=lib) as first:
-        first.add(OUTFALL)
-        with pytest.raises(zev.NetworkBusyError, match="one network per process"):
-            with zev.Network(library=lib):
-                pass
-        with pytest.raises(zev.NetworkBusyError, match="this Network is already open"):
-            with first:
-                pass
-        assert first.element(1)["groundElev"] == OUTFALL["groundElev"]
-    with pytest.raises(RuntimeError, match="not open"):
-        first.element(1)
-
-
-def test_network_is_released_when_its_block_raises(lib):
-    with pytest.raises(KeyError):
-        with zev.Network(library=lib) as net:
-            net.add(OUTFALL)
-            raise KeyError("host failure")
-    with zev.Network(library=lib) as net:
-        with pytest.raises(zev.ZevError) as raised:
-            net.element(1)
-        assert raised.value.code == 1  # the previous network was finalized
-
-
-def design(elements, changes=None):
-    with zev.Network(system=SYSTEM, elements=elements) as net:
-        for element_id, fields in (changes or {}).items():
-            net.update(element_id, **fields)
+def designed(project):
+    with zev.Network.from_project(project) as net:
         net.design()
-        return net.results()
+        return net.results_document()
 
 
-def test_design_again_after_a_change_equals_a_fresh_design(lib):
-    """Sizing turns a supplied crown elevation into an invert in the record, so a second
-    design on the same tree would lower it twice; the binding rebuilds from the inputs."""
-    crowns = [OUTFALL] + [dict(s, invertGiven=0) for s in SEWERS]
-    with zev.Network(system=SYSTEM, elements=crowns, library=lib) as net:
+@pytest.fixture(scope="module")
+def reference():
+    return designed(PROJECT)
+
+
+@dataclasses.dataclass
+class Manhole:
+    id: int
+    groundElev: float
+    upInvert: float
+    invertGiven: int
+    parent: int | None = None  # None: the outfall
+    length: float | None = None
+
+
+def as_record(element):
+    """The element's input fields as a whole ManholeSewer record, as a C host hands it over."""
+    record = records.ManholeSewer()
+    for key, value in element.items():
+        if key not in ("parent", "name"):
+            setattr(record, key, value)
+    return record
+
+
+# Each way of building PROJECT's network by script.
+def in_the_constructor(lib):
+    return zev.Network(system=SYSTEM, elements=[OUTFALL, *SEWERS], library=lib)
+
+
+def upstream_first_with_parent_arguments(lib):
+    net = zev.Network(library=lib)
+    net.set_system(SYSTEM)
+    for element in reversed([OUTFALL, *SEWERS]):
+        fields = dict(element)
+        net.add(fields, parent=fields.pop("parent", None))
+    return net
+
+
+def parameters_changed_by_key(lib):
+    """A key of "system" replaces that field alone; the block is checked whole at each change."""
+    net = zev.Network(elements=[OUTFALL, *SEWERS], library=lib)
+    net.set_system(dict(SYSTEM, tailwaterElev=80.0, minPipeSize=8.0))
+    net.set_system(tailwaterElev=SYSTEM["tailwaterElev"])
+    net.set_system(records.SystemParam(**{k: v for k, v in SYSTEM.items() if k != "idfTable"},
+                                       idfTable=(ctypes.c_double * 7)(*SYSTEM["idfTable"])))
+    return net
+
+
+def with_records_and_dataclasses(lib):
+    net = zev.Network(system=SYSTEM, library=lib)
+    net.add(Manhole(**OUTFALL))
+    for element in SEWERS:
+        net.add(as_record(element), parent=element["parent"])
+        if "name" in element:
+            net.update(element["id"], name=element["name"])
+    return net
+
+
+BUILDS = [in_the_constructor, upstream_first_with_parent_arguments, parameters_changed_by_key,
+          with_records_and_dataclasses]
+
+
+@pytest.mark.parametrize("build", BUILDS, ids=[b.__name__ for b in BUILDS])
+def test_a_network_built_by_script_designs_as_the_project(lib, reference, build):
+    with build(lib) as net:
+        net.design()
+        ours = net.results_document()
+        by_id = {e.id: e for e in net.results()}
+    assert differences(sorted(reference["elements"], key=lambda e: e["id"]),
+                                sorted(ours["elements"], key=lambda e: e["id"])) == []
+    assert differences(reference["system"], ours["system"]) == []
+    # The records read back through zev_project_result are the records the JSON holds.
+    for element in ours["elements"]:
+        record = by_id[element["id"]]
+        assert {k: v for k, v in element.items() if k in record} == record.to_dict()
+        assert record.parent == element.get("parent")
+
+
+def test_inputs_before_a_design_and_results_after(lib):
+    with zev.Network.from_project(PROJECT, library=lib) as net:
+        assert net.ids == [1, 2, 3, 4] and len(net) == 4
+        assert [net.parent(i) for i in net.ids] == [None, 1, 1, 2]
+        # The entry as the library keeps it: "shape": 0, the circle, is the field left out.
+        assert net.inputs(2) == {k: v for k, v in SEWERS[0].items() if k != "shape"}
+        assert net.name(2) == "MH 2" and net.name(3) is None
+        before = net.element(2)
+        assert before.rise == 0.0 and before.up_invert == 93.0
+        with pytest.raises(zev.UsageError):
+            net.outcome()
+        net.design()
+        after = net.element(2)
+        assert after.rise >= SYSTEM["minPipeSize"] and after.up_hgl > after.up_invert
+        assert net.outcome() == (0, None)
+        assert net.system().total_excavation == pytest.approx(
+            sum(e.excavation_volume for e in net.results()))
+
+
+def test_an_update_takes_effect_at_the_next_design(lib):
+    """Sizing and backwater change records in place; designing after an update must equal a
+    fresh design of the changed project."""
+    with zev.Network.from_project(PROJECT, library=lib) as net:
         net.design()
         first = net.results()
-        net.design()
-        assert net.results() == first
         net.update(2, givenRise=30.0, givenSpan=30.0)
         net.design()
-        changed = net.results()
-    assert changed != first
-    fresh = design([OUTFALL, dict(crowns[1], givenRise=30.0, givenSpan=30.0)] + crowns[2:])
-    assert changed == fresh
+        assert net.element(2).rise == 30.0 and net.results() != first
+        changed = net.results_document()
+        net.update(2, givenRise=None, givenSpan=None)  # removed: sizing chooses again
+        net.design()
+        assert net.results() == first
+        net.remove(4)
+        assert net.ids == [1, 2, 3]
+    larger = dict(PROJECT, elements=[OUTFALL, dict(SEWERS[0], givenRise=30.0, givenSpan=30.0),
+                                     *SEWERS[1:]])
+    assert differences(designed(larger), changed) == []
 
 
-# The element changed, its change, the code and the figures the message gives. In the tree
-# 1 <- 2 <- 4, 1 <- 3 the parent-first walk is 1, 2, 3, 4 and the upstream-first walk 4, 3, 2, 1,
-# so each failing element has elements after it in its walk that the analysis did not reach.
-@pytest.mark.parametrize("element, change, code, figures", [
-    (2, dict(givenLocalFlow=1e-8, caFactor1=2.0, caFactor2=1.0), 1105,
-     "givenLocalFlow 1e-08 cfs over caFactor1 x caFactor2 = 2"),  # 5e-9 in/hr
-    (2, dict(givenDesignFlow=1e-8), 2205, "givenDesignFlow 1e-08 cfs"),
-    (3, dict(caFactor1=0.0), 2255, "design flow 0 cfs"),  # nothing drains to it
-])
-def test_a_failed_analysis_names_the_element_it_stopped_at(lib, element, change, code, figures):
-    elements = [OUTFALL] + [dict(s, **change) if s["id"] == element else s for s in SEWERS]
+# How a script gets an element wrong, and the parts the InputError must carry.
+REFUSALS = {
+    "misspelt field": (lambda net: net.add(sewer(5, 1, 99.0, 92.0, givenRsie=24.0)),
+                       dict(element=5, field="givenRsie")),
+    "text for a number": (lambda net: net.add(sewer(5, 1, 99.0, 92.0, length="250")),
+                          dict(element=5, field="length")),
+    "a result field": (lambda net: net.add(sewer(5, 1, 99.0, 92.0, upHgl=97.0)),
+                       dict(element=5, field="upHgl")),
+    "change of a field": (lambda net: net.update(3, slope="steep"), dict(element=3, field="slope")),
+}
+
+
+@pytest.mark.xfail(strict=True, reason="the host library gives no parts (file, line, column, element, field) for the refusals of a project's entries yet")
+@pytest.mark.parametrize("call, parts", REFUSALS.values(), ids=REFUSALS)
+def test_a_refused_element_raises_input_error_with_its_parts(lib, call, parts):
+    with zev.Network.from_project(PROJECT, library=lib) as net:
+        with pytest.raises(zev.InputError) as raised:
+            call(net)
+        assert net.ids == [1, 2, 3, 4]  # nothing was added or changed
+    error = raised.value
+    assert str(error) and str(error).isprintable()
+    assert {key: getattr(error, key) for key in parts} == parts
+
+
+def test_an_unknown_id_is_refused(lib):
+    with zev.Network.from_project(PROJECT, library=lib) as net:
+        for call in (lambda: net.update(9, slope=0.01), lambda: net.element(9),
+                     lambda: net.remove(9)):
+            with pytest.raises(zev.InputError, match="9"):
+                call()
+
+
+@pytest.mark.parametrize("element, error", [
+    ({"id": 5, "parent": 1, "slope": object()}, zev.InputTypeError),
+    ({"id": 5, "parent": 2, "groundElev": 99.0}, zev.InputError),  # parent given twice
+], ids=["no JSON form", "two parents"])
+def test_python_values_refused_before_the_library_sees_them(lib, element, error):
+    with zev.Network.from_project(PROJECT, library=lib) as net:
+        with pytest.raises(error):
+            net.add(element, parent=1)
+
+
+def test_the_network_rules_apply_at_design(lib):
+    """An empty project takes elements one by one; the rules of the whole network (one outfall,
+    parents that exist) wait for the design, and are the library's."""
+    with zev.Network(system=SYSTEM, library=lib) as net:
+        net.add(sewer(2, 9, 100.0, 93.0))
+        with pytest.raises(zev.InputError, match="no outfall"):
+            net.design()
+        with pytest.raises(zev.InputError, match="no outfall"):
+            net.check()
+        net.add(OUTFALL)
+        net.update(2, parent=1)
+        assert net.check()
+
+
+def test_a_refused_design_names_the_analysis_the_code_and_the_element(lib):
+    elements = [OUTFALL, SEWERS[0], dict(SEWERS[1], caFactor1=0.0), SEWERS[2]]
     with zev.Network(system=SYSTEM, elements=elements, library=lib) as net:
         with pytest.raises(zev.ZevError) as raised:
             net.design()
-        # Fields the walk never reached read as given, not as the binding's marker.
-        assert not any(math.isnan(v) for e in net.elements() for v in e.values()
-                       if isinstance(v, float))
-    assert (raised.value.code, raised.value.element) == (code, element)
-    assert figures in str(raised.value)
+        error = raised.value
+        assert (error.code, error.function, error.element) == (2255, "zev_sizeSewers", 3)
+        assert error.meaning == zev.meaning(2255, "zev_sizeSewers") and "2255" in str(error)
+        assert net.outcome() == (2255, 3)
+        net.results()  # what the analyses reached can still be read
+        with pytest.raises(zev.ZevError):
+            net.write_results("results.json")  # nothing is written of a refused design
+
+
+def test_the_context_manager_closes_the_project(lib):
+    with pytest.raises(KeyError):
+        with zev.Network.from_project(PROJECT, library=lib) as net:
+            raise KeyError("host failure")
+    with pytest.raises(RuntimeError, match="closed"):
+        net.element(1)
+    net.close()  # closing twice is allowed
+    # Several projects may be open at once: the library holds each on its own handle.
+    with zev.Network.from_project(PROJECT, library=lib) as a, \
+            zev.Network.from_project(PROJECT, library=lib) as b:
+        a.update(2, givenRise=30.0, givenSpan=30.0)
+        a.design()
+        b.design()
+        assert a.element(2).rise == 30.0 != b.element(2).rise
+
+
+def test_threads_see_only_whole_designs(lib):
+    """One Network shared by threads, and one Network per thread: the handle's lock and the
+    library's lock around libzev's one network keep every design whole."""
+    expected = designed(PROJECT)["elements"]
+    shared = zev.Network.from_project(PROJECT, library=lib)
+    failures, seen = [], []
+
+    def designer(own):
+        try:
+            for _ in range(50):
+                net = zev.Network.from_project(PROJECT, library=lib) if own else shared
+                net.design()
+                seen.append(net.results_document()["elements"] == expected)
+                if own:
+                    net.close()
+        except Exception as error:  # noqa: BLE001  (the test reports what any thread met)
+            failures.append(error)
+
+    threads = [threading.Thread(target=designer, args=(own,)) for own in (True, False) * 3]
+    for thread in threads:
+        thread.start()
+    for thread in threads:
+        thread.join()
+    shared.close()
+    assert failures == [] and len(seen) == 300 and all(seen)
+
+
+def test_elements_from_a_csv_file_beside_a_project_dict(lib, tmp_path):
+    (tmp_path / "elements.csv").write_text(
+        "id,parent,groundElev,length,slope,upInvert,invertGiven,manningN,givenDesignFlow\n"
+        "1,,96.0,,,90.0,1,,\n"
+        "2,1,100.0,250,0.01,93.0,1,0.013,5.0\n")
+    project = {"system": SYSTEM}
+    with zev.Network.from_project(project, library=lib,
+                                  elements_csv=tmp_path / "elements.csv") as net:
+        assert net.ids == [1, 2] and net.inputs(2)["slope"] == 0.01
+        net.design()
+        assert net.element(2).rise > 0
+
+
+@pytest.mark.xfail(strict=True, reason="the host library's project output leaves out the"
+                   " elements that came from a CSV file")
+def test_the_project_of_elements_from_a_csv_file_holds_them(lib, tmp_path):
+    (tmp_path / "elements.csv").write_text(
+        "id,parent,groundElev,length,slope,upInvert,invertGiven,manningN\n"
+        "1,,96.0,,,90.0,1,\n"
+        "2,1,100.0,250,0.01,93.0,1,0.013\n")
+    with zev.Network.from_project({"system": SYSTEM}, library=lib,
+                                  elements_csv=tmp_path / "elements.csv") as net:
+        assert [e["id"] for e in net.to_project()["elements"]] == [1, 2]

@@ -1,152 +1,143 @@
-"""Project files: the binding reads what the command-line tool reads and gets what it gets.
+"""Project files and outputs: the host library reads and writes them, the package hands over the
+paths and turns its refusals into exceptions with their parts.
 
-The comparisons run the tool (ZEV_TOOL, set by CTest to the one just built) on the shipped
-examples and compare its --json records with the binding's results field by field, exactly:
-both drive the same library through the same calls, so any difference is a fault in the order
-of additions, the parameters or the conversion of a record.
+The outputs are compared byte for byte with the zev command's (ZEV_TOOL): both are the same
+library's writers, so a difference is a fault in the way the package asks for them.
 """
 
 import json
-import math
 import os
-import subprocess
 
 import pytest
 
 import zev
-from zev import storms
-from conftest import SOURCE_ROOT
-
-EXAMPLES = sorted((SOURCE_ROOT / "examples").glob("*.json"))
-TOOL = os.environ.get("ZEV_TOOL")
-needs_tool = pytest.mark.skipif(not TOOL, reason="ZEV_TOOL names no command-line tool")
-
-
-def tool_records(project, tmp_path):
-    out = tmp_path / "tool.json"
-    run = subprocess.run([TOOL, "design", str(project), "--json", str(out)],
-                         capture_output=True, text=True, check=False)
-    assert run.returncode == 0, run.stderr
-    return json.loads(out.read_text())
-
-
-def differences(expected, actual, where=""):
-    """Paths at which two JSON values differ, NaN equal to NaN."""
-    if isinstance(expected, dict) and isinstance(actual, dict):
-        found = [f"{where}.{k}: missing on one side" for k in expected.keys() ^ actual.keys()]
-        for key in expected.keys() & actual.keys():
-            found += differences(expected[key], actual[key], f"{where}.{key}")
-        return found
-    if isinstance(expected, list) and isinstance(actual, list) and len(expected) == len(actual):
-        return [d for i, (e, a) in enumerate(zip(expected, actual))
-                for d in differences(e, a, f"{where}[{i}]")]
-    same = expected == actual or (isinstance(expected, float) and isinstance(actual, float)
-                                  and math.isnan(expected) and math.isnan(actual))
-    return [] if same else [f"{where}: tool {expected!r}, binding {actual!r}"]
+from conftest import EXAMPLES, STORMS, SUBDIVISION, differences, run_tool
+from test_network import PROJECT
 
 
 def test_examples_are_shipped():
     assert EXAMPLES, "no example projects in examples/"
 
 
-@needs_tool
 @pytest.mark.parametrize("example", EXAMPLES, ids=[e.name for e in EXAMPLES])
-def test_design_matches_the_tool(lib, example, tmp_path):
+def test_outputs_are_the_commands_byte_for_byte(lib, tool, example, tmp_path):
+    theirs = run_tool(tool, "design", example, "--quiet", "--json", "tool.json", "--csv",
+                      "tool.csv", cwd=tmp_path)
+    assert theirs.returncode == 0, theirs.stderr
     with zev.Network.from_project(example, library=lib) as net:
         net.design()
-        ours = json.loads(json.dumps(net.results_document()))  # as a JSON reader sees the file
         net.write_results(tmp_path / "ours.json")
-        # A project with storms: the check storms' records follow the design storm's.
-        with_storms = json.loads(json.dumps(storms.results_document(net, net.check_storms())))
-    assert differences(tool_records(example, tmp_path), with_storms) == []
-    # The file is written from the records directly: it must be the text json.dump gives.
-    assert (tmp_path / "ours.json").read_text() == json.dumps(ours, indent=2) + "\n"
+        net.to_csv(tmp_path / "ours.csv")
+        document = net.results_document()
+    for kind in ("json", "csv"):
+        assert (tmp_path / f"ours.{kind}").read_bytes() == (tmp_path / f"tool.{kind}").read_bytes()
+    assert differences(json.loads((tmp_path / "tool.json").read_text()), document) == []
 
 
-def test_results_file_of_an_unfinished_design_is_the_text_of_results(lib, tmp_path):
-    """No title, and a design stopped part-way: fields no analysis wrote show the inputs."""
-    with zev.Network(system=MINIMAL["system"], library=lib) as net:
-        net.add(MINIMAL["elements"][0])
-        net.add(dict(MINIMAL["elements"][1], givenDesignFlow=1e-8, caFactor1=1e6,
-                     caFactor2=1e6))
-        with pytest.raises(zev.ZevError):
-            net.design()
-        net.write_results(tmp_path / "ours.json")
-        expected = json.dumps(net.results_document(), indent=2) + "\n"
-    assert (tmp_path / "ours.json").read_text() == expected
-
-
-@needs_tool
-def test_a_changed_size_designs_as_the_tool_designs_the_saved_project(lib, tmp_path):
-    example = SOURCE_ROOT / "examples" / "subdivision.json"
-    with zev.Network.from_project(example, library=lib) as net:
-        net.design()
-        sewer = next(e for e in net.elements() if e["rise"] > 0)
-        larger = sewer["rise"] + 6.0  # in, the next size up or more
-        net.update(sewer["id"], givenRise=larger, givenSpan=larger)
-        net.design()
-        changed = net.results_document()
-        net.save_project(tmp_path / "changed.json")
-    assert next(e for e in changed["elements"] if e["id"] == sewer["id"])["rise"] == larger
-    assert differences(tool_records(tmp_path / "changed.json", tmp_path),
-                       json.loads(json.dumps(changed))) == []
-
-
-MINIMAL = {
-    "system": {"useIdfTable": 1, "idfTable": [6.0, 5.0, 4.0, 3.4, 3.0, 2.4, 1.6],
-               "urbanCoeffLimit": 0.4, "maxOverlandRural": 300.0, "maxOverlandUrban": 100.0,
-               "useRegionalTc": 1, "minPipeSize": 15.0, "pressureVelocity": 3.0,
-               "tailwaterElev": 91.0, "minTrenchWidth": 3.0, "trenchSideSlope": 1.0},
-    "elements": [{"id": 1, "groundElev": 92.0},
-                 {"id": 2, "parent": 1, "groundElev": 96.0, "length": 300, "slope": 0.005,
-                  "upInvert": 88.0, "invertGiven": 1, "manningN": 0.013}],
-}
-
-
-def with_element_field(name, value):
-    project = json.loads(json.dumps(MINIMAL))
-    project["elements"][1][name] = value
-    return json.dumps(project)
-
-
-def without_system_field(name):
-    project = json.loads(json.dumps(MINIMAL))
-    del project["system"][name]
-    return json.dumps(project)
-
-
-def with_csv(name):
-    project = json.loads(json.dumps(MINIMAL))
-    del project["elements"]
-    project["elementsCsv"] = name
-    return json.dumps(project)
-
-
-# The project text, and words the refusal must hold.
-@pytest.mark.parametrize("text, words", [
-    (with_element_field("rise", 24.0), "rise"),  # a result: sizing would overwrite it
-    (with_element_field("slope", None).replace("null", "NaN"), "NaN"),
-    (json.dumps(MINIMAL)[:-1] + ', "system": {}}', "twice"),
-    (without_system_field("tailwaterElev"), "tailwaterElev"),
-    (with_element_field("manningN", None).replace(', "manningN": null', ""), "manningN"),
-    (with_csv("../elements.csv"), "may not leave"),
-    (with_csv("/etc/elements.csv"), "relative"),
-    (json.dumps(dict(MINIMAL, elementsCsv="e.csv")), "given more than once"),
-], ids=["result field", "NaN", "duplicate key", "missing parameter", "sewer without roughness",
-        "csv outside the folder", "absolute csv path", "elements twice"])
-def test_project_refusals(tmp_path, text, words):
-    path = tmp_path / "project.json"
+def write(folder, name, text):
+    path = folder / name
     path.write_text(text)
-    with pytest.raises(ValueError, match=words):
-        zev.load_project(path)
+    return path
 
 
-def test_elements_from_a_csv_file_next_to_the_project(lib, tmp_path):
-    (tmp_path / "elements.csv").write_text(
-        "\ufeffid, parent ,groundElev,length,slope,upInvert,invertGiven,manningN,givenRise\n"
-        "1,,92.0,,,,,,\n"
-        "\n"
-        "2,1,96.0,300,0.005,88.0,1,0.013,\n")
-    (tmp_path / "project.json").write_text(with_csv("elements.csv"))
-    project = zev.load_project(tmp_path / "project.json")
-    assert project["elements"] == [{"id": 1, "groundElev": 92.0}, MINIMAL["elements"][1]]
+def project_text(**element_two):
+    project = json.loads(json.dumps(PROJECT))
+    project["elements"][2].update(element_two)
+    return json.dumps(project, indent=2)
+
+
+def position(text, token, line_of):
+    """(line, column) of the first `token` in the text after `line_of`, from 1."""
+    offset = text.index(token, text.index(line_of))
+    return text.count("\n", 0, offset) + 1, offset - text.rfind("\n", 0, offset)
+
+
+def text_for_a_number(folder):
+    text = project_text(slope="0.01")
+    line, column = position(text, '"0.01"', '"id": 3')
+    return write(folder, "p.json", text), dict(
+        file="p.json", line=line, column=column, element=3, field="slope")
+
+
+def named_element(folder):
+    text = project_text(name="MH 3", length=-5)
+    return write(folder, "p.json", text), dict(file="p.json", element=3, element_name="MH 3",
+                                                field="length")
+
+
+def not_json(folder):
+    return write(folder, "p.json", '{"system": {}\n  "elements": []}'), dict(
+        file="p.json", line=2, element=None)
+
+
+def missing_file(folder):
+    return folder / "absent.json", dict(file="absent.json", line=None, element=None)
+
+
+def csv_cell(folder):
+    write(folder, "e.csv", "id,parent,groundElev,length,slope,upInvert,invertGiven,manningN\n"
+                           "1,,96,,,,,\n"
+                           "2,1,100,250,0.01,93,one,0.013\n")
+    project = {key: value for key, value in PROJECT.items() if key != "elements"}
+    return write(folder, "p.json", json.dumps(dict(project, elementsCsv="e.csv"))), dict(
+        file="e.csv", line=3, element=2, field="invertGiven")
+
+
+CASES = [text_for_a_number, named_element, not_json, missing_file, csv_cell]
+
+
+@pytest.mark.xfail(strict=True, reason="the host library gives no parts (file, line, column, element, field) for the refusals of a project's entries yet")
+@pytest.mark.parametrize("make", CASES, ids=[c.__name__ for c in CASES])
+def test_input_error_carries_the_parts_of_the_message(lib, tmp_path, make, monkeypatch):
+    monkeypatch.chdir(tmp_path)  # relative names, as the messages quote them
+    path, parts = make(tmp_path)
+    with pytest.raises(zev.InputError) as raised:
+        zev.Network.from_project(os.path.basename(path), library=lib)
+    error = raised.value
+    assert {key: getattr(error, key) for key in parts} == parts, str(error)
+    assert isinstance(error, ValueError) and error.source == parts["file"]
+    assert str(error).startswith(parts["file"]) and str(error).isprintable()
+
+
+def test_an_output_naming_an_input_is_refused_and_the_input_kept(lib, tmp_path):
+    path = write(tmp_path, "p.json", json.dumps(PROJECT))
+    with zev.Network.from_project(path, library=lib) as net:
+        for output in (net.write_results, net.to_csv, net.save_project):
+            with pytest.raises(zev.UsageError):
+                output(path)
+        with pytest.raises(zev.UsageError):  # two outputs naming one file
+            net.write((zev.Output.JSON, tmp_path / "r"), (zev.Output.CSV, tmp_path / "r"))
+    assert json.loads(path.read_text()) == PROJECT
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["p.json"]
+
+
+def test_an_output_that_cannot_be_written_raises_output_error(lib, tmp_path):
+    kept = write(tmp_path, "results.csv", "kept")
+    with zev.Network.from_project(PROJECT, library=lib) as net:
+        with pytest.raises(zev.OutputError) as raised:
+            net.write((zev.Output.CSV, kept), (zev.Output.JSON, tmp_path / "absent" / "r.json"))
+    assert isinstance(raised.value, OSError) and "r.json" in str(raised.value)
+    assert kept.read_text() == "kept"  # whole or nothing: the CSV was not written either
+
+
+def test_project_round_trip(lib, tmp_path):
+    with zev.Network.from_project(STORMS, library=lib) as net:
+        net.update(2, givenRise=30.0, givenSpan=30.0)
+        net.save_project(tmp_path / "changed.json")
+        edited = net.to_project()
+    assert json.loads((tmp_path / "changed.json").read_text()) == edited
+    assert zev.load_project(tmp_path / "changed.json", library=lib) == edited
+    assert edited["elements"][1]["givenRise"] == 30.0
+    original = json.loads(STORMS.read_text())
+    assert edited["storms"] == original["storms"] and edited["system"] == original["system"]
+    zev.save_project(tmp_path / "again.json", edited, library=lib)
+    assert zev.load_project(tmp_path / "again.json", library=lib) == edited
+
+
+def test_a_project_dict_designs_as_its_file(lib):
+    with zev.Network.from_project(SUBDIVISION, library=lib) as net:
+        net.design()
+        from_file = net.results_document()
+    with zev.Network.from_project(json.loads(SUBDIVISION.read_text()), library=lib) as net:
+        net.design()
+        assert differences(from_file, net.results_document()) == []

@@ -3,11 +3,12 @@
 
     wheel_install.py WHEEL
 
-In a temporary folder, away from the source tree and with neither ZEV_LIBRARY nor PYTHONPATH
-set: a virtual environment (with the system's site packages, for pytest and pandas), the wheel
-installed into it by pip without an index, `import zev` taking the library from inside the
-installed package, `python -m zev design` giving the CSV the command gives (when ZEV_TOOL names
-it), and the binding's test suite run on the installed package. Exit status 0 when all pass.
+In a temporary folder, away from the source tree and with none of ZEV_LIBRARY,
+ZEV_PROJECT_LIBRARY and PYTHONPATH set: a virtual environment (with the system's site packages,
+for pytest and pandas), the wheel installed into it by pip without an index, `import zev` taking
+both libraries from inside the installed package, `python -m zev design` giving the CSV the
+command gives (when ZEV_TOOL names it), and the package's test suite run on the installed
+package. Exit status 0 when all pass.
 """
 
 import filecmp
@@ -31,7 +32,8 @@ def run(command, **options):
 def main():
     wheel = Path(sys.argv[1]).resolve()
     folder = Path(tempfile.mkdtemp(prefix="zev-wheel-"))
-    env = {k: v for k, v in os.environ.items() if k not in ("ZEV_LIBRARY", "PYTHONPATH")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("ZEV_LIBRARY", "ZEV_PROJECT_LIBRARY", "PYTHONPATH")}
     try:
         venv = folder / "venv"
         run([sys.executable, "-m", "venv", "--system-site-packages", venv])
@@ -40,14 +42,16 @@ def main():
              "--disable-pip-version-check", wheel], env=env, cwd=folder)
 
         where = run([python, "-c", "import json, zev; print(json.dumps([zev.__file__,"
-                     " zev.default_library().path, zev.__version__]))"],
+                     " zev.default_library().path, zev.host_library().path, zev.__version__]))"],
                     env=env, cwd=folder, capture_output=True, text=True)
-        package, library, version = json.loads(where.stdout)
+        package, library, host, version = json.loads(where.stdout)
         package_folder = Path(package).parent
-        if not package_folder.is_relative_to(venv) or Path(library).parent != package_folder:
-            sys.exit(f"zev was imported from {package} with the library {library}; both should"
-                     f" be inside {venv}")
-        print(f"zev {version} from {package_folder}, library {Path(library).name}")
+        if not package_folder.is_relative_to(venv) or {Path(library).parent,
+                                                       Path(host).parent} != {package_folder}:
+            sys.exit(f"zev was imported from {package} with the libraries {library} and {host};"
+                     f" all should be inside {venv}")
+        print(f"zev {version} from {package_folder}, libraries {Path(library).name} and"
+              f" {Path(host).name}")
 
         run([python, "-m", "zev", "design", EXAMPLE, "--csv", folder / "binding.csv"],
             env=env, cwd=folder, stdout=subprocess.DEVNULL)

@@ -1,10 +1,10 @@
-"""Refusals of inputs, and the way a value is shown in their messages.
+"""Refusals of inputs, and the way a value is shown in the messages the package writes itself.
 
-Every input the binding refuses (a project file, an element, a parameter, a formula argument) is
-refused with an InputError, a ValueError: its message says where (file, line and column, or the
-element and field) and what was found. A value is quoted only as a short excerpt with its control
-characters escaped, so that a message never carries a whole file, a whole environment or a
-terminal control sequence.
+A project, an element or a value the host library refuses (class 1 of its results) is raised as
+an InputError, a ValueError, carrying the parts of the library's message: the file, line and
+column, the element's id and name, the field. The few inputs the package refuses itself, before
+the library sees them (a formula argument outside 32 bits, a Python value that has no JSON form),
+are InputErrors too, their value quoted as a short excerpt with its control characters escaped.
 """
 
 __all__ = ["InputError", "InputTypeError", "excerpt", "shown"]
@@ -16,18 +16,32 @@ _CONTROL.update({ord("\n"): "\\n", ord("\r"): "\\r", ord("\t"): "\\t"})
 
 
 class InputError(ValueError):
-    """An input the binding or the library cannot use; the message says where and why.
+    """An input that cannot be used; str() says where and why, as the zev command says it.
 
-    `source` is the file the input came from, when it came from one.
+    The parts, where the message has them (else None, or "" for text): `file` (the project or
+    its element CSV, as messages name it), `line` and `column` (from 1; the column in bytes),
+    `element` (the element's id), `element_name` (the engineer's name of it), `field` (the
+    field or key, such as "slope").
     """
 
-    def __init__(self, message, source=None):
+    def __init__(self, message, *, file="", line=None, column=None, element=None,
+                 element_name="", field=""):
         super().__init__(message)
-        self.source = source
+        self.file = file
+        self.line = line
+        self.column = column
+        self.element = element
+        self.element_name = element_name
+        self.field = field
+
+    @property
+    def source(self):
+        """The file the input came from ("" when it came from none)."""
+        return self.file
 
 
 class InputTypeError(InputError, TypeError):
-    """A value of the wrong Python type (text where a number goes, a bool for an integer)."""
+    """A Python value of the wrong type (text where a number goes, an object with no JSON form)."""
 
 
 def shown(text):

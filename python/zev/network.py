@@ -1,134 +1,97 @@
-"""A sewer network held by the library, driven from Python.
+"""A design project held by the host library, driven from Python.
 
-The library keeps one calculation state per process: one parameter block and one tree of
-elements rooted at the outfall. A Network is the Python side of that state. Used as a context
-manager it initializes the state on entry and finalizes it on exit; while one Network is open a
-second one is refused, because both would write into the same single state.
+A Network is one project of libzevproject: read from a project file (Network.from_project) or
+built element by element (Network(system=..., elements=...), add(), update()). Every rule of a
+project is the library's: a project a script builds is read, checked and designed by the same
+code that reads a project file for the zev command, so what the command accepts, a Network
+accepts, with the same messages. Elements and parameters go in as entries of the project file
+(JSON, by the header's field names: ``groundElev``, ``givenRise``, plus ``parent``, ``name``,
+``x``, ``y``, ``soilGroup`` and ``imperviousness``); results come back as zev.Element records,
+snake_case attributes with their units in their docstrings and the header's names by subscript.
 
-Elements are given as dicts or dataclass instances whose names are the ManholeSewer fields of
-the C header (``id``, ``groundElev``, ``givenRise`` ...), plus ``parent``, the id of the
-downstream element; the outfall is the one element without a parent. They may be added in any
-order: the library needs every element after its downstream one, so the binding holds back an
-element until its parent is in the tree, and keeps siblings in the order they were added (the
-analyses sum over upstream elements in that order).
+design() sizes the network for the design storm and runs each check storm on it as designed;
+check_storms() gives the check storms' records, suggest() the design assistant's changes. The
+outputs (write_results, to_csv, save_project, the profile and write() for every other kind) go
+through the library's writer: each file appears whole or not at all, and an output that names an
+input of the project is refused.
 
-The Network keeps every element's inputs. The library's records are both inputs and results and
-some analyses change inputs in place (sizing turns a supplied crown elevation into an invert,
-backwater raises small loss coefficients), so a design is never run twice on the same tree:
-design() rebuilds the tree from the inputs first, and a changed input (update()) takes effect by
-the same rebuild. That is what makes "change a size, design again" give the same result as a
-fresh run with the changed size.
-
-Results come back as zev.Element records (element(), results()): snake_case attributes with
-their units in their docstrings, the header's names by subscript. One lock, held through every
-call on the library's state, lets threads share a Network: their calls take turns.
-
-With storms (zev.storms), design() sizes for the design storm and check_storms() runs the
-others on the network as designed; suggest() is the design assistant (zev.assistant), which
-proposes the changes that get a refused design through without changing the inputs.
+Used as a context manager, a Network closes its project on exit. Several Networks may be open at
+once; one Network may be shared by threads, whose calls take turns on it.
 
 Units are those of the records: inches for conduit sizes and depths, feet for lengths and
 elevations (see zev.records).
 """
 
-import collections
-import contextlib
-import ctypes
+import csv
 import dataclasses
 import functools
-import os
+import io
+import json
+import numbers
 import threading
+from typing import NamedTuple, Optional
 
-from . import project as _project
-from . import results_table as _table
-from . import assistant as _assistant
-from . import stopping_element as _stopping
-from . import storms as _storms
-from . import errors as _codes
-from .errors import NetworkBusyError, ZevError
-from .input_error import InputError, InputTypeError, excerpt, shown
-from .library import Library, default_library, load_library
-from .results_json import write_results_json
+from . import host as _host
+from .errors import ZevError
+from .host import DESIGN_STORM, Output
+from .input_error import InputError, InputTypeError, excerpt
+from .library import Library, default_library, host_library, load_library
 from .records import (
-    ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, SYSTEM_INPUT_FIELDS, ManholeSewer, SystemParam,
-    Element, System, as_double, as_int32, record_from_mapping, record_to_dict,
+    ELEMENT_INPUT_FIELDS, SYSTEM_FIELDS, Element, ManholeSewer, System, SystemParam,
+    record_to_dict,
 )
 
-__all__ = ["Network"]
+__all__ = ["Network", "Storm", "StormResult", "Outcome", "ProfilePoint", "Suggestions",
+           "Suggestion", "load_project", "save_project"]
 
-_ELEMENT_INPUTS = frozenset(ELEMENT_INPUT_FIELDS)
-_PLAN_KEYS = ("name", "x", "y")  # an element's plan data, kept by the host
-_SYSTEM_INPUTS = frozenset(SYSTEM_INPUT_FIELDS)
-
-_ADD = "zev_addManholeSewer"
-_GET = "zev_getManholeSewer"
-
-# The analyses in the order a design runs them: (method name, export).
-_ANALYSES = (
-    ("calc_local_contributions", "zev_calcLocalContrib"),
-    ("size_sewers", "zev_sizeSewers"),
-    ("calc_backwater", "zev_calcBackwater"),
-    ("calc_excavation", "zev_calcExcavaton"),
-)
-
-_open_lock = threading.Lock()
-_open_network = None  # the Network that holds the library's state, if any
-
-# Held through every call that reads or changes the library's one calculation state, and the
-# Python side of it: ctypes lets go of the interpreter lock during each call into the library, so
-# two threads sharing a Network would otherwise interleave a rebuild with a design.
-_state_lock = threading.RLock()
+# The parameter fields a project gives (totalExcavation is the design's).
+_SYSTEM_INPUTS = tuple(name for name in SYSTEM_FIELDS if name != "totalExcavation")
 
 
-def _holding_state(method):
-    """`method`, run while holding the lock on the library's calculation state."""
+def _locked(method):
+    """`method`, run while holding the Network's lock: the handle serves one thread at a time,
+    and the strings it returns stay valid only until its next call."""
     @functools.wraps(method)
     def locked(self, *args, **kwargs):
-        with _state_lock:
+        with self._lock:
+            self._require_open()
             return method(self, *args, **kwargs)
     return locked
 
 
-class _Element:
-    """The inputs of one element as the host gave them: its record, its parent's id and its
-    plan data (name, x and y), which the host keeps and the library never sees."""
+def _json_value(value):
+    """The JSON form of a number type json does not know (numpy's, Fraction, Decimal)."""
+    if isinstance(value, numbers.Integral) and not isinstance(value, bool):
+        return int(value)
+    if isinstance(value, numbers.Real):
+        return float(value)
+    raise TypeError(value)
 
-    __slots__ = ("parent", "record", "plan")
 
-    def __init__(self, parent, record, plan=None):
-        self.parent = parent  # None for the outfall
-        self.record = record
-        self.plan = plan      # None, or a dict of some of "name", "x" (ft), "y" (ft)
+def _document(value, where):
+    """`value` as the UTF-8 JSON text the library reads. NaN and infinities are written as the
+    tokens JSON lacks, for the library to refuse in its own words."""
+    try:
+        return json.dumps(value, default=_json_value, ensure_ascii=False).encode()
+    except (TypeError, ValueError) as error:
+        bad = error.args[0] if error.args and not isinstance(error.args[0], str) else value
+        raise InputTypeError(f"{where}: {excerpt(bad)} has no JSON form; give numbers and text")\
+            from None
 
 
 def _fields_of(element):
-    """The field mapping of a dict, a mapping or a dataclass instance."""
-    if element.__class__ is dict:
-        return dict(element)
-    if dataclasses.is_dataclass(element) and not isinstance(element, type):
-        return dataclasses.asdict(element)
-    if hasattr(element, "items"):
-        return dict(element.items())
-    raise InputTypeError(f"an element is a dict or a dataclass instance, not {excerpt(element)}")
-
-
-def _plan_data(fields):
-    """Takes the plan data (name, x, y) out of an element's fields; None when there is none."""
-    if "name" not in fields and "x" not in fields and "y" not in fields:
-        return None
-    plan = {key: fields.pop(key) for key in _PLAN_KEYS if key in fields}
-    label = f"element {excerpt(fields.get('id'))}"
-    name = plan.get("name")
-    if name is not None and not (isinstance(name, str) and name.strip() and name.isprintable()
-                                 and len(name.strip()) <= _project.MAX_NAME_CHARACTERS):
-        raise InputError(f"{label}: a name is printable text of 1 to"
-                         f" {_project.MAX_NAME_CHARACTERS} characters, not {excerpt(name)}")
-    if name is not None:
-        plan["name"] = name.strip()
-    for axis in ("x", "y"):
-        if axis in plan:
-            plan[axis] = as_double(plan[axis], f"{label}.{axis}")
-    return plan
+    """The fields of an element given as a dict, a mapping, a dataclass instance or a whole
+    ManholeSewer record (its input fields); a field given as None is a field not given."""
+    if isinstance(element, ManholeSewer):
+        fields = record_to_dict(element, ELEMENT_INPUT_FIELDS)
+    elif dataclasses.is_dataclass(element) and not isinstance(element, type):
+        fields = dataclasses.asdict(element)
+    elif hasattr(element, "items"):
+        fields = dict(element.items())
+    else:
+        raise InputTypeError(f"an element is a dict or a dataclass instance, not"
+                             f" {excerpt(element)}")
+    return {key: value for key, value in fields.items() if value is not None}
 
 
 def _resolve_library(library):
@@ -139,647 +102,598 @@ def _resolve_library(library):
     return load_library(library)
 
 
-def _figures(code, record):
-    """The figures of the stopping element that show what its code is about."""
-    if code == _codes.ZEV_LOCAL_FLOW_WITHOUT_INTENSITY:
-        return (f"givenLocalFlow {record.givenLocalFlow:g} cfs over caFactor1 x caFactor2 ="
-                f" {record.caFactor1 * record.caFactor2:g}")
-    if code == _codes.ZEV_DESIGN_FLOW_WITHOUT_INTENSITY:
-        return f"givenDesignFlow {record.givenDesignFlow:g} cfs"
-    if code == _codes.ZEV_SIZE_ABSENT:
-        return f"design flow {record.designFlow:g} cfs"
-    return None
+class Storm(NamedTuple):
+    """A storm of the project: its name and return period (years)."""
+
+    name: str
+    return_period: int
+
+
+class Outcome(NamedTuple):
+    """How a storm's run ended: libzev's result code (0: every analysis ran through) and the id
+    of the element the refusing analysis stopped at (None: none, or not known)."""
+
+    code: int
+    element: Optional[int]
 
 
 class Network:
-    """A storm sewer network, designed by the library.
+    """A storm sewer design project, held and designed by the host library.
 
-    Network(system=None, elements=(), library=None): `system` maps SystemParam field names to
-    values (the others are zero), `elements` is an iterable of element dicts or dataclasses, and
-    `library` is a zev.Library, a path to the shared library, or None for the default.
-
-    Elements and parameters may be given before the Network is opened; they are handed to the
-    library on entry. Results can be read only while the Network is open.
+    Network(system=None, elements=(), library=None): an empty project with the parameters
+    `system` (SystemParam names; the others zero) and the elements `elements` (dicts or
+    dataclasses, see add()). `library` is the libzev to use (a zev.Library, a path, or None for
+    the default); the host library is the one found beside it.
     """
 
     def __init__(self, system=None, elements=(), library=None):
-        self._library_choice = library
-        self._library = None
-        self._system = SystemParam()
-        self._inputs = {}    # id -> _Element, in the order the elements were added
-        self._children = {}  # parent id -> ids of its upstream elements, in order of addition
-        self._held = set()   # ids of the elements in the library's tree
-        self._stale = True   # the library's tree does not reflect the inputs
-        self._ran = set()    # analyses run on the tree since it was built
-        self._open = False
-        self.title = None    # the project's title, when it came from a project file
-        self._source = None  # the project file it came from
-        self.info = {}       # the project's plan data: project, engineer, date, crs, checks
-        self._soil = {}      # id -> (soil group, impervious percent), in place of caFactor1
-        self._storms = ()    # zev.storms.Storm, in the order given
-        self._design_storm = None  # the name of the storm that sizes
-        if system:
-            self.set_system(system)
-        for element in elements:
-            self.add(element)
-
-    # ---- opening and closing --------------------------------------------------------------
-
-    @_holding_state
-    def __enter__(self):
-        global _open_network
-        with _open_lock:
-            if _open_network is not None:
-                which = "this Network is" if _open_network is self else "another Network is"
-                raise NetworkBusyError(
-                    f"{which} already open: the zev library holds one network per process, and"
-                    " a second would overwrite the first; leave the open Network's with-block"
-                    " before opening another")
-            _open_network = self
+        self._setup(library, lambda host: _host.Project.open_text(host))
         try:
-            self._library = _resolve_library(self._library_choice)
-            self._rebuild()
+            if system:
+                self.set_system(system)
+            for element in elements:
+                self.add(element)
         except BaseException:
-            self._release()
+            self.close()
             raise
-        self._open = True
-        return self
 
-    @_holding_state
-    def __exit__(self, *exc_info):
-        self._release()
-        return False
-
-    def _release(self):
-        global _open_network
-        if self._library is not None:
-            self._library.zev_finialize()
-        self._open = False
-        self._held.clear()
-        self._stale = True
-        with _open_lock:
-            if _open_network is self:
-                _open_network = None
-
-    def _require_open(self):
-        if not self._open:
-            raise RuntimeError("the Network is not open; use it as `with Network(...) as net:`")
-
-    @property
-    def library(self):
-        """The zev.Library this Network runs on (None until it is opened)."""
-        return self._library
-
-    # ---- parameters -----------------------------------------------------------------------
-
-    @_holding_state
-    def set_system(self, values=None, /, **fields):
-        """Sets system parameters by their SystemParam names; the others keep their values.
-
-        A zev.records.SystemParam structure is taken whole. Takes effect at once when the
-        Network is open: each analysis reads the parameters at the moment it runs.
-        """
-        if isinstance(values, SystemParam) and not fields:
-            self._system = SystemParam.from_buffer_copy(values)
-        else:
-            changes = dict(values or {}, **fields)
-            self._system = record_from_mapping(SystemParam, changes, "system", base=self._system,
-                                               allowed=_SYSTEM_INPUTS)
-        if self._open:
-            self._library.zev_setSystemParam(ctypes.byref(self._system))
-
-    @_holding_state
-    def system(self):
-        """The library's parameter block as a zev.System (total_excavation, cu ft, after a
-        design), by snake_case attribute or by the header's names."""
-        self._require_open()
-        block = SystemParam()
-        self._library.zev_getSystemParam(ctypes.byref(block))
-        return System(record_to_dict(block, SYSTEM_FIELDS))
-
-    # ---- elements -------------------------------------------------------------------------
-
-    @_holding_state
-    def add(self, element, parent=None):
-        """Adds an element from a dict or a dataclass of input fields (ManholeSewer names).
-
-        The downstream element's id comes from `parent` or from the element's own "parent"
-        entry; the outfall has neither. A field given as None counts as not given. Every element
-        needs "id" and "groundElev" (ft), every sewer also "length" (ft), "slope" (ft/ft),
-        "upInvert" (ft), "invertGiven" and "manningN"; results (such as "rise", where "givenRise"
-        is meant) are refused. A zev.records.ManholeSewer structure is taken whole, results
-        included, as a C host would hand it over.
-
-        Raises ZevError (code 3) for an id already added, InputError for a second outfall, a
-        misnamed, missing or unusable field.
-        """
-        if isinstance(element, ManholeSewer):
-            record, given, plan, soil = ManholeSewer.from_buffer_copy(element), None, None, None
-        else:
-            fields = _fields_of(element)
-            if fields.get("id") is None:
-                raise InputError(f"an element needs an 'id': {excerpt(element)}")
-            given = fields.pop("parent", None)
-            plan = _plan_data(fields)
-            element_id = fields["id"]
-            label = f"element {element_id if element_id.__class__ is int else excerpt(element_id)}"
-            soil = self._take_soil(fields, label)
-            record = record_from_mapping(ManholeSewer, fields, label, allowed=_ELEMENT_INPUTS)
-            missing = _project.missing_fields(fields, sewer=(parent if given is None else given)
-                                              is not None)
-            if missing:
-                raise InputError(f"{label} lacks {', '.join(missing)}")
-        if parent is not None and given is not None and parent != given:
-            raise InputError(f"element {record.id}: parent given as {excerpt(parent)} and"
-                             f" {excerpt(given)}")
-        parent = parent if parent is not None else given
-        if parent is not None:
-            parent = as_int32(parent, f"element {record.id}.parent")
-        if record.id in self._inputs:
-            raise ZevError(3, _ADD, element=record.id)
-        if parent is None and self._outfall() is not None:
-            raise InputError(
-                f"element {record.id} has no parent, but element {self._outfall()} is already"
-                " the outfall; every other element names its downstream element in 'parent'")
-        self._inputs[record.id] = _Element(parent, record, plan)
-        if soil is not None:
-            self._soil[record.id] = soil
-        self._children.setdefault(parent, []).append(record.id)
-        if self._open and not self._stale and (parent is None or parent in self._held):
-            self._attach(record.id)
-
-    @_holding_state
-    def update(self, element_id, /, **fields):
-        """Changes inputs of an element (including "parent"); takes effect at the next design.
-
-        The library cannot change a record it holds, so the change marks the tree for a
-        rebuild from the inputs, which design() and the single analyses do first.
-        """
-        if element_id not in self._inputs:
-            raise ZevError(3, _GET, element=element_id)
-        if "id" in fields and fields["id"] != element_id:
-            raise InputError(f"element {element_id}: an element's id cannot change")
-        entry = self._inputs[element_id]
-        if "parent" in fields:
-            parent = fields.pop("parent")
-            if parent is not None:
-                parent = as_int32(parent, f"element {element_id}.parent")
-            if parent is None and entry.parent is not None and self._outfall() is not None:
-                raise InputError(f"element {element_id}: the network already has an outfall")
-            self._children[entry.parent].remove(element_id)
-            self._children.setdefault(parent, []).append(element_id)
-            entry.parent = parent
-        if element_id in self._soil and fields.get("caFactor1") is not None:
-            raise _storms.soil_with_coefficient(f"element {element_id}")
-        entry.record = record_from_mapping(ManholeSewer, fields, f"element {element_id}",
-                                           base=entry.record, allowed=_ELEMENT_INPUTS)
-        self._stale = True
-
-    def _outfall(self):
-        roots = self._children.get(None)
-        return roots[0] if roots else None
-
-    def _attach(self, element_id):
-        """Hands an element to the library, then every held-back element upstream of it."""
-        add, copy, mark = self._library.zev_addManholeSewer, ManholeSewer.from_buffer_copy, \
-            _stopping.mark_unreached
-        inputs, children, held = self._inputs, self._children, self._held
-        queue = collections.deque([element_id])
-        while queue:
-            current = queue.popleft()
-            entry = inputs[current]
-            record = copy(entry.record)
-            mark(record)
-            code = add(0 if entry.parent is None else entry.parent, ctypes.byref(record))
-            if code != 0:
-                self._stale = True
-                raise ZevError(code, _ADD, element=current)
-            held.add(current)
-            upstream = children.get(current)
-            if upstream:
-                queue.extend(child for child in upstream if child not in held)
-
-    def _rebuild(self):
-        """A fresh library state holding the parameters and every connected element."""
-        library = self._library
-        library.zev_finialize()
-        library.zev_initialize()
-        library.zev_setSystemParam(ctypes.byref(self._system))
-        self._held.clear()
-        self._ran.clear()
-        self._stale = False
-        outfall = self._outfall()
-        if outfall is not None:
-            self._attach(outfall)
-
-    def _sync(self):
-        """Makes the library's tree match the inputs; raises for elements it cannot hold."""
-        self._require_open()
-        if self._stale:
-            self._rebuild()
-        if len(self._held) == len(self._inputs):
-            return
-        orphan = next(i for i in self._inputs if i not in self._held)
-        parent = self._inputs[orphan].parent
-        if self._outfall() is None:
-            raise ZevError(2, _ADD, element=orphan,
-                           detail="the network has no outfall (an element without a parent)")
-        if parent not in self._inputs:
-            raise ZevError(4, _ADD, element=orphan, detail=f"its parent {parent} was never added")
-        raise ZevError(4, _ADD, element=orphan,
-                       detail=f"its parent {parent} does not drain to the outfall"
-                              " (the parent links form a loop)")
-
-    # ---- analyses -------------------------------------------------------------------------
-
-    def _run(self, export):
-        self._sync()
-        code = getattr(self._library, export)()
-        located = export in _stopping.REACHED_FIELDS and export not in self._ran
-        self._ran.add(export)
-        if code == 0:
-            return
-        element = detail = None
-        if located and code != _codes.ZEV_EMPTY_NETWORK:
-            records = {i: self._record(i) for i in self._held}
-            element = _stopping.stopping_element(export, records, self._walk_order())
-            if element is not None:
-                detail = _figures(code, records[element])
-        raise ZevError(code, export, element=element, detail=detail)
-
-    def _walk_order(self):
-        def upstream(element):
-            return [c for c in self._children.get(element, ()) if c in self._held]
-        return _stopping.parent_first(self._outfall(), upstream)
-
-    @_holding_state
-    def calc_local_contributions(self):
-        """Local peak flows of every catchment (zev_calcLocalContrib)."""
-        self._run("zev_calcLocalContrib")
-
-    @_holding_state
-    def size_sewers(self):
-        """Design flows, sewer sizes and flow states (zev_sizeSewers)."""
-        self._run("zev_sizeSewers")
-
-    @_holding_state
-    def calc_backwater(self):
-        """Hydraulic and energy grade lines from the outfall upstream (zev_calcBackwater)."""
-        self._run("zev_calcBackwater")
-
-    @_holding_state
-    def calc_excavation(self):
-        """Trenches and excavation volumes (zev_calcExcavaton)."""
-        self._run("zev_calcExcavaton")
-
-    @_holding_state
-    def design(self):
-        """Runs the four analyses in order on a tree freshly built from the inputs.
-
-        Raises ZevError at the first analysis that fails; the elements it reached keep their
-        new results and can still be read.
-        """
-        self._require_open()
-        with self._design_storm_inputs():
-            self._run_analyses()
-
-    def _run_analyses(self):
-        if self._ran:  # the analyses change records in place: a tree they ran on is rebuilt
-            self._stale = True
-        for method, _ in _ANALYSES:
-            getattr(self, method)()
-
-    # ---- storms ---------------------------------------------------------------------------
-
-    @property
-    def storms(self):
-        """The storms (zev.storms.Storm), the design storm first and the others in the order
-        given; empty when the parameter block's intensity relation is the one storm."""
-        design = [s for s in self._storms if s.name == self._design_storm]
-        return tuple(design + [s for s in self._storms if s.name != self._design_storm])
-
-    @_holding_state
-    def set_storms(self, storms, design_storm=None):
-        """Sets the storms: project-file entries (dicts) or zev.storms.Storm objects, and the
-        name of the one that sizes (which may be left out when there is one). design() then
-        sizes for the design storm, and check_storms() runs the others on the design."""
-        entries = [s.to_mapping() if isinstance(s, _storms.Storm) else s for s in storms]
-        self._storms, self._design_storm = _storms.read_storms(entries, design_storm, "storms")
-        self._stale = True
-
-    @_holding_state
-    def check_storms(self):
-        """Designs the network for the design storm, then runs each check storm on it as
-        designed: every size given as the designed size (in), every invert as the designed
-        invert (ft). Returns {storm name: zev.storms.StormResult}, in the order given, with each
-        storm's records, freeboard (ft), surcharged sewers and flooded manholes. A check storm
-        that the library refuses holds its ZevError in `error`.
-
-        Leaves the library holding the design storm's results, as after design(). Raises
-        ZevError when the design itself is refused.
-        """
-        self.design()
-        designed = {element_id: self.element(element_id) for element_id in self._inputs}
-        parents = {element_id: entry.parent for element_id, entry in self._inputs.items()}
-        plan = {element_id: entry.plan for element_id, entry in self._inputs.items()
-                if entry.plan}
-        results = {}
-        for storm in self.storms[1:]:
-            records = {}
-            for element_id, entry in self._inputs.items():
-                record = ManholeSewer.from_buffer_copy(entry.record)
-                if element_id in self._soil:
-                    record.caFactor1 = storm.runoff_coefficient(self._soil[element_id],
-                                                                self._library)
-                if entry.parent is not None:
-                    record = _storms.frozen_at_design(record, designed[element_id])
-                records[element_id] = record
-            error = None
-            with self._inputs_replaced(storm.system(self._system), records):
-                try:
-                    self._run_analyses()
-                except ZevError as refusal:
-                    error = refusal
-                results[storm.name] = _storms.StormResult(
-                    storm, self.system(), self.results(), parents, plan, error)
-        self.design()
-        return results
-
-    @contextlib.contextmanager
-    def _inputs_replaced(self, system, records):
-        """The parameter block and the element records (by id) replaced while the block runs
-        (the design storm's view of the inputs, a check storm's frozen design), the inputs
-        restored after it."""
-        saved_system = self._system
-        saved = {element_id: entry.record for element_id, entry in self._inputs.items()}
-        self._system = system
-        for element_id, record in records.items():
-            self._inputs[element_id].record = record
-        self._stale = True
-        try:
-            yield
-        finally:
-            self._system = saved_system
-            for element_id, record in saved.items():
-                self._inputs[element_id].record = record
-            self._stale = True
-
-    def _take_soil(self, fields, label):
-        """Takes an element's soil group and imperviousness out of its fields."""
-        soil = _storms.check_element_soil(fields, label, with_storms=True)
-        if soil is not None:
-            del fields["soilGroup"], fields["imperviousness"]
-        return soil
-
-    def _design_storm_view(self):
-        """The parameter block and the changed element records (by id) as the design storm sees
-        them: its intensity relation and tailwater, and its runoff coefficient in caFactor1 of
-        each element given by its soil."""
-        if not self._storms:
-            if self._soil:
-                raise _storms.soil_without_storms(f"element {next(iter(self._soil))}")
-            return self._system, {}
-        storm = self.storms[0]
-        records = {}
-        for element_id, soil in self._soil.items():
-            record = ManholeSewer.from_buffer_copy(self._inputs[element_id].record)
-            record.caFactor1 = storm.runoff_coefficient(soil, self._library)
-            records[element_id] = record
-        return storm.system(self._system), records
-
-    def _design_storm_inputs(self):
-        """The design storm's view of the inputs (_design_storm_view) while a design runs."""
-        system, records = self._design_storm_view()
-        if system is self._system:
-            return contextlib.nullcontext()
-        return self._inputs_replaced(system, records)
-
-    # ---- the design assistant -------------------------------------------------------------
-
-    @_holding_state
-    def suggest(self):
-        """The design assistant: where the library refuses a sewer, the smallest change of the
-        kinds a designer makes (a drop at its outlet, ft; a flatter or steeper slope; the next
-        standard size, in) with which the design gets past it, made on a copy of the inputs,
-        until the design completes or no change helps. Returns a zev.assistant.Suggestions:
-        every refused sewer with the code, the reason, the change and its effect on cover and
-        excavation, and the revised project (write_project()).
-
-        The Network's inputs stay as they were; the library holds them again undesigned after
-        the call, so design() before reading results.
-        """
-        self._sync()
-        system, replaced = self._design_storm_view()
-        ids = list(self._inputs)
-        records = [ManholeSewer.from_buffer_copy(replaced.get(i, self._inputs[i].record))
-                   for i in ids]
-        inputs = _assistant.Inputs(
-            SystemParam.from_buffer_copy(system), records, ids,
-            [self._inputs[i].parent for i in ids],
-            [(self._inputs[i].plan or {}).get("name") for i in ids])
-        min_cover = self.info.get("checks", {}).get("minCover", _assistant.DEFAULT_MIN_COVER_FT)
-        try:
-            return _assistant.suggest(self, inputs, min_cover)
-        finally:
-            self._rebuild()
-
-    # ---- results --------------------------------------------------------------------------
-
-    def _record(self, element_id):
-        record = ManholeSewer()
-        code = self._library.zev_getManholeSewer(element_id, ctypes.byref(record))
-        if code != 0:
-            detail = None
-            if element_id in self._inputs:
-                detail = "it is not in the library's tree (its parent is missing)"
-            raise ZevError(code, _GET, element=element_id, detail=detail)
-        return record
-
-    def _result_record(self, element_id):
-        """The library's record of an element, a field no analysis has written yet holding the
-        value the element was added with."""
-        record = self._record(element_id)
-        given = None
-        for field, _ in _stopping.REACHED_FIELDS.values():
-            value = getattr(record, field)
-            if value != value and _stopping.unreached(record, field):  # a NaN: maybe the marker
-                given = given or self._inputs[element_id].record
-                setattr(record, field, getattr(given, field))
-        return record
-
-    @_holding_state
-    def element(self, element_id):
-        """The library's record of an element, results included, as a zev.Element.
-
-        Attributes in snake_case (``up_hgl``, ft; ``normal_state.depth``, in) or the header's
-        names by subscript (``["upHgl"]``). A field that no analysis has written yet holds the
-        value the element was added with.
-        """
-        self._require_open()
-        return Element(record_to_dict(self._result_record(element_id)),
-                       self._inputs[element_id].parent)
-
-    @_holding_state
-    def elements(self):
-        """The records of all elements, as zev.Element, in the order they were added."""
-        return [self.element(element_id) for element_id in self._inputs]
-
-    @_holding_state
-    def parent(self, element_id):
-        """The id of the element's downstream element, None for the outfall."""
-        if element_id not in self._inputs:
-            raise ZevError(3, _GET, element=element_id)
-        return self._inputs[element_id].parent
-
-    @property
-    @_holding_state
-    def ids(self):
-        """The element ids, in the order they were added."""
-        return list(self._inputs)
-
-    @_holding_state
-    def inputs(self, element_id):
-        """The inputs of an element as given (not as the analyses changed them), with parent."""
-        if element_id not in self._inputs:
-            raise ZevError(3, _GET, element=element_id)
-        entry = self._inputs[element_id]
-        values = record_to_dict(entry.record, ELEMENT_INPUT_FIELDS)
-        if entry.parent is not None:
-            values["parent"] = entry.parent
-        values.update(entry.plan or {})
-        soil = self._soil.get(element_id)
-        if soil is not None:
-            del values["caFactor1"]
-            values.update(zip(_storms.SOIL_FIELDS, soil))
-        return values
-
-    def name(self, element_id):
-        """The element's name as the project gives it, None when it has none."""
-        entry = self._inputs.get(element_id)
-        if entry is None:
-            raise ZevError(3, _GET, element=element_id)
-        return (entry.plan or {}).get("name")
-
-    # ---- project files --------------------------------------------------------------------
+    def _setup(self, library, opener):
+        self._lock = threading.RLock()
+        self._project = None
+        self._library = _resolve_library(library)
+        self._project = opener(host_library(self._library))
 
     @classmethod
     def from_project(cls, project, library=None, elements_csv=None):
-        """A Network holding the title, parameters and elements of a project (path or dict).
+        """A Network holding a project: a project file (a path) or a project dict.
 
-        The project holds inputs only, as the command-line tool reads it (zev.project); with
-        `elements_csv` the elements come from that CSV file instead. Raises InputError naming
-        the file and the entry for anything the tool would refuse.
+        The file is read by the library as the zev command reads it: its elements from its
+        "elements", from the CSV file its "elementsCsv" names, or from `elements_csv` (a path).
+        Raises InputError with the message's parts (file, line, column, element, field) for
+        anything the command would refuse.
         """
-        source = None
+        network = cls.__new__(cls)
         if hasattr(project, "items"):
-            _project.check_project(project)
+            text = _document(project, "project")
+            elements = None
+            if elements_csv is not None:
+                with open(elements_csv, "rb") as stream:
+                    elements = stream.read()
+
+            def opener(host):
+                return _host.Project.open_text(host, text, None, elements, elements_csv)
         else:
-            source = project
-            project = _project.load_project(project, elements_csv)
-        try:
-            network = cls(system=project["system"], elements=project["elements"],
-                          library=library)
-        except InputError as error:
-            if source is None:
-                raise
-            raise InputError(f"{shown(os.fspath(source))}: {error}", source) from None
-        if "storms" in project:
-            network.set_storms(project["storms"], project.get("designStorm"))
-        network.title = project.get("title", "")
-        network.info = {key: project[key] for key in _project.PLAN_KEYS if key in project}
-        network._source = source
+            def opener(host):
+                return _host.Project.open(host, project, elements_csv)
+        network._setup(library, opener)
         return network
 
-    @_holding_state
-    def to_project(self):
-        """The inputs, changes included, as a project dict the command-line tool can run."""
-        project = {} if self.title is None else {"title": self.title}
-        project.update(self.info)
-        project["system"] = record_to_dict(self._system, SYSTEM_INPUT_FIELDS)
-        if self._storms:
-            for key in _storms.INTENSITY_FIELDS:
-                del project["system"][key]
-            project["storms"] = [storm.to_mapping() for storm in self._storms]
-            project["designStorm"] = self._design_storm
-        project["elements"] = [self.inputs(element_id) for element_id in self._inputs]
-        return project
+    # ---- opening and closing ------------------------------------------------------------------
 
-    def save_project(self, path):
-        """Writes to_project() to `path`."""
-        _project.save_project(path, self.to_project())
-
-    @_holding_state
-    def results(self):
-        """Every element's record after the analyses, as zev.Element objects in the order the
-        elements were added (``[e.up_hgl for e in net.results()]``, ft)."""
-        return [self.element(element_id) for element_id in self._inputs]
-
-    @_holding_state
-    def results_document(self):
-        """Every parameter and every field of every element, as the tool's --json writes them.
-
-        {"title": ..., "system": {...}, "elements": [{"parent": id, <every field>}, ...]}, the
-        elements in the order they were added and the outfall without "parent"; "title" and
-        the project's plan data only for a Network made from a project.
-        """
-        elements = []
-        for element_id, entry in self._inputs.items():
-            values = {} if entry.parent is None else {"parent": entry.parent}
-            values.update(entry.plan or {})
-            values.update(self.element(element_id).to_dict())
-            elements.append(values)
-        results = {} if self.title is None else {"title": self.title}
-        results.update((key, self.info[key]) for key in _project.PLAN_KEYS[:4]
-                       if self.info.get(key) not in (None, ""))
-        results.update(system=self.system().to_dict(), elements=elements)
-        return results
-
-    def results_frame(self):
-        """The results as a pandas DataFrame: one row per element, indexed by id, in the order
-        the elements were added; columns "parent" and "name", then every field in snake_case
-        with its unit (``up_hgl_ft``, ``normal_state_depth_in``). Needs pandas."""
-        return _table.results_frame(self)
-
-    def to_csv(self, path):
-        """Writes the results table as `zev design --csv` writes it: one row per sewer."""
-        with _state_lock:
-            self._require_open()
-            rows = [(self.element(i), self.element(e.parent).id, (e.plan or {}).get("name", ""))
-                    for i, e in self._inputs.items() if e.parent is not None]
-        _project.replace_file(path, lambda stream: _table.write_csv(stream, rows))
-
-    @_holding_state
-    def write_results(self, path):
-        """Writes results() as JSON to `path`, replacing the file only once it is complete.
-
-        Refuses to write over the project file the Network was read from.
-        """
+    def __enter__(self):
         self._require_open()
-        self._refuse_overwriting_source(path)
-        system = SystemParam()
-        self._library.zev_getSystemParam(ctypes.byref(system))
-        elements = ((entry.parent, entry.plan, self._result_record(element_id))
-                    for element_id, entry in self._inputs.items())
-        info = {key: self.info[key] for key in _project.PLAN_KEYS[:4]
-                if self.info.get(key) not in (None, "")}
-        _project.replace_file(path, lambda stream: write_results_json(
-            stream, self.title, info, system, elements))
+        return self
 
-    def _refuse_overwriting_source(self, path):
-        if self._source is None:
-            return
-        try:
-            same = os.path.samefile(path, self._source)
-        except OSError:
-            return  # one of them does not exist
-        if same:
-            raise InputError(f"{shown(os.fspath(path))} is the project file itself; write the"
-                             " results to another file")
+    def __exit__(self, *exc_info):
+        self.close()
+        return False
+
+    def close(self):
+        """Closes the project; the Network cannot be used after it. Closing twice is allowed."""
+        with self._lock:
+            if self._project is not None:
+                self._project.close()
+                self._project = None
+
+    def __del__(self):
+        project = getattr(self, "_project", None)
+        if project is not None:
+            project.close()
+
+    def _require_open(self):
+        if self._project is None:
+            raise RuntimeError("the Network is closed")
+
+    @property
+    def library(self):
+        """The zev.Library (libzev) this Network runs on."""
+        return self._library
+
+    @property
+    def host_library(self):
+        """The zev.library.HostLibrary (libzevproject) that holds the project."""
+        return self._project.host if self._project is not None else None
+
+    # ---- parameters ---------------------------------------------------------------------------
+
+    @_locked
+    def set_system(self, values=None, /, **fields):
+        """Sets parameters by their SystemParam names, as the project's "system" gives them;
+        the others keep their values. A zev.records.SystemParam structure is taken whole."""
+        if isinstance(values, SystemParam):
+            values = record_to_dict(values, _SYSTEM_INPUTS)
+        self._update({"system": dict(values or {}, **fields)})
+
+    @_locked
+    def update_project(self, **keys):
+        """Changes top-level keys of the project ("title", "system", "storms", "checks",
+        "project", "engineer", "date", "crs"), by the rules of a project file."""
+        self._update(keys)
+
+    def _update(self, keys):
+        self._project.json_call("zev_project_update", document=_document(keys, "project"))
+
+    @_locked
+    def system(self):
+        """The parameter block as a zev.System: after a design, as the design storm ran it
+        (total_excavation in cu ft), else as the project gives it."""
+        storm = DESIGN_STORM if self._project.has_run(DESIGN_STORM) else None
+        return System(record_to_dict(self._project.system(storm), SYSTEM_FIELDS))
+
+    # ---- elements -----------------------------------------------------------------------------
+
+    @_locked
+    def add(self, element, parent=None):
+        """Adds an element, after the last: a dict, a mapping or a dataclass of the project
+        file's keys for an entry of "elements" (ManholeSewer input names, "parent", "name", "x"
+        and "y" in ft, "soilGroup" and "imperviousness"), or a zev.records.ManholeSewer record
+        (its input fields). `parent` is the id of the downstream element, in place of a
+        "parent" entry; the outfall has none. A field given as None is not given.
+
+        The entry is read and checked by the library as an entry of a project file; the rules
+        of the whole network (one outfall, parents that exist, no loop) apply at design.
+        Raises InputError naming the element and the field.
+        """
+        fields = _fields_of(element)
+        if parent is not None:
+            if fields.get("parent", parent) != parent:
+                raise InputError(f"element {excerpt(fields.get('id'))}: parent given as"
+                                 f" {excerpt(parent)} and {excerpt(fields['parent'])}")
+            fields["parent"] = parent
+        document = _document(fields, f"element {excerpt(fields.get('id'))}")
+        index = _host.ctypes.c_int32()
+        self._project.call("zev_project_add_element", document, len(document),
+                           _host.ctypes.byref(index))
+
+    @_locked
+    def update(self, element_id, /, **fields):
+        """Changes fields of an element by the rules of an entry of "elements" (including
+        "parent"); a field given as None is removed, as if it had never been given."""
+        self._project.json_call("zev_project_set_element", self._index(element_id),
+                                document=_document(fields, f"element {element_id}"))
+
+    @_locked
+    def remove(self, element_id):
+        """Removes an element; the elements after it move up by one."""
+        self._project.call("zev_project_remove_element", self._index(element_id))
+
+    def _index(self, element_id):
+        if not isinstance(element_id, numbers.Integral) or isinstance(element_id, bool):
+            raise InputTypeError(f"an element id is an integer, not {excerpt(element_id)}")
+        index = _host.ctypes.c_int32()
+        self._project.call("zev_project_element_index", int(element_id),
+                           _host.ctypes.byref(index))
+        return index.value
+
+    def _count(self):
+        return self._project.count("zev_project_element_count")
+
+    def _parents(self):
+        """The parent id of every element (None for the outfall), in project order, and their
+        input records."""
+        entries = [self._project.element(index) for index in range(self._count())]
+        zero = any(record.id == 0 for record, _ in entries)
+        parents = [self._parent(index, parent, zero) for index, (_, parent) in enumerate(entries)]
+        return parents, [record for record, _ in entries]
+
+    def _parent(self, index, parent, zero):
+        """The library gives the outfall's parent as 0, which is also the parent of an element
+        draining to an element whose id is 0 (`zero`): only then is the entry itself read."""
+        if parent != 0:
+            return parent
+        return self._entry_parent(index) if zero else None
+
+    def _entry_parent(self, index):
+        return json.loads(self._project.text("zev_project_element_text", index)).get("parent")
+
+    def _records(self, storm):
+        """Every element's record after the storm's run, or as given before any design."""
+        parents, inputs = self._parents()
+        if storm == DESIGN_STORM and not self._project.has_run(DESIGN_STORM):
+            return parents, inputs
+        return parents, [self._project.result(storm, index) for index in range(len(inputs))]
+
+    @_locked
+    def element(self, element_id):
+        """The element's record as a zev.Element: after a design its results (the fields no
+        analysis reached as given), before one its inputs. Attributes in snake_case (``up_hgl``,
+        ft; ``normal_state.depth``, in) or the header's names by subscript (``["upHgl"]``)."""
+        index = self._index(element_id)
+        record, parent = self._project.element(index)
+        parent = self._parent(index, parent, parent == 0 and self._has_element_zero())
+        if self._project.has_run(DESIGN_STORM):
+            record = self._project.result(DESIGN_STORM, index)
+        return Element(record_to_dict(record), parent)
+
+    def _has_element_zero(self):
+        index = _host.ctypes.c_int32()
+        return self._project.result_of("zev_project_element_index", 0,
+                                       _host.ctypes.byref(index)) == _host.OK
+
+    @_locked
+    def results(self):
+        """Every element's record as a zev.Element, in project order (see element())."""
+        parents, records = self._records(DESIGN_STORM)
+        return [Element(record_to_dict(r), p) for r, p in zip(records, parents)]
+
+    elements = results
+
+    @property
+    def ids(self):
+        """The element ids, in project order."""
+        with self._lock:
+            self._require_open()
+            return [self._project.element(index)[0].id for index in range(self._count())]
+
+    @_locked
+    def parent(self, element_id):
+        """The id of the element's downstream element, None for the outfall."""
+        return self.element(element_id).parent
+
+    @_locked
+    def inputs(self, element_id):
+        """The element as an entry of the project's "elements", in the project file's keys:
+        every input given, "parent", "name", plan coordinates and soil."""
+        return json.loads(self._project.text("zev_project_element_text",
+                                             self._index(element_id)))
+
+    @_locked
+    def name(self, element_id):
+        """The element's name as the project gives it, None when it has none."""
+        return self.inputs(element_id).get("name")
 
     def __len__(self):
-        return len(self._inputs)
+        with self._lock:
+            self._require_open()
+            return self._count()
 
     def __repr__(self):
-        state = "open" if self._open else "closed"
-        return f"<zev.Network, {len(self._inputs)} elements, {state}>"
+        if self._project is None:
+            return "<zev.Network, closed>"
+        return f"<zev.Network, {len(self)} elements>"
 
+    # ---- design and storms --------------------------------------------------------------------
+
+    @_locked
+    def check(self):
+        """Checks the network without designing it (one outfall, unique ids, parents that exist,
+        no loop) and returns the line zev check prints. Raises InputError."""
+        self._project.call("zev_project_check")
+        return self._project.output(Output.CHECK).decode()
+
+    def _design(self):
+        """Designs; returns the refusal of a check storm (or None) and raises that of the design
+        storm, or of the project."""
+        result = self._project.result_of("zev_project_design")
+        if result == _host.OK:
+            return None
+        refusal = self._project.refusal(result)
+        if result != _host.DESIGN_REFUSED or self._project.outcome(DESIGN_STORM)[0] != 0:
+            raise refusal
+        return refusal
+
+    @_locked
+    def design(self):
+        """Sizes the network for the design storm, then runs each check storm on it as designed.
+
+        Raises ZevError when libzev refuses the design storm: the message names the element,
+        the analysis and the code, and the records (element(), results()) hold what the
+        analyses reached. A refused check storm shows in check_storms().
+        """
+        self._design()
+
+    @_locked
+    def outcome(self, storm=DESIGN_STORM):
+        """How the storm's last run ended (0: the design storm; s: check storm s), as an
+        Outcome; UsageError when it has not been run."""
+        code, stopped = self._project.outcome(storm)
+        return Outcome(code, None if stopped < 0 else self._project.element(stopped)[0].id)
+
+    @property
+    def storms(self):
+        """The project's storms as Storm tuples, the design storm first; empty for a project
+        without "storms", whose one storm is the parameter block's."""
+        with self._lock:
+            self._require_open()
+            return tuple(self._storm(s) for s in range(self._project.count(
+                "zev_project_storm_count")))
+
+    def _storm(self, storm):
+        return Storm(self._project.text("zev_project_storm_name", storm),
+                     self._project.count("zev_project_storm_return_period", storm))
+
+    @_locked
+    def set_storms(self, storms, design_storm=None):
+        """Sets the project's "storms" (entries as a project file gives them) and the name of
+        the one that sizes, which may be left out when there is one."""
+        keys = {"storms": list(storms)}
+        if design_storm is not None:
+            keys["designStorm"] = design_storm
+        self._update(keys)
+
+    @_locked
+    def check_storms(self):
+        """Designs the network, then gives each check storm's run on it as designed:
+        {storm name: StormResult}, in the project's order. A check storm libzev refuses holds a
+        ZevError in `error` and the records its analyses reached; the others run all the same.
+        Raises ZevError when the design storm itself is refused."""
+        refusal = self._design()
+        parents, _ = self._parents()
+        results = {}
+        for storm in range(1, self._project.count("zev_project_storm_count")):
+            code, stopped = self._project.outcome(storm)
+            records = [self._project.result(storm, index) for index in range(len(parents))]
+            error = None
+            if code != 0:
+                element = None if stopped < 0 else records[stopped].id
+                if refusal is not None and (refusal.code, refusal.element) == (code, element):
+                    error, refusal = refusal, None
+                else:  # the message of a design names one refused storm
+                    error = ZevError(f"check storm {self._storm(storm).name!r}: libzev result"
+                                     f" code {code} at element {element}", code=code,
+                                     element=element)
+            results[self._project.text("zev_project_storm_name", storm)] = StormResult(
+                self._storm(storm),
+                System(record_to_dict(self._project.system(storm), SYSTEM_FIELDS)),
+                [Element(record_to_dict(r), p) for r, p in zip(records, parents)], error)
+        return results
+
+    # ---- the design assistant -----------------------------------------------------------------
+
+    @_locked
+    def suggest(self):
+        """The design assistant: where libzev refuses a sewer of the design storm, the smallest
+        change of the kinds a designer makes (a drop at its outlet, ft; a flatter or steeper
+        slope; the next standard size, in), made on a copy of the inputs, until the design
+        completes or no change helps. Returns a Suggestions; the Network's inputs stay as they
+        were."""
+        result = self._project.result_of("zev_project_suggest")
+        if result not in (_host.OK, _host.DESIGN_REFUSED):
+            raise self._project.refusal(result)
+        text, proposals, inputs = self._project.write(
+            [(Output.SUGGESTIONS, None, None), (Output.SUGGESTIONS_JSON, None, None),
+             (Output.PROJECT, None, None)])
+        revised = None
+        if result == _host.OK:
+            revised = json.loads(self._project.output(Output.REVISED_PROJECT))
+        return Suggestions(self, result == _host.OK, text.decode(), json.loads(proposals),
+                           json.loads(inputs), revised)
+
+    # ---- outputs ------------------------------------------------------------------------------
+
+    @_locked
+    def write(self, *outputs):
+        """Writes outputs in one run of the library's writer: each a (zev.Output kind, path) or
+        (kind, path, option) pair, path "-" for standard output. Nothing is written when any is
+        refused: UsageError for an output naming an input of the project or another output's
+        file, OutputError for one that cannot be created, ZevError for a refused design (which
+        writes the report, and after a refused check storm the table). The project is designed
+        first when it has not been."""
+        self._project.write([(kind, path, option[0] if option else None)
+                             for kind, path, *option in outputs])
+
+    @_locked
+    def write_results(self, path):
+        """Writes every field of every record as `zev design --json` does (the check storms'
+        under "checkStorms"), whole or not at all; never over an input of the project."""
+        self._project.write([(Output.JSON, path, None)])
+
+    @_locked
+    def to_csv(self, path):
+        """Writes the results table as `zev design --csv` does: one row per sewer."""
+        self._project.write([(Output.CSV, path, None)])
+
+    @_locked
+    def results_document(self):
+        """The results as write_results() writes them, as a dict."""
+        return json.loads(self._project.output(Output.JSON))
+
+    @_locked
+    def to_project(self):
+        """The inputs, changes included, as a project dict the zev command can run."""
+        return json.loads(self._project.output(Output.PROJECT))
+
+    @_locked
+    def save_project(self, path):
+        """Writes to_project() to `path`, whole or not at all; never over an input."""
+        self._project.write([(Output.PROJECT, path, None)])
+
+    @_locked
+    def set_profile(self, start=None, width=0, height=0):
+        """The path the profile outputs draw: from the element `start` names (its name, else
+        its id; None: the longest path) down to the outfall; the picture `width` by `height` px
+        (PNG) or pt (SVG), 0 for the library's own size."""
+        self._project.call("zev_project_set_profile", None if start is None
+                           else str(start).encode(), width, height)
+
+    @_locked
+    def profile(self, start=None):
+        """The hydraulic profile of the path from the element `start` names (its name, else its
+        id; None: the longest path) down to the outfall, as ProfilePoint tuples, outfall first."""
+        self.set_profile(start)
+        text = self._project.output(Output.PROFILE_CSV)
+        return [ProfilePoint.from_row(row) for row in
+                csv.DictReader(io.StringIO(text.decode(), newline=""))]
+
+    @_locked
+    def write_profile(self, path, start=None):
+        """Writes the profile() as CSV, one row per manhole from the outfall up."""
+        self.set_profile(start)
+        self._project.write([(Output.PROFILE_CSV, path, None)])
+
+    @_locked
+    def set_verbose(self, verbose=True):
+        """Warnings and progress of long designs on standard error, as the zev command prints
+        them; off when a Network is made."""
+        self._project.call("zev_project_set_verbose", int(bool(verbose)))
+
+    def results_frame(self):
+        """The results as a pandas DataFrame: one row per element, indexed by id, in project
+        order; columns "parent" and "name", then every field in snake_case with its unit
+        (``up_hgl_ft``, ``normal_state_depth_in``). Needs pandas."""
+        from .frame import results_frame
+        with self._lock:
+            self._require_open()
+            return results_frame(self.results(), self._names())
+
+    def _names(self):
+        """The elements' names (None where an element has none), in project order."""
+        return [json.loads(self._project.text("zev_project_element_text", index)).get("name")
+                for index in range(self._count())]
+
+
+@dataclasses.dataclass(repr=False)
+class StormResult:
+    """One check storm's run on the network as designed: `storm` (a Storm), `system` (the
+    parameter block after the run), `elements` (every element's zev.Element, in project order)
+    and `error`, the ZevError that stopped the run, if one did."""
+
+    storm: Storm
+    system: System
+    elements: list
+    error: Optional[ZevError] = None
+
+    @property
+    def name(self):
+        return self.storm.name
+
+    @property
+    def return_period(self):
+        """Years."""
+        return self.storm.return_period
+
+    def __repr__(self):
+        outcome = f"refused: {self.error}" if self.error else "ran through"
+        return f"<zev.StormResult {self.name} ({self.return_period}-year): {outcome}>"
+
+
+class ProfilePoint(NamedTuple):
+    """One manhole of a profile, and the sewer leaving it downstream (none at the outfall)."""
+
+    id: int
+    name: Optional[str]
+    station: float                 # ft from the outfall along the sewers
+    ground_elev: float             # ft
+    up_invert: float               # ft, the invert of the sewer leaving the manhole
+    down_invert: Optional[float]   # ft, that sewer's invert at its downstream end
+    rise: float                    # in, the size in use
+    span: float                    # in
+    design_flow: float             # cfs
+    up_hgl: float                  # ft, the water level in the manhole
+    down_hgl: Optional[float]      # ft
+    up_egl: float                  # ft
+    down_egl: Optional[float]      # ft
+
+    @classmethod
+    def from_row(cls, row):
+        """A point from a row of the profile CSV, whose columns carry the units in their names;
+        an empty cell (the outfall's sewer) is None."""
+        values = list(row.values())
+        numbers_ = [None if cell == "" else float(cell) for cell in values[2:]]
+        return cls(int(values[0]), values[1] or None, *numbers_)
+
+
+def _camel(name):
+    head, *rest = name.split("_")
+    return head + "".join(word.capitalize() for word in rest)
+
+
+class Suggestion:
+    """One refused sewer, as the assistant's JSON gives it, every field by attribute in
+    snake_case or by its own key: ``element`` (id) and ``name``, the analysis that refused it
+    (``call``), ``code`` and its ``meaning``, ``reason`` (why, with the figures), ``change`` (the
+    change in words; None where none helps, and ``no_change`` says what stands in the way) and
+    ``effect`` (``up_cover_ft``, ``down_cover_ft``: ft, and ``excavation_cu_ft``: cu ft, each
+    (before, after); ``raised_upstream``, ``least_cover_upstream_ft``)."""
+
+    __slots__ = ("_fields",)
+
+    def __init__(self, fields):
+        self._fields = fields
+
+    def __getattr__(self, name):
+        fields = object.__getattribute__(self, "_fields")
+        for key in (name, _camel(name)):
+            if key in fields:
+                value = fields[key]
+                return Suggestion(value) if isinstance(value, dict) else value
+        raise AttributeError(name)
+
+    def __getitem__(self, key):
+        return self._fields[key]
+
+    def to_dict(self):
+        return dict(self._fields)
+
+    def __repr__(self):
+        return f"<zev.Suggestion {self._fields!r}>"
+
+
+class Suggestions:
+    """What the assistant found: `suggestions` (Suggestion, in the order the refusals were met),
+    whether the revised inputs design without a refusal (`completes`), the session as
+    `zev design --suggest` prints it (str()), and, when it completes, the revised project
+    (revised_project(), write_project())."""
+
+    def __init__(self, network, completes, text, proposals, inputs, revised):
+        self.completes = completes
+        self._network, self._text, self._inputs, self._revised = network, text, inputs, revised
+        self.document = proposals  # the assistant's JSON, as the library writes it
+        listed = proposals.get("suggestions", []) if isinstance(proposals, dict) else proposals
+        self.suggestions = [Suggestion(entry) for entry in listed]
+
+    def revised_project(self):
+        """The project with the assistant's changes, as a dict; None when the design does not
+        complete with them."""
+        return None if self._revised is None else json.loads(json.dumps(self._revised))
+
+    @property
+    def changes(self):
+        """{element id: {key: new value}} of every element the changes touch."""
+        if self._revised is None:
+            return {}
+        before = {e.get("id"): e for e in self._inputs.get("elements", [])}
+        changed = {}
+        for entry in self._revised.get("elements", []):
+            old = before.get(entry.get("id"), {})
+            fields = {k: v for k, v in entry.items() if old.get(k) != v}
+            if fields:
+                changed[entry.get("id")] = fields
+        return changed
+
+    def write_project(self, path):
+        """Writes the revised project to `path` through the library's writer: whole or not at
+        all, and never over an input of the project. Needs the Network still open and unchanged
+        since suggest()."""
+        self._network.write((Output.REVISED_PROJECT, path))
+
+    def __str__(self):
+        return self._text
+
+    def __repr__(self):
+        state = "completes" if self.completes else "still stops"
+        return f"<zev.Suggestions, {len(self.suggestions)} refusals, {state}>"
+
+
+def load_project(path, elements_csv=None, library=None):
+    """The project file at `path` as a dict, read and checked by the library as the zev command
+    reads it (its elements inline, whatever file they came from)."""
+    with Network.from_project(path, library, elements_csv) as network:
+        return network.to_project()
+
+
+def save_project(path, project, library=None):
+    """Writes a project dict to `path` as a project file, once the library has read and checked
+    it; whole or not at all."""
+    with Network.from_project(project, library) as network:
+        network.save_project(path)

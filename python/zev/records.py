@@ -15,8 +15,8 @@ Units, as the records hold them:
   rainfall intensity .......................... in/hr
 
 The dict forms use the header's field names (``givenRise``, ``upHgl``); a FlowState inside a
-ManholeSewer is a nested dict of its five fields. Converting a dict into a record checks every name
-and value, because a misspelt field silently left at zero would give a plausible but wrong design.
+ManholeSewer is a nested dict of its five fields. Records only come out of the libraries here:
+elements and parameters go into a project as JSON, by the project file's own rules.
 """
 
 import collections.abc
@@ -26,21 +26,16 @@ import numbers
 import struct
 
 from . import fields
-from .input_error import InputError, InputTypeError, excerpt, shown
+from .input_error import InputError, InputTypeError, excerpt
 
 __all__ = [
     "FlowState",
     "SystemParam",
     "ManholeSewer",
     "ELEMENT_INPUT_FIELDS",
-    "REQUIRED_ELEMENT_FIELDS",
-    "REQUIRED_SEWER_FIELDS",
     "SYSTEM_FIELDS",
-    "SYSTEM_INPUT_FIELDS",
     "record_to_dict",
-    "record_from_mapping",
     "as_int32",
-    "as_double",
     "Element",
     "System",
     "RecordView",
@@ -88,15 +83,8 @@ class ManholeSewer(ctypes.Structure):
 # analyses); every other field of a ManholeSewer is a result.
 ELEMENT_INPUT_FIELDS = tuple(f.name for f in fields.MANHOLE_SEWER if not f.result)
 
-# Inputs without which an element would design a plausible-looking nonsense (a zero slope or
-# roughness): every element needs the first, every sewer (an element with a parent) the second.
-REQUIRED_ELEMENT_FIELDS = ("id", "groundElev")
-REQUIRED_SEWER_FIELDS = ("length", "slope", "upInvert", "invertGiven", "manningN")
-
-# The parameter fields with a meaning (the reserved words stay zero), and those a host supplies.
+# The parameter fields with a meaning (the reserved words stay zero).
 SYSTEM_FIELDS = tuple(f.name for f in fields.SYSTEM_PARAM if not f.name.startswith("reserved"))
-SYSTEM_INPUT_FIELDS = tuple(f.name for f in fields.SYSTEM_PARAM
-                            if f.name in SYSTEM_FIELDS and not f.result)
 
 _INT32_RANGE = (-(2**31), 2**31 - 1)
 
@@ -124,14 +112,11 @@ class _Layout:
         self.plain_slots = {name: start if ctype is _double else ~start
                             for name, (start, ctype) in self.slots.items()
                             if ctype in (_double, _int32)}
-        self.zeros = self.struct.unpack(bytes(self.struct.size))
 
     def values(self, record):
         """Every scalar of a record, in layout order."""
         return self.struct.unpack_from(record)
 
-    def record(self, values):
-        return self.record_type.from_buffer_copy(self.struct.pack(*values))
 
 
 def _codes(ctype):
@@ -196,103 +181,6 @@ def as_int32(value, where):
     if not _INT32_RANGE[0] <= value <= _INT32_RANGE[1]:
         raise InputError(f"{where} = {excerpt(value)} does not fit a 32-bit integer")
     return value
-
-
-def as_double(value, where):
-    """`value` as a finite double; InputError, naming `where`, when it is not one."""
-    if type(value) is float:
-        if value - value == 0.0:  # false for an infinity and for NaN
-            return value
-    elif isinstance(value, bool) or not isinstance(value, numbers.Real):
-        raise InputTypeError(f"{where} must be a number, not {excerpt(value)}")
-    else:
-        try:
-            value = float(value)
-        except OverflowError:
-            raise InputError(f"{where} = {excerpt(value)} is too large for a double") from None
-        if math.isfinite(value):
-            return value
-    raise InputError(f"{where} = {value} is not a finite number")
-
-
-def _as_mapping(value, where):
-    if isinstance(value, tuple) and hasattr(value, "_asdict"):
-        # A named tuple such as zev.FlowState, whose fields are the snake_case header names.
-        return {_camel(key): v for key, v in value._asdict().items()}
-    if not hasattr(value, "items"):
-        raise InputTypeError(
-            f"{where} must be a mapping of field names to values, not {excerpt(value)}")
-    return value
-
-
-def _converted(ctype, value, where):
-    """The flat values of one field from a Python value, checked against the field's C type."""
-    if ctype is _double:
-        return (as_double(value, where),)
-    if ctype is _int32:
-        return (as_int32(value, where),)
-    if issubclass(ctype, ctypes.Structure):
-        layout = LAYOUTS[ctype]
-        return _flat_values(layout, _as_mapping(value, where), where, list(layout.zeros))
-    items = list(value) if isinstance(value, (list, tuple)) else None
-    if items is None or len(items) != ctype._length_:
-        raise InputError(f"{where} must be a list of {ctype._length_} numbers, not {excerpt(value)}")
-    convert = as_int32 if ctype._type_ is _int32 else as_double
-    return tuple(convert(v, f"{where}[{i}]") for i, v in enumerate(items))
-
-
-def _flat_values(layout, values, where, flat, allowed=None):
-    """`flat` with the fields of the mapping `values` put in; None leaves a field as it is."""
-    plain = layout.plain_slots  # a finite float into a double, an int32 int into an integer
-    for name, value in values.items():
-        start = plain.get(name)
-        if start is not None and (allowed is None or name in allowed):
-            kind = value.__class__
-            if kind is float and value - value == 0.0 and start >= 0:
-                flat[start] = value
-                continue
-            if kind is int and start < 0 and -2**31 <= value < 2**31:
-                flat[~start] = value
-                continue
-        slot = layout.slots.get(name) if allowed is None or name in allowed else None
-        if slot is None:
-            raise InputError(_unknown_field_message(layout.record_type, name, where, allowed))
-        if value is None:
-            continue
-        start, ctype = slot
-        converted = _converted(ctype, value, f"{where}.{name}")
-        flat[start:start + len(converted)] = converted
-    return flat
-
-
-def _unknown_field_message(record_type, name, where, allowed):
-    if not isinstance(name, str):
-        return f"{where}: a field name is text, not {excerpt(name)}"
-    if name in LAYOUTS[record_type].slots:
-        given = "given" + name[0].upper() + name[1:]
-        hint = f"; the input is {given}" if given in allowed else ""
-        return f"{where}: {shown(name)} is a result of the analyses, not an input{hint}"
-    return f"{where}: unknown field {excerpt(name)}"
-
-
-def record_from_mapping(record_type, values, where=None, base=None, allowed=None):
-    """A record of `record_type` with the given fields set and every other field as in `base`.
-
-    `values` maps header field names to values (a nested record may be a mapping or a named
-    tuple such as zev.FlowState, with the snake_case forms of the names). Without `base` the
-    other fields are zero. A value of None leaves the field as it is. Names outside `allowed`
-    (when given), unknown names, integers outside 32 bits and non-finite reals are refused with
-    an InputError that names the field.
-    """
-    where = where or record_type.__name__
-    layout = LAYOUTS[record_type]
-    flat = list(layout.zeros) if base is None else list(layout.values(base))
-    return layout.record(_flat_values(layout, _as_mapping(values, where), where, flat, allowed))
-
-
-def _camel(name):
-    head, *rest = name.split("_")
-    return head + "".join(word.capitalize() for word in rest)
 
 
 # ---- Records as objects: snake_case attributes, and the header's names by subscript ----------
