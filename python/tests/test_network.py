@@ -174,7 +174,6 @@ REFUSALS = {
 }
 
 
-@pytest.mark.xfail(strict=True, reason="the host library gives no parts (file, line, column, element, field) for the refusals of a project's entries yet")
 @pytest.mark.parametrize("call, parts", REFUSALS.values(), ids=REFUSALS)
 def test_a_refused_element_raises_input_error_with_its_parts(lib, call, parts):
     with zev.Network.from_project(PROJECT, library=lib) as net:

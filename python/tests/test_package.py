@@ -142,8 +142,7 @@ def test_python_m_zev_gives_what_the_command_gives(tool, tmp_path, make, code):
     if args[0] == "profile":  # the command draws; the module gives the CSV
         theirs = run_tool(tool, *args, "--svg", "p.svg", cwd=tmp_path)
     assert (ours.returncode, theirs.returncode) == (code, code), ours.stderr + theirs.stderr
-    # A usage error of the command adds a line pointing at --help, which is the command's own.
-    assert ours.stderr == (theirs.stderr if code != 64 else theirs.stderr.splitlines(True)[0])
+    assert ours.stderr == theirs.stderr
     if args[0] != "profile":
         assert ours.stdout == theirs.stdout
     assert ours_files == {p.name: p.read_bytes() for p in tmp_path.glob("out.*")}

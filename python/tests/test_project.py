@@ -60,9 +60,9 @@ def text_for_a_number(folder):
 
 
 def named_element(folder):
-    text = project_text(name="MH 3", length=-5)
+    text = project_text(name="MH 3", lenght=5)
     return write(folder, "p.json", text), dict(file="p.json", element=3, element_name="MH 3",
-                                                field="length")
+                                                field="lenght")
 
 
 def not_json(folder):
@@ -86,7 +86,6 @@ def csv_cell(folder):
 CASES = [text_for_a_number, named_element, not_json, missing_file, csv_cell]
 
 
-@pytest.mark.xfail(strict=True, reason="the host library gives no parts (file, line, column, element, field) for the refusals of a project's entries yet")
 @pytest.mark.parametrize("make", CASES, ids=[c.__name__ for c in CASES])
 def test_input_error_carries_the_parts_of_the_message(lib, tmp_path, make, monkeypatch):
     monkeypatch.chdir(tmp_path)  # relative names, as the messages quote them

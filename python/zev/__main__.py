@@ -95,6 +95,8 @@ def main(argv=None):
         code = next(code for kind, code in _EXIT_CODES if isinstance(error, kind))
         print(f"zev: {shown(error) if isinstance(error, LibraryNotFoundError) else error}",
               file=sys.stderr)
+        if code == _host.USAGE:
+            print("Run with --help for more information.", file=sys.stderr)
         return code
     return 0
 

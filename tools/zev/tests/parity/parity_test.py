@@ -6,9 +6,10 @@ same exit code, the same message on standard error, the same standard output and
 output files. A row is a project text (a variant of a shipped example), the files beside it, and
 the run: design with --json and --csv, profile with --csv, or check.
 
-  parity_test.py ZEV PYTHON PACKAGE_DIR LIBRARY_DIR EXAMPLES
+  parity_test.py ZEV PYTHON PACKAGE_DIR LIBZEV LIBZEVPROJECT EXAMPLES
 
-PACKAGE_DIR is the folder holding the `zev` package; LIBRARY_DIR holds libzev and libzevproject.
+PACKAGE_DIR is the folder holding the `zev` package; LIBZEV and LIBZEVPROJECT the libraries it
+loads.
 Exit 0 when every row agrees; otherwise each disagreement is printed and the exit is 1.
 """
 import json
@@ -19,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-ZEV, PYTHON, PACKAGE_DIR, LIBRARY_DIR, EXAMPLES = sys.argv[1:6]
+ZEV, PYTHON, PACKAGE_DIR, LIBZEV, LIBZEVPROJECT, EXAMPLES = sys.argv[1:7]
 EXAMPLES = pathlib.Path(EXAMPLES)
 SUBDIVISION = (EXAMPLES / "subdivision.json").read_text()
 STORMS = (EXAMPLES / "subdivision-storms.json").read_text()
@@ -209,8 +210,8 @@ def run(face, row, scratch):
         command = [ZEV, *argv]
     else:
         command = [PYTHON, "-m", "zev", *argv]
-    environment = dict(os.environ, PYTHONPATH=PACKAGE_DIR, ZEV_LIBRARY_DIR=LIBRARY_DIR,
-                       PYTHONDONTWRITEBYTECODE="1")
+    environment = dict(os.environ, PYTHONPATH=PACKAGE_DIR, ZEV_LIBRARY=LIBZEV,
+                       ZEV_PROJECT_LIBRARY=LIBZEVPROJECT, PYTHONDONTWRITEBYTECODE="1")
     done = subprocess.run(command, capture_output=True, env=environment, timeout=300,
                           cwd=scratch / face)
     # Paths differ between the two runs only by the face's folder.
