@@ -64,7 +64,12 @@ ordered_json readProjectJson(const std::filesystem::path &file)
 ordered_json revisedProjectJson(const std::filesystem::path &projectFile, const Project &original,
                                 const Project &revised)
 {
-    ordered_json project = readProjectJson(projectFile);
+    return revisedProjectJson(readProjectJson(projectFile), original, revised);
+}
+
+ordered_json revisedProjectJson(ordered_json project, const Project &original,
+                                const Project &revised)
+{
     if (!project.contains("elements") || !project["elements"].is_array()) {
         project.erase("elementsCsv");
         ordered_json elements = ordered_json::array();

@@ -15,5 +15,8 @@ namespace zev::cli::assistant {
 // project file cannot be read again.
 nlohmann::ordered_json revisedProjectJson(const std::filesystem::path &projectFile,
                                           const Project &original, const Project &revised);
+// The same of the project file's text as read (`project`).
+nlohmann::ordered_json revisedProjectJson(nlohmann::ordered_json project, const Project &original,
+                                          const Project &revised);
 
 }  // namespace zev::cli::assistant

@@ -61,45 +61,39 @@ std::string effectText(const ChangeEffect &e)
     return text;
 }
 
-// Whole or not at all, as every output of the command (output_file.hpp).
-void writeJson(const std::filesystem::path &file, const nlohmann::ordered_json &json)
-{
-    OutputFile out = OutputFile::create(file.string(), "--apply");
-    out.write(json.dump(2));
-    out.write("\n");
-    out.commit();
-}
-
 }  // namespace
 
-void printSuggestions(std::FILE *out, const Project &project, const SuggestionRun &run,
-                      double seconds)
+namespace {
+
+std::string account(const Project &project, const SuggestionRun &run, double seconds)
 {
+    std::string text;
+    const auto out = std::back_inserter(text);
     if (run.suggestions.empty() && run.completes) {
-        fmt::print(out, "The design completes as it is; the assistant has nothing to suggest.\n\n");
-        return;
+        fmt::format_to(out, "The design completes as it is; the assistant has nothing to suggest.\n\n");
+        return text;
     }
     const auto changes = static_cast<std::size_t>(
         std::count_if(run.suggestions.begin(), run.suggestions.end(),
                       [](const Suggestion &s) { return s.change.has_value(); }));
-    fmt::print(out, "Design assistant: {} refusal{} met, {} change{} proposed.\n\n",
+    fmt::format_to(out, "Design assistant: {} refusal{} met, {} change{} proposed.\n\n",
                run.suggestions.size(), run.suggestions.size() == 1 ? "" : "s", changes,
                changes == 1 ? "" : "s");
     std::size_t n = 0;
     for (const Suggestion &s : run.suggestions) {
         const ElementInput &e = project.elements[s.element];
-        fmt::print(
+        fmt::format_to(
             out, "{}",
             wrapped(fmt::format("{}. ", ++n),
                     fmt::format("{} (id {}), {} refused it with result code {}: {}",
                                 elementName(project, s.element), e.record.id, callName(s.refusedBy),
                                 s.code, codeMeaning(s.refusedBy, s.code))));
-        fmt::print(out, "{}", wrapped("   Why: ", s.reason + "."));
+        fmt::format_to(out, "{}", wrapped("   Why: ", s.reason + "."));
         if (s.change) {
-            fmt::print(out, "{}", wrapped("   Change: ", s.changeText + "."));
-            fmt::print(out, "{}\n", wrapped("   Effect: ", effectText(s.effect) + "."));
+            fmt::format_to(out, "{}", wrapped("   Change: ", s.changeText + "."));
+            fmt::format_to(out, "{}\n", wrapped("   Effect: ", effectText(s.effect) + "."));
         } else {
-            fmt::print(out, "{}\n", wrapped("   No change helps: ", s.noChange + "."));
+            fmt::format_to(out, "{}\n", wrapped("   No change helps: ", s.noChange + "."));
         }
     }
     const std::string summary =
@@ -107,23 +101,62 @@ void printSuggestions(std::FILE *out, const Project &project, const SuggestionRu
                     run.completes ? "With these changes the design completes"
                                   : "The design still stops; the refusal above needs the engineer",
                     run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);
-    fmt::print(out, "{}\n", wrapped("", summary));
+    fmt::format_to(out, "{}\n", wrapped("", summary));
+    return text;
 }
 
-bool runSuggestCommand(std::FILE *out, const std::filesystem::path &projectFile,
-                       const Project &project, const NetworkOrder &order,
-                       const std::optional<std::filesystem::path> &apply)
+}  // namespace
+
+AssistantRun runAssistant(const Project &project, const NetworkOrder &order)
 {
     const auto start = std::chrono::steady_clock::now();
-    const SuggestionRun run = suggestChanges(project, order);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    printSuggestions(out, project, run, seconds);
-    if (run.completes)
-        printResultsTable(out, run.revised, order, run.last.result);
-    if (apply && run.completes)
-        writeJson(*apply, revisedProjectJson(projectFile, project, run.revised));
-    return run.completes;
+    AssistantRun a{suggestChanges(project, order), 0};
+    a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return a;
+}
+
+std::string suggestionsText(const Project &project, const NetworkOrder &order,
+                            const AssistantRun &run)
+{
+    std::string text = account(project, run.run, run.seconds);
+    if (run.run.completes) {
+        OutputFile table = OutputFile::memory(text, "the results table");
+        printResultsTable(table, run.run.revised, order, run.run.last.result);
+        table.commit();
+    }
+    return text;
+}
+
+std::string suggestionsJson(const Project &project, const AssistantRun &run)
+{
+    using nlohmann::ordered_json;
+    ordered_json root;
+    root["completes"] = run.run.completes;
+    root["designRuns"] = run.run.designRuns;
+    root["probeRuns"] = run.run.probeRuns;
+    ordered_json list = ordered_json::array();
+    for (const Suggestion &s : run.run.suggestions) {
+        const ElementInput &e = project.elements[s.element];
+        ordered_json entry;
+        entry["element"] = e.record.id;
+        entry["name"] = e.name;
+        entry["call"] = std::string(callName(s.refusedBy));
+        entry["code"] = s.code;
+        entry["meaning"] = codeMeaning(s.refusedBy, s.code);
+        entry["reason"] = s.reason;
+        entry["change"] = s.change ? ordered_json(s.changeText) : ordered_json(nullptr);
+        entry["noChange"] = s.noChange;
+        ordered_json effect;
+        effect["upCoverFt"] = {s.effect.upCoverFt[0], s.effect.upCoverFt[1]};
+        effect["downCoverFt"] = {s.effect.downCoverFt[0], s.effect.downCoverFt[1]};
+        effect["excavationCuFt"] = {s.effect.excavationCuFt[0], s.effect.excavationCuFt[1]};
+        effect["raisedUpstream"] = s.effect.raisedUpstream;
+        effect["leastCoverUpstreamFt"] = s.effect.leastCoverUpstreamFt;
+        entry["effect"] = effect;
+        list.push_back(std::move(entry));
+    }
+    root["suggestions"] = std::move(list);
+    return root.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace zev::cli::assistant

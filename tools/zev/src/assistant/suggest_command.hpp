@@ -1,24 +1,32 @@
 // `zev design --suggest [--apply FILE]`: the assistant's session as the engineer reads it, every
 // refused sewer with the reason, the change and its effect on cover and excavation, then the
-// results table of the revised design.
+// results table of the revised design; each proposal as fields; the revised project.
 #pragma once
 
-#include <cstdio>
-#include <filesystem>
-#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "assistant/suggestions.hpp"
 
 namespace zev::cli::assistant {
 
-void printSuggestions(std::FILE *out, const Project &project, const SuggestionRun &run,
-                      double seconds);
+struct AssistantRun {
+    SuggestionRun run;
+    double seconds = 0;  // the time it took
+};
 
-// Runs the assistant on the project read from `projectFile`, prints the session and, when it
-// completes, the results table of the revised design and, when `apply` is given, the revised
-// project there. True when the revised project designs without a refusal.
-bool runSuggestCommand(std::FILE *out, const std::filesystem::path &projectFile,
-                       const Project &project, const NetworkOrder &order,
-                       const std::optional<std::filesystem::path> &apply);
+// The assistant on `project` (the design storm's view of it).
+AssistantRun runAssistant(const Project &project, const NetworkOrder &order);
+
+// The session as `zev design --suggest` prints it and, when the revised design completes, its
+// results table.
+std::string suggestionsText(const Project &project, const NetworkOrder &order,
+                            const AssistantRun &run);
+
+// Each proposal as fields: {"completes", "designRuns", "probeRuns", "suggestions": [{"element",
+// "name", "call", "code", "meaning", "reason", "change" (null where none helps), "noChange",
+// "effect"}]}, indented by two spaces.
+std::string suggestionsJson(const Project &project, const AssistantRun &run);
 
 }  // namespace zev::cli::assistant

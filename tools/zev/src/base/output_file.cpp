@@ -50,6 +50,7 @@ OutputFile::OutputFile(OutputFile &&other) noexcept
       temporary_(std::move(other.temporary_)),
       target_(std::move(other.target_)),
       buffer_(std::move(other.buffer_)),
+      memory_(std::exchange(other.memory_, nullptr)),
       committed_(other.committed_)
 {
     other.temporary_.clear();
@@ -66,6 +67,13 @@ OutputFile::~OutputFile()
 OutputFile OutputFile::standardOutput()
 {
     return OutputFile(STDOUT_FILENO, "standard output", "", "");
+}
+
+OutputFile OutputFile::memory(std::string &into, std::string shown)
+{
+    OutputFile out(-1, std::move(shown), "", "");
+    out.memory_ = &into;
+    return out;
 }
 
 OutputFile OutputFile::create(const std::string &name, std::string_view option)
@@ -120,6 +128,11 @@ void OutputFile::write(std::string_view bytes)
 
 void OutputFile::flush()
 {
+    if (memory_ != nullptr) {
+        memory_->append(buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return;
+    }
     std::size_t done = 0;
     while (done < buffer_.size()) {
         const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);

@@ -23,6 +23,9 @@ public:
     // "--json") names it in messages. Throws OutputError.
     static OutputFile create(const std::string &name, std::string_view option);
     static OutputFile standardOutput();
+    // Bytes kept in `into` (appended as they are flushed), for hosts that take an output in
+    // memory; `shown` names it in messages.
+    static OutputFile memory(std::string &into, std::string shown);
 
     OutputFile(OutputFile &&other) noexcept;
     OutputFile &operator=(OutputFile &&) = delete;
@@ -47,6 +50,7 @@ private:
     std::string temporary_;  // empty when writing straight to the target
     std::string target_;
     std::vector<char> buffer_;
+    std::string *memory_ = nullptr;  // the bytes go here instead of to fd_
     bool committed_ = false;
 };
 

@@ -49,6 +49,12 @@ struct Analysis {
 
 }  // namespace
 
+std::mutex &LibrarySession::networkMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
 DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, Progress *progress)
 {
     Progress silent(false);
@@ -63,7 +69,11 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, P
         if (const std::int32_t code = zev_addManholeSewer(e.parent.value_or(0), &record); code != 0)
             throw DesignError(
                 fmt::format("{}: the library refused the element with result code {}: {}",
-                            e.label(), code, codeMeaning(LibraryCall::addElement, code)));
+                            e.label(), code, codeMeaning(LibraryCall::addElement, code)),
+                DesignRefusal{std::string(callName(LibraryCall::addElement)), code,
+                              MessageParts{e.place.file ? *e.place.file : std::string(),
+                                           e.place.at.line, e.place.at.column, e.record.id,
+                                           e.name, ""}});
     }
     const Analysis analyses[] = {
         {zev_calcLocalContrib, LibraryCall::localContributions},
@@ -107,12 +117,32 @@ std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
                        attempt.code, meaning);
 }
 
+DesignRefusal refusalParts(const DesignAttempt &attempt, const Project &project,
+                           const std::string &source)
+{
+    DesignRefusal r;
+    r.call = std::string(callName(attempt.refusedBy.value_or(LibraryCall::excavation)));
+    r.code = attempt.code;
+    r.parts.file = source;
+    if (attempt.stoppedAt) {
+        const ElementInput &e = project.elements[*attempt.stoppedAt];
+        if (e.place.file)
+            r.parts.file = *e.place.file;
+        r.parts.line = e.place.at.line;
+        r.parts.column = e.place.at.column;
+        r.parts.elementId = e.record.id;
+        r.parts.elementName = e.name;
+    }
+    return r;
+}
+
 DesignResult runDesign(const Project &project, const NetworkOrder &order, const std::string &source,
                        Progress *progress)
 {
     DesignAttempt attempt = attemptDesign(project, order, progress);
     if (attempt.refusedBy)
-        throw DesignError(refusalMessage(attempt, project, source));
+        throw DesignError(refusalMessage(attempt, project, source),
+                          refusalParts(attempt, project, source));
     return std::move(attempt.result);
 }
 

@@ -4,11 +4,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "base/errors.hpp"
 #include "project/network_check.hpp"
 #include "base/progress.hpp"
 #include "project/project.hpp"
@@ -23,20 +26,39 @@ struct DesignResult {
 };
 
 // The library's calculation state lasts from zev_initialize to zev_finialize; a failed run must
-// still release it.
+// still release it. libzev holds one network per process: a session holds the host's one lock on
+// it from start to end, so that runs of distinct threads (distinct projects of a host) take turns.
 class LibrarySession {
 public:
-    LibrarySession() { zev_initialize(); }
+    LibrarySession() : lock_(networkMutex()) { zev_initialize(); }
     ~LibrarySession() { zev_finialize(); }
     LibrarySession(const LibrarySession &) = delete;
     LibrarySession &operator=(const LibrarySession &) = delete;
+
+private:
+    static std::mutex &networkMutex();
+    std::lock_guard<std::mutex> lock_;
 };
 
 // A library call returned a nonzero code; the message gives its meaning and, where the records
 // tell, the element at which the analysis stopped.
+// `parts` say what the message is about (errors.hpp), with the analysis and its code.
+struct DesignRefusal {
+    std::string call;  // "zev_calcBackwater"; empty when the refusal is not a library call's
+    std::int32_t code = 0;
+    MessageParts parts;
+};
 class DesignError : public std::runtime_error {
 public:
     explicit DesignError(const std::string &message) : std::runtime_error(message) {}
+    DesignError(const std::string &message, DesignRefusal refusal)
+        : std::runtime_error(message), refusal_(std::move(refusal))
+    {
+    }
+    const DesignRefusal &refusal() const { return refusal_; }
+
+private:
+    DesignRefusal refusal_;
 };
 
 // A run that does not throw at a refusal: which analysis refused, its code, the element its walk
@@ -58,6 +80,10 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order,
 // The message a refusal gets: the element, the analysis, the code in words and the figures that
 // bear on it.
 std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
+                           const std::string &source);
+
+// The parts of that message: the element stopped at (when known), the call and the code.
+DesignRefusal refusalParts(const DesignAttempt &attempt, const Project &project,
                            const std::string &source);
 
 // Throws DesignError at a refusal.

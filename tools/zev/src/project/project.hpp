@@ -118,4 +118,8 @@ using CsvOpener = std::function<std::unique_ptr<ByteSource>(const std::string &n
 // Throws InputError.
 Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv);
 
+// One entry of "elements" in `source` (a JSON object), read and checked by the rules of a project
+// file, as its entry number `entry` (from 1). Throws InputError.
+ElementInput parseElementEntry(ByteSource &source, std::uint32_t entry);
+
 }  // namespace zev::cli

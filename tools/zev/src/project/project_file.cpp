@@ -370,6 +370,14 @@ public:
         return std::move(project_);
     }
 
+    // One entry of "elements" alone, numbered `entry` (editing.cpp's entry point).
+    void readEntryAlone(std::uint32_t entry)
+    {
+        place_ = Place::elements;
+        entries_ = entry - 1;
+    }
+    std::vector<ElementInput> &elementsRead() { return project_.elements; }
+
     // nlohmann's SAX interface.
     bool null() { return scalar(Scalar{}); }
     bool boolean(bool b)
@@ -938,6 +946,18 @@ Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpene
         throw InputError(fmt::format("{}: out of memory at line {} of the project", source.name(),
                                      text.here().line));
     }
+}
+
+ElementInput parseElementEntry(ByteSource &source, std::uint32_t entry)
+{
+    ScannedJson text(source);
+    const CsvOpener none;
+    ProjectReader reader(text, nullptr, none);
+    reader.readEntryAlone(entry);
+    json::sax_parse(JsonByte(&text), JsonByte(), &reader);
+    if (reader.elementsRead().size() != 1)
+        throw InputError(fmt::format("{}: an element must be one JSON object", source.name()));
+    return std::move(reader.elementsRead().front());
 }
 
 Project loadProject(const fs::path &file, const std::optional<fs::path> &elementsCsv)

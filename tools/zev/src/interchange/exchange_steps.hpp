@@ -1,0 +1,41 @@
+// The export and import steps of a run: the designed network as a SWMM model and as GIS layers,
+// and a SWMM model read into a project file.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/output_file.hpp"
+#include "design/design_run.hpp"
+#include "project/network_check.hpp"
+#include "project/project.hpp"
+
+namespace zev::cli {
+
+// The exports of one run: the SWMM model to `swmm` (made here, once its text is known: a path,
+// "-", or none) or to `swmmMemory` when that is given; GIS layers to files by name (GDAL writes
+// them) or none.
+struct ExportTargets {
+    std::optional<std::string> swmm;
+    std::string *swmmMemory = nullptr;
+    std::string swmmOption = "--swmm";
+    std::optional<std::string> gpkg;
+    std::optional<std::string> geojson;
+};
+
+// Throws InputError for a GIS layer asked of standard output or of memory: GDAL writes a file.
+void checkGisTargets(const std::optional<std::string> &name, bool inMemory, const char *option);
+
+// Writes every export asked for. Throws InputError when the project cannot be written in a format
+// (no plan data for GIS layers, names SWMM cannot take), `source` naming the project, and
+// OutputError when a file cannot be written.
+void writeExports(const ExportTargets &targets, const Project &project, const NetworkOrder &order,
+                  const DesignResult &result, const std::string &source);
+
+// Reads `model` and writes the project it makes to `projectFile` ("-": standard output), whole
+// or nothing; returns what the import made, in words. Throws InputError, UsageError (the project
+// naming the model), OutputError.
+std::string importSwmmModel(const std::filesystem::path &model, const std::string &projectFile);
+
+}  // namespace zev::cli
