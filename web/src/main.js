@@ -328,6 +328,10 @@ function renderResults(pane) {
   if (!d) { pane.append(h('p', { class: 'hint', text: 'Design the network to see its results.' })); return; }
   const stopped = stoppedIndex();
   const stoppedId = stopped !== null ? String(state.snapshot.elements[stopped].entry.id) : null;
+  if (!d.csv) {
+    pane.append(h('p', { class: 'hint', text: `No results table: zev: ${d.message ? d.message.text : 'the design was refused'}. ` +
+      'The stopped element is marked in the plan; the Assistant tab proposes changes that let the design complete.' }));
+  }
   if (d.csv) {
     const [head, ...rows] = parseCsv(d.csv.trimEnd());
     pane.append(h('table', { class: 'grid results', id: 'results-grid' },
@@ -344,7 +348,9 @@ function renderAssistant(pane) {
   pane.append(h('button', { id: 'suggest-again', text: 'Ask the assistant', onclick: suggest }));
   if (!s) { pane.append(h('p', { class: 'hint', text: 'Where libzev refuses a sewer, the assistant proposes the smallest change that lets the design go on.' })); return; }
   if (s.proposals) {
-    const list = Array.isArray(s.proposals) ? s.proposals : s.proposals.proposals || [s.proposals];
+    // the proposals are the host's list (the first list of its answer), shown field by field
+    const list = Array.isArray(s.proposals) ? s.proposals
+      : Object.values(s.proposals).find(Array.isArray) || [s.proposals];
     const keys = [...new Set(list.flatMap((p) => Object.keys(p)))];
     pane.append(h('table', { class: 'grid', id: 'proposals-grid' },
       h('thead', {}, h('tr', {}, keys.map((k) => h('th', { text: k })))),

@@ -4,12 +4,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { createRequire } from 'node:module';
-import { join, dirname } from 'node:path';
+import { join } from 'node:path';
 import { tmpdir } from 'node:os';
 import { Session } from '../src/session.js';
 import { fieldTable, ulps } from './ulps.mjs';
+import { exampleNames, openExample } from './example_files.mjs';
 
 // Measured with emscripten 3.1.6: harbor-point bit for bit; in the others 1 real in 85 differs,
 // by at most 3 ulp (a Froude number: emscripten's libm is musl's, not glibc's). docs/web.md.
@@ -18,25 +19,6 @@ const MAX_ULPS = 4;
 const [zev, examplesDir] = process.argv.slice(2);
 const table = fieldTable();
 const createZevModule = createRequire(import.meta.url)(process.env.ZEV_WEB_MODULE);
-
-export function exampleNames(root) {
-  const names = [];
-  const walk = (dir, prefix) => {
-    for (const n of readdirSync(dir).sort()) {
-      if (n.endsWith('.json')) names.push(prefix + n);
-      else if (!n.includes('.')) walk(join(dir, n), `${prefix}${n}/`);
-    }
-  };
-  walk(root, '');
-  return names;
-}
-
-export async function openExample(session, root, name) {
-  const text = readFileSync(join(root, name), 'utf8');
-  const csv = JSON.parse(text).elementsCsv;
-  return session.open({ text, name, elements: csv ? readFileSync(join(root, dirname(name), csv), 'utf8') : null,
-                        elementsName: csv || null });
-}
 
 // Compares two records field by field (the fields of the record in zev.h; the results file's
 // other keys, such as "parent", are the project's); returns the largest distance in ulps.
