@@ -10,18 +10,17 @@ The records are read by bindings/generate.py's own parser and laid out with its 
 page reads a ManholeSewer from the module's memory at the offsets the library is compiled with.
 """
 import argparse
-import importlib.util
 import json
 import pathlib
 import re
+import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 HEADER = ROOT / "include" / "zev.h"
 PROJECT_HEADER = ROOT / "include" / "zev_project.h"
 
-spec = importlib.util.spec_from_file_location("zev_generate", ROOT / "bindings" / "generate.py")
-generate = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(generate)
+sys.path.insert(0, str(ROOT / "bindings"))
+import generate  # noqa: E402  bindings/generate.py, the header's parser
 
 
 def record_tables(text):
