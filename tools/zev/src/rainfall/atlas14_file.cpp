@@ -60,7 +60,8 @@ std::optional<double> durationMinutes(std::string_view cell)
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), count);
     if (ec != std::errc{} || count <= 0)
         return std::nullopt;
-    const std::string_view unit(end, text.data() + text.size());
+    const std::string_view unit = std::string_view(text).substr(
+        static_cast<std::size_t>(end - text.data()));
     if (unit == "-min")
         return count;
     if (unit == "-hr")

@@ -1,0 +1,434 @@
+// The page: one project at a time, held by the host library in the worker. The page keeps the
+// project file's text after every edit (the host library writes it) for undo, redo and autosave,
+// and shows what the worker sends back: elements, messages, records and the host's own tables.
+import { h, clear, download } from './dom.js';
+import { renderElements } from './elements_table.js';
+import { renderPlan } from './plan.js';
+import { renderProfile, farthest } from './profile.js';
+import { parseCsv } from './csv.js';
+import { inputFields } from './records.js';
+import { fields, examples, workerSource } from 'zev:embedded';
+
+const AUTOSAVE = 'zev.project';
+const $ = (id) => document.getElementById(id);
+
+// ---- The worker ---------------------------------------------------------------------------------
+const worker = new Worker(URL.createObjectURL(new Blob([workerSource], { type: 'text/javascript' })));
+let nextRequest = 1;
+const pending = new Map();
+worker.onmessage = ({ data }) => {
+  const p = pending.get(data.id);
+  pending.delete(data.id);
+  if (data.ok) p.resolve(data.result); else p.reject(new Error(data.error));
+};
+function call(op, args) {
+  return new Promise((resolve, reject) => {
+    const id = nextRequest++;
+    pending.set(id, { resolve, reject });
+    worker.postMessage({ id, op, args });
+  });
+}
+
+// ---- State --------------------------------------------------------------------------------------
+const state = {
+  file: null,       // { text, name, elements, elementsName }: what was opened, as last saved
+  snapshot: null,   // the project as the host library holds it
+  selected: null,   // index of the selected element
+  mark: null,       // { index, field, text, typed }: the cell a refusal names
+  design: null,     // the last design's runs and tables
+  suggestion: null,
+  adding: false,
+  tab: 'elements',
+  busy: false,
+};
+const history = { past: [], future: [] };
+window.zevPage = { state, call, ready: null };
+
+function setMessage(text, kind = 'info') {
+  const bar = $('message');
+  bar.textContent = text || '';
+  bar.className = `message ${kind}`;
+}
+
+function refusal(r) {
+  const m = r.message || {};
+  setMessage(`zev: ${m.text || 'refused'}`, 'error');
+  let index = null;
+  if (m.elementId !== null && m.elementId !== undefined && state.snapshot) {
+    index = state.snapshot.elements.findIndex((e) => e.entry.id === m.elementId);
+    if (index < 0) index = null;
+  }
+  return { index, field: m.field || null, text: m.text };
+}
+
+// The file state after an edit or an open: the project file as the host library writes it.
+function fileOf(snapshot, previous) {
+  const text = snapshot.projectText;
+  let inline = true;
+  try { inline = !('elementsCsv' in JSON.parse(text)); } catch { /* shown as the host gives it */ }
+  return { text, name: previous.name,
+           elements: inline ? null : previous.elements, elementsName: inline ? null : previous.elementsName };
+}
+
+function autosave() {
+  try { localStorage.setItem(AUTOSAVE, JSON.stringify(state.file)); } catch { /* storage full or off */ }
+}
+
+async function openFile(file, { record = true, quiet = false } = {}) {
+  const r = await call('open', file);
+  if (r.code !== 0) {
+    state.mark = refusal(r);
+    return false;
+  }
+  if (record && state.file) { history.past.push(state.file); history.future = []; }
+  state.file = fileOf(r.snapshot, file);
+  state.snapshot = r.snapshot;
+  state.design = null;
+  state.suggestion = null;
+  state.mark = null;
+  if (state.selected !== null && state.selected >= r.snapshot.elements.length) state.selected = null;
+  autosave();
+  showCheck(quiet);
+  render();
+  return true;
+}
+
+function showCheck(quiet) {
+  const c = state.snapshot.check;
+  if (c.code !== 0) { state.mark = refusal(c); return; }
+  if (!quiet) setMessage(`${state.file.name}: ${state.snapshot.elements.length} elements; the project can be designed`);
+}
+
+async function edit(change, where = {}) {
+  const r = await call('edit', change);
+  if (r.code !== 0) {
+    state.mark = { ...refusal(r), typed: where.typed };
+    if (state.mark.index === null && where.index !== undefined) state.mark.index = where.index;
+    if (!state.mark.field && where.field) state.mark.field = where.field;
+    render();
+    return false;
+  }
+  history.past.push(state.file);
+  history.future = [];
+  state.file = fileOf(r.snapshot, state.file);
+  state.snapshot = r.snapshot;
+  state.design = null;
+  state.suggestion = null;
+  state.mark = null;
+  autosave();
+  showCheck(false);
+  render();
+  return true;
+}
+
+async function undo() {
+  if (!history.past.length) return;
+  const file = history.past.pop();
+  history.future.push(state.file);
+  await openFile(file, { record: false });
+}
+
+async function redo() {
+  if (!history.future.length) return;
+  const file = history.future.pop();
+  history.past.push(state.file);
+  await openFile(file, { record: false });
+}
+
+async function design() {
+  setMessage('designing…');
+  const r = await call('design');
+  state.design = r;
+  if (r.code !== 0) {
+    state.mark = refusal(r);
+  } else {
+    state.mark = null;
+    setMessage(`designed: ${r.runs.map((run) => run.name || 'design storm').join(', ')}`);
+  }
+  if (state.tab === 'elements') state.tab = 'results';
+  render();
+  return r.code;
+}
+
+async function suggest() {
+  setMessage('the assistant is looking for changes…');
+  const r = await call('suggest');
+  state.suggestion = r;
+  state.tab = 'assistant';
+  if (r.code !== 0 && r.message) setMessage(`zev: ${r.message.text}`, r.revised ? 'info' : 'error');
+  else setMessage('the assistant found changes with which the design completes');
+  render();
+}
+
+async function applySuggestion() {
+  const revised = state.suggestion && state.suggestion.revised;
+  if (!revised) return;
+  if (await openFile({ ...state.file, text: revised, elements: null, elementsName: null })) {
+    setMessage("the assistant's changes are made (undo takes them back)");
+    await design();
+  }
+}
+
+const DOWNLOADS = [
+  ['PROJECT', 'project file', '.json', 'application/json'],
+  ['JSON', 'results JSON', '-results.json', 'application/json'],
+  ['CSV', 'results CSV', '-results.csv', 'text/csv'],
+  ['SWMM', 'SWMM model', '.inp', 'text/plain'],
+  ['REPORT_HTML', 'design report', '-report.html', 'text/html'],
+];
+
+async function save(kind) {
+  const [, what, suffix, type] = DOWNLOADS.find((d) => d[0] === kind);
+  const r = await call('output', { kind });
+  if (r.code !== 0 || !r.bytes) { refusal(r); return; }
+  const base = (state.file.name || 'project').replace(/\.json$/i, '');
+  download(`${base}${suffix}`, r.bytes, type);
+  setMessage(`${what} written: ${base}${suffix}`);
+}
+
+// ---- Views --------------------------------------------------------------------------------------
+function stoppedIndex() {
+  if (!state.design) return null;
+  const run = state.design.runs.find((r) => r.outcome.code !== 0);
+  return run && run.outcome.stoppedAt >= 0 ? run.outcome.stoppedAt : null;
+}
+
+function select(index) {
+  state.selected = index;
+  for (const e of document.querySelectorAll('[data-index].selected, tr.selected')) e.classList.remove('selected');
+  for (const e of document.querySelectorAll(`[data-index="${index}"]`)) e.classList.add('selected');
+  if (state.tab === 'profile') renderTab();
+}
+
+function newElementId() {
+  return Math.max(0, ...state.snapshot.elements.map((e) => Number(e.entry.id) || 0)) + 1;
+}
+
+async function addElement(at) {
+  const elements = state.snapshot.elements;
+  const parent = elements[state.selected ?? 0];
+  const entry = { id: newElementId() };
+  if (parent) {
+    // the new sewer starts as a copy of the one below it (without its place and its own levels)
+    for (const [k, v] of Object.entries(parent.entry)) {
+      if (!['id', 'name', 'parent', 'x', 'y', 'upInvert'].includes(k)) entry[k] = v;
+    }
+    entry.parent = parent.entry.id;
+    if (at && Number.isFinite(parent.entry.x)) {
+      entry.length = Math.round(Math.hypot(at[0] - parent.entry.x, at[1] - parent.entry.y) * 10) / 10;
+    }
+  }
+  if (at) { entry.x = Math.round(at[0] * 100) / 100; entry.y = Math.round(at[1] * 100) / 100; }
+  if (await edit({ add: entry })) select(state.snapshot.elements.length - 1);
+}
+
+function render() {
+  const has = !!state.snapshot;
+  $('title').textContent = has ? (JSON.parse(state.file.text).title || state.file.name) : 'zev';
+  $('undo').disabled = !history.past.length;
+  $('redo').disabled = !history.future.length;
+  for (const id of ['design', 'suggest', 'add', ...DOWNLOADS.map((d) => `save-${d[0]}`)]) $(id).disabled = !has;
+  $('add').classList.toggle('active', state.adding);
+  for (const b of document.querySelectorAll('.tabs button')) b.classList.toggle('active', b.dataset.tab === state.tab);
+  if (!has) return;
+  renderPlan($('plan'), {
+    snapshot: state.snapshot, selected: state.selected, stopped: stoppedIndex(), adding: state.adding,
+    onSelect: select,
+    onMove: (i, x, y) => edit({ set: i, fields: { x, y } }, { index: i, field: 'x' }),
+    onAdd: (at) => { state.adding = false; addElement(at); },
+  });
+  renderTab();
+}
+
+function renderTab() {
+  const pane = clear($('pane'));
+  const s = state.snapshot;
+  if (state.tab === 'elements') {
+    renderElements(pane, {
+      table: fields, snapshot: s, selected: state.selected, mark: state.mark, stopped: stoppedIndex(),
+      onEdit: (index, change, field, typed) => edit({ set: index, fields: change }, { index, field, typed }),
+      onSelect: select,
+      onRemove: (index) => edit({ remove: index }, { index }),
+    });
+    pane.addEventListener('focusin', (ev) => {
+      const row = ev.target.closest('tr[data-index]');
+      if (row && Number(row.dataset.index) !== state.selected) select(Number(row.dataset.index));
+    });
+  } else if (state.tab === 'storms') {
+    renderStorms(pane);
+  } else if (state.tab === 'results') {
+    renderResults(pane);
+  } else if (state.tab === 'profile') {
+    const from = state.selected ?? farthest(s.elements);
+    pane.append(h('p', { class: 'hint', text: `From ${s.elements[from].entry.name || s.elements[from].entry.id} ` +
+      'down to the outfall (select a manhole in the plan or the table to choose another path).' }));
+    const box = h('div', { id: 'profile' });
+    pane.append(box);
+    renderProfile(box, { snapshot: s, design: state.design, from });
+  } else if (state.tab === 'assistant') {
+    renderAssistant(pane);
+  }
+}
+
+function renderStorms(pane) {
+  const s = state.snapshot;
+  const project = JSON.parse(state.file.text);
+  const systemFields = inputFields(fields, 'SystemParam');
+  pane.append(h('h3', { text: 'System parameters' }),
+    h('table', { class: 'grid', id: 'system-grid' }, h('tbody', {}, systemFields.map((f) => {
+      const given = project.system ? project.system[f.name] : undefined;
+      const text = given === undefined ? '' : Array.isArray(given) ? given.join(', ') : String(given);
+      return h('tr', {},
+        h('th', { title: `${f.name}${f.unit ? ` (${f.unit})` : ''}: ${f.note}` }, f.name,
+          f.unit ? h('span', { class: 'unit', text: ` ${f.unit}` }) : null),
+        h('td', {}, h('input', { value: text, 'aria-label': f.name, onchange: (ev) => {
+          const t = ev.target.value.trim();
+          const value = t === '' ? null : f.count > 1 ? t.split(/[ ,]+/).map(Number) : Number(t);
+          edit({ update: { system: { [f.name]: value } } });
+        } })),
+        h('td', { class: 'note', text: f.note }));
+    }))));
+  pane.append(h('h3', { text: 'Storms' }));
+  const storms = project.storms || [];
+  if (!storms.length) {
+    pane.append(h('p', { class: 'hint', text: 'One storm: the intensity relation of the parameter block above. ' +
+      'Add storms to design with one and check the design with the others.' }));
+  }
+  const keys = [...new Set(['name', 'returnPeriod', ...storms.flatMap((st) => Object.keys(st))])];
+  const rows = storms.map((st, k) => h('tr', { class: s.storms[0] && s.storms[0].name === st.name ? 'design-storm' : null },
+    h('th', { text: s.storms[0] && s.storms[0].name === st.name ? 'design' : 'check' }),
+    keys.map((key) => h('td', {}, h('input', {
+      value: st[key] === undefined ? '' : Array.isArray(st[key]) ? st[key].join(', ') : String(st[key]),
+      size: 8, 'aria-label': `${key} of storm ${k + 1}`,
+      onchange: (ev) => {
+        const next = storms.map((x) => ({ ...x }));
+        const t = ev.target.value.trim();
+        if (t === '') delete next[k][key];
+        else next[k][key] = /^[-+\d.]/.test(t) ? (t.includes(',') ? t.split(/[ ,]+/).map(Number) : Number(t)) : t;
+        edit({ update: { storms: next } });
+      } }))),
+    h('td', {}, h('button', { class: 'small', text: '✕', title: 'remove this storm',
+      onclick: () => edit({ update: { storms: storms.filter((_, i) => i !== k) } }) }),
+      h('button', { class: 'small', text: 'design with it', title: 'size the network with this storm',
+        onclick: () => edit({ update: { designStorm: st.name } }) }))));
+  if (storms.length) {
+    pane.append(h('table', { class: 'grid', id: 'storms-grid' },
+      h('thead', {}, h('tr', {}, h('th', {}), keys.map((k) => h('th', { text: k })), h('th', {}))),
+      h('tbody', {}, rows)));
+  }
+  pane.append(h('button', { text: 'Add a storm', onclick: () => {
+    const last = storms[storms.length - 1] || {};
+    const copy = { ...last, name: `storm ${storms.length + 1}` };
+    edit({ update: { storms: [...storms, copy] } });
+  } }));
+}
+
+function renderResults(pane) {
+  const d = state.design;
+  if (!d) { pane.append(h('p', { class: 'hint', text: 'Design the network to see its results.' })); return; }
+  const stopped = stoppedIndex();
+  const stoppedId = stopped !== null ? String(state.snapshot.elements[stopped].entry.id) : null;
+  if (!d.csv) {
+    pane.append(h('p', { class: 'hint', text: `No results table: zev: ${d.message ? d.message.text : 'the design was refused'}. ` +
+      'The stopped element is marked in the plan; the Assistant tab proposes changes that let the design complete.' }));
+  }
+  if (d.csv) {
+    const [head, ...rows] = parseCsv(d.csv.trimEnd());
+    pane.append(h('table', { class: 'grid results', id: 'results-grid' },
+      h('thead', {}, h('tr', {}, head.map((c) => h('th', { text: c })))),
+      h('tbody', {}, rows.map((r) => h('tr', { class: r[0] === stoppedId ? 'stopped' : null,
+        dataset: { id: r[0] } }, r.map((c) => h('td', { text: c })))))));
+  }
+  if (d.table) pane.append(h('details', {}, h('summary', { text: 'the table as the zev command prints it' }),
+                                   h('pre', { id: 'results-text', text: d.table })));
+}
+
+function renderAssistant(pane) {
+  const s = state.suggestion;
+  pane.append(h('button', { id: 'suggest-again', text: 'Ask the assistant', onclick: suggest }));
+  if (!s) { pane.append(h('p', { class: 'hint', text: 'Where libzev refuses a sewer, the assistant proposes the smallest change that lets the design go on.' })); return; }
+  if (s.proposals) {
+    // the proposals are the host's list (the first list of its answer), shown field by field
+    const list = Array.isArray(s.proposals) ? s.proposals
+      : Object.values(s.proposals).find(Array.isArray) || [s.proposals];
+    const keys = [...new Set(list.flatMap((p) => Object.keys(p)))];
+    pane.append(h('table', { class: 'grid', id: 'proposals-grid' },
+      h('thead', {}, h('tr', {}, keys.map((k) => h('th', { text: k })))),
+      h('tbody', {}, list.map((p) => h('tr', {}, keys.map((k) => h('td', {
+        text: typeof p[k] === 'object' ? JSON.stringify(p[k]) : String(p[k] ?? '') })))))));
+  }
+  if (s.account) pane.append(h('pre', { id: 'assistant-text', text: s.account }));
+  pane.append(h('button', { id: 'apply', text: 'Apply the changes', disabled: !s.revised, onclick: applySuggestion }));
+}
+
+// ---- Start --------------------------------------------------------------------------------------
+function readFiles(list) {
+  return Promise.all([...list].map((f) => f.text().then((text) => ({ name: f.name, text }))));
+}
+
+async function openPicked(files) {
+  const texts = await readFiles(files);
+  const json = texts.find((f) => /\.json$/i.test(f.name)) || texts[0];
+  if (!json) return;
+  let csvName = null;
+  try { csvName = JSON.parse(json.text).elementsCsv || null; } catch { /* the host library says why */ }
+  const csv = texts.find((f) => f !== json && (f.name === csvName || /\.csv$/i.test(f.name)));
+  await openFile({ text: json.text, name: json.name, elements: csv ? csv.text : null,
+                   elementsName: csv ? (csvName || csv.name) : null });
+}
+
+function wire() {
+  $('open').addEventListener('change', (ev) => openPicked(ev.target.files));
+  $('undo').addEventListener('click', undo);
+  $('redo').addEventListener('click', redo);
+  $('design').addEventListener('click', design);
+  $('suggest').addEventListener('click', suggest);
+  $('add').addEventListener('click', () => { state.adding = !state.adding; render(); });
+  // an empty project, built element by element (the host library's own empty project)
+  $('new').addEventListener('click', () => openFile({ text: null, name: 'new-project.json' }));
+  const saves = $('saves');
+  for (const [kind, what] of DOWNLOADS) {
+    saves.append(h('button', { id: `save-${kind}`, text: what, onclick: () => save(kind) }));
+  }
+  const pick = $('example');
+  for (const name of Object.keys(examples)) pick.append(h('option', { value: name, text: name }));
+  pick.addEventListener('change', () => { if (pick.value) openExample(pick.value, false); });
+  for (const b of document.querySelectorAll('.tabs button')) {
+    b.addEventListener('click', () => { state.tab = b.dataset.tab; render(); });
+  }
+  document.addEventListener('keydown', (ev) => {
+    if (!(ev.ctrlKey || ev.metaKey) || ev.target.tagName === 'INPUT') return;
+    if (ev.key === 'z' && !ev.shiftKey) { ev.preventDefault(); undo(); }
+    if (ev.key === 'y' || (ev.key === 'Z' && ev.shiftKey)) { ev.preventDefault(); redo(); }
+  });
+  for (const ev of ['dragover', 'drop']) {
+    document.body.addEventListener(ev, (e) => { e.preventDefault(); if (ev === 'drop') openPicked(e.dataTransfer.files); });
+  }
+}
+
+async function openExample(name, designToo) {
+  const ex = examples[name];
+  if (!ex) { setMessage(`no example ${name}: ${Object.keys(examples).join(', ')}`, 'error'); return; }
+  const ok = await openFile({ text: ex.text, name: `${name}.json`, elements: ex.elements,
+                              elementsName: ex.elementsName });
+  if (ok && designToo) await design();
+}
+
+async function start() {
+  wire();
+  render();
+  const hello = await call('hello');
+  $('version').textContent = hello.version ? `libzevproject ${hello.version}` : hello.error;
+  if (!hello.version) { setMessage(hello.error, 'error'); return; }
+  const params = new URLSearchParams(location.hash.slice(1));
+  if (params.has('example')) {
+    await openExample(params.get('example'), params.has('design'));
+  } else {
+    let saved = null;
+    try { saved = JSON.parse(localStorage.getItem(AUTOSAVE)); } catch { /* none kept */ }
+    if (saved && saved.text) await openFile(saved, { record: false });
+    else setMessage('Open a project file (.json, with its element CSV), or pick an example.');
+  }
+}
+
+window.zevPage.ready = start();

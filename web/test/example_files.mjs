@@ -1,0 +1,24 @@
+// The shipped examples: every project file under examples/, and one opened in a Session with
+// the element CSV it names.
+import { readFileSync, readdirSync } from 'node:fs';
+import { join, dirname } from 'node:path';
+
+export function exampleNames(root) {
+  const names = [];
+  const walk = (dir, prefix) => {
+    for (const n of readdirSync(dir).sort()) {
+      if (n.endsWith('.json')) names.push(prefix + n);
+      else if (!n.includes('.')) walk(join(dir, n), `${prefix}${n}/`);
+    }
+  };
+  walk(root, '');
+  return names;
+}
+
+export async function openExample(session, root, name) {
+  const text = readFileSync(join(root, name), 'utf8');
+  const csv = JSON.parse(text).elementsCsv;
+  return session.open({ text, name, elements: csv ? readFileSync(join(root, dirname(name), csv), 'utf8') : null,
+                        elementsName: csv || null });
+}
+
