@@ -9,12 +9,11 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
-#include <nlohmann/json.hpp>
 
 #include "base/errors.hpp"
 #include "project/field_tables.hpp"
-#include "base/output_file.hpp"
 #include "base/units.hpp"
+#include "interchange/imported_project.hpp"
 
 namespace zev::cli::swmm {
 
@@ -468,25 +467,8 @@ private:
     void makeSystem()
     {
         SystemParam &s = out_.project.system;
-        // A rainfall formula and settings of a common kind, to be replaced by the project's own.
-        s.useIdfTable = 0;
-        s.idfCoeff1 = 70.0;
-        s.idfCoeff2 = 1.0;
-        s.idfTimeOffset = 12.0;
-        s.idfExponent = 0.78;
-        s.urbanCoeffLimit = 0.4;
-        s.maxOverlandRural = 300.0;
-        s.maxOverlandUrban = 100.0;
-        s.useRegionalTc = 1;
-        s.minPipeSize = 12.0;
-        s.pressureVelocity = 3.0;
-        s.minTrenchWidth = 3.0;
-        s.trenchSideSlope = 1.0;
-        out_.placeholders.push_back(
-            "system: the rainfall formula (idfCoeff1 70, idfCoeff2 1, idfTimeOffset 12 min, "
-            "idfExponent 0.78), urbanCoeffLimit 0.4, maxOverlandRural 300 ft, maxOverlandUrban "
-            "100 ft, useRegionalTc 1, minPipeSize 12 in, pressureVelocity 3 ft/s, minTrenchWidth "
-            "3 ft, trenchSideSlope 1: the project's own storm and settings");
+        s = placeholderSystem();
+        out_.placeholders.push_back(placeholderSystemText());
 
         const Outfall &first = m_.outfalls[nodes_[outfallNodes_.front()].junction];
         std::optional<double> stage;
@@ -567,49 +549,7 @@ constexpr std::array<std::string_view, 10> importedSewerFields{
 
 void writeImportedProject(const std::filesystem::path &file, const ImportedProject &imported)
 {
-    using nlohmann::ordered_json;
-    const Project &p = imported.project;
-    ordered_json root;
-    root["title"] = p.title;
-    ordered_json system = ordered_json::object();
-    for (const FieldInfo &f : systemFields()) {
-        if (!isInput(f) || f.type == FieldType::realTable7)
-            continue;
-        if (f.type == FieldType::integer)
-            system[f.name] = integerAt(&p.system, f.offset);
-        else
-            system[f.name] = realAt(&p.system, f.offset);
-    }
-    root["system"] = system;
-    ordered_json elements = ordered_json::array();
-    for (const ElementInput &e : p.elements) {
-        ordered_json j;
-        j["id"] = e.record.id;
-        if (e.parent)
-            j["parent"] = *e.parent;
-        if (!e.name.empty())
-            j["name"] = e.name;
-        if (e.at) {
-            j["x"] = e.at->x;
-            j["y"] = e.at->y;
-        }
-        for (const FieldInfo &f : elementFields()) {
-            const bool sewerField = f.name != "groundElev";
-            if (std::find(importedSewerFields.begin(), importedSewerFields.end(), f.name) ==
-                    importedSewerFields.end() ||
-                (sewerField && !e.parent))
-                continue;
-            if (f.type == FieldType::integer)
-                j[f.name] = integerAt(&e.record, f.offset);
-            else
-                j[f.name] = realAt(&e.record, f.offset);
-        }
-        elements.push_back(std::move(j));
-    }
-    root["elements"] = std::move(elements);
-    OutputFile out = OutputFile::create(file.string(), "-o");
-    out.write(root.dump(2) + "\n");
-    out.commit();
+    writeProjectFile(file, imported.project, importedSewerFields);
 }
 
 std::string importSummary(const std::string &model, const std::string &project,
