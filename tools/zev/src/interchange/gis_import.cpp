@@ -85,15 +85,28 @@ bool mapped(const std::vector<Mapping> &map, std::string_view zevField)
                        [&](const Mapping &m) { return m.zevField == zevField; });
 }
 
-bool attributeMapped(const std::vector<Mapping> &map, std::string_view attribute)
+// Whether a field is read from the manholes layer first: id, name and a manhole's own fields.
+bool manholesFirst(std::string_view zevField)
+{
+    if (zevField == idName || zevField == nameName)
+        return true;
+    if (zevField == fromName || zevField == toName)
+        return false;
+    return isManholeField(*findField(elementFields(), zevField));
+}
+
+// Whether the map takes `attribute` of the layer `zevField` is read from first for another field.
+bool attributeMapped(const std::vector<Mapping> &map, std::string_view attribute,
+                     std::string_view zevField)
 {
     return std::any_of(map.begin(), map.end(), [&](const Mapping &m) {
-        return std::string_view(m.attribute) == attribute;
+        return std::string_view(m.attribute) == attribute &&
+               manholesFirst(m.zevField) == manholesFirst(zevField);
     });
 }
 
-// An attribute named as an input of the record, "id" or "name", and mapped to nothing else, is
-// taken by its name.
+// An attribute named as an input of the record, "id" or "name", and mapped to nothing else of
+// its layer, is taken by its name.
 void addFieldsByName(std::vector<Mapping> &map, OGRLayer &manholes, OGRLayer &sewers)
 {
     const auto present = [&](std::string_view name) {
@@ -106,7 +119,7 @@ void addFieldsByName(std::vector<Mapping> &map, OGRLayer &manholes, OGRLayer &se
         if (isInput(f) && f.name != idName)
             names.push_back(f.name);
     for (std::string_view name : names)
-        if (!mapped(map, name) && !attributeMapped(map, name) && present(name))
+        if (!mapped(map, name) && !attributeMapped(map, name, name) && present(name))
             map.push_back({std::string(name), std::string(name)});
 }
 
@@ -185,7 +198,7 @@ void placeColumns(const std::vector<Mapping> &map, const OpenLayer &manholes,
         const FieldInfo *f = findField(elementFields(), m.zevField);
         const bool manholeOnly = m.zevField == idName || m.zevField == nameName;
         const bool sewerOnly = m.zevField == fromName || m.zevField == toName;
-        const bool manholeFirst = manholeOnly || (!sewerOnly && isManholeField(*f));
+        const bool manholeFirst = manholesFirst(m.zevField);
         const OpenLayer &home = manholeFirst ? manholes : sewers;
         const OpenLayer &other = manholeFirst ? sewers : manholes;
         const Column column{manholeOnly || sewerOnly ? nullptr : f, m.zevField, m.attribute, -1};
