@@ -318,18 +318,20 @@ TEST_F(GisImport, SnapsToTheNearestManholeAndMeasuresTheLine)
 }
 
 // Every outfall heads a tree of its own, its manholes after it; each tree is a project that
-// passes the network check.
+// passes the network check. A manhole no sewer meets is a tree of one, and said to be.
 TEST_F(GisImport, ReturnsATreePerOutfall)
 {
     const TempFolder folder;
     const Layers l{{point(1, 0, 0, R"("id":10)"), point(2, 100, 0, R"("id":11)"),
                     point(3, 500, 0, R"("id":20)"), point(4, 600, 0, R"("id":21)"),
-                    point(5, 700, 0, R"("id":22)"), point(6, 600, 100, R"("id":23)")},
+                    point(5, 700, 0, R"("id":22)"), point(6, 600, 100, R"("id":23)"),
+                    point(7, 900, 900, R"("id":30)")},
                    {line(1, {{100, 0}, {0, 0}}, R"("n":0.013)"), line(2, {{600, 0}, {500, 0}}),
                     line(3, {{700, 0}, {600, 0}}), line(4, {{600, 100}, {600, 0}})},
                    {"n=manningN"}};
     const ImportedNetwork n = importLayers(folder, l);
-    ASSERT_EQ(n.outfalls, (std::vector<std::size_t>{0, 2}));
+    ASSERT_EQ(n.outfalls, (std::vector<std::size_t>{0, 2, 6}));
+    EXPECT_THAT(n.notes, testing::Contains("1 manhole no sewer meets, an outfall of its own: 30"));
     const Project west = gis::outfallProject(n, 0);
     const Project east = gis::outfallProject(n, 1);
     std::vector<std::int32_t> eastIds;
@@ -339,7 +341,7 @@ TEST_F(GisImport, ReturnsATreePerOutfall)
     EXPECT_EQ(west.elements.size(), 2u);
     EXPECT_NO_THROW(checkNetwork(west.elements, "west"));
     EXPECT_NO_THROW(checkNetwork(east.elements, "east"));
-    EXPECT_EQ(west.elements[1].record.manningN, 0.013);
+    EXPECT_EQ(double{west.elements[1].record.manningN}, 0.013);
     EXPECT_EQ(west.info.crs, 2263);
 }
 

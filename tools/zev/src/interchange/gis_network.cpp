@@ -20,8 +20,8 @@ namespace zev::cli::gis {
 namespace {
 
 constexpr std::size_t none = static_cast<std::size_t>(-1);
-// A loop is named by this many of its manholes at most; the rest are counted.
-constexpr std::size_t loopManholesNamed = 8;
+// A loop, or a list of lone manholes, is named by this many manholes at most.
+constexpr std::size_t manholesNamed = 8;
 
 // The manholes' plan points in square cells one tolerance wide, sorted by cell: the manhole
 // nearest to a point within the tolerance is in the point's cell or one of the eight around it.
@@ -282,11 +282,11 @@ private:
     {
         const auto first = std::find(walk.begin(), walk.end(), entry);
         std::vector<std::string> ids;
-        for (auto it = first; it != walk.end() && ids.size() < loopManholesNamed; ++it)
+        for (auto it = first; it != walk.end() && ids.size() < manholesNamed; ++it)
             ids.push_back(std::to_string(m_.id[*it]));
         const std::size_t inLoop = static_cast<std::size_t>(walk.end() - first);
         const std::string loop =
-            inLoop > loopManholesNamed
+            inLoop > manholesNamed
                 ? fmt::format("{} -> ... ({} manholes in all)", fmt::join(ids, " -> "), inLoop)
                 : fmt::format("{} -> {}", fmt::join(ids, " -> "), m_.id[entry]);
         const char *how =
@@ -390,6 +390,7 @@ private:
         }
         out_.notes.insert(out_.notes.begin(), l_.notes.begin(), l_.notes.end());
         noteRules();
+        noteLoneManholes();
     }
 
     void noteRules()
@@ -402,6 +403,27 @@ private:
                 out_.notes.push_back(fmt::format("downstream ends of {} {} by {}", count[r],
                                                  count[r] == 1 ? "sewer" : "sewers",
                                                  ruleName(static_cast<DownstreamRule>(r))));
+    }
+
+    // A manhole no sewer meets is an outfall with a tree of its own: often a feature left over.
+    void noteLoneManholes()
+    {
+        std::vector<std::string> lone;
+        for (std::size_t k = 0; k < out_.outfalls.size(); ++k) {
+            const std::size_t end =
+                k + 1 < out_.outfalls.size() ? out_.outfalls[k + 1] : order_.size();
+            if (end - out_.outfalls[k] == 1)
+                lone.push_back(std::to_string(m_.id[order_[out_.outfalls[k]]]));
+        }
+        if (lone.empty())
+            return;
+        const std::size_t named = std::min(lone.size(), manholesNamed);
+        out_.notes.push_back(fmt::format(
+            "{} {} no sewer meets, {} of its own: {}{}", lone.size(),
+            lone.size() == 1 ? "manhole" : "manholes",
+            lone.size() == 1 ? "an outfall" : "each an outfall",
+            fmt::join(lone.begin(), lone.begin() + static_cast<std::ptrdiff_t>(named), ", "),
+            lone.size() > named ? ", ..." : ""));
     }
 
     const NetworkLayers &l_;
