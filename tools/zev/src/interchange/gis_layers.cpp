@@ -14,59 +14,18 @@
 #include <ogrsf_frmts.h>
 
 #include "base/errors.hpp"
+#include "interchange/gdal_support.hpp"
+#include "interchange/gis_fields.hpp"
 #include "project/field_tables.hpp"
-#include "base/units.hpp"
 
 namespace zev::cli {
 
 namespace {
 
-// The element fields that describe the manhole and its catchment; every other field of the record
-// belongs to the sewer that leaves the manhole.
-constexpr std::array<std::string_view, 14> manholeFieldNames{
-    "groundElev",      "overlandCoeff",  "overlandLength", "overlandSlope", "channelLength",
-    "channelVelocity", "caFactor1",      "caFactor2",      "initialTime",   "travelTime",
-    "localTc",         "localIntensity", "givenLocalFlow", "localFlow"};
-
-bool isManholeField(const FieldInfo &f)
-{
-    return std::find(manholeFieldNames.begin(), manholeFieldNames.end(), f.name) !=
-           manholeFieldNames.end();
-}
-
-constexpr const char *manholesLayer = "manholes";
-constexpr const char *sewersLayer = "sewers";
+constexpr const char *manholesLayer = manholesLayerName;
+constexpr const char *sewersLayer = sewersLayerName;
 constexpr const char *systemLayer = "system";
 constexpr const char *networkLayer = "network";  // GeoJSON: both, in one FeatureCollection
-
-// The two projections in which plan coordinates can be taken: a projected system in feet, whose
-// coordinates they are, or in metres, into which feet are converted.
-constexpr double footToleranceMetres = 1e-5;
-
-std::string lastGdalError()
-{
-    const std::string msg = CPLGetLastErrorMsg();
-    return msg.empty() ? std::string("GDAL gave no reason") : msg;
-}
-
-// OGR's own error handler prints; the command reports GDAL's message itself.
-class QuietGdal {
-public:
-    QuietGdal()
-    {
-        GDALAllRegister();
-        CPLPushErrorHandler(CPLQuietErrorHandler);
-        CPLErrorReset();
-    }
-    ~QuietGdal() { CPLPopErrorHandler(); }
-    QuietGdal(const QuietGdal &) = delete;
-    QuietGdal &operator=(const QuietGdal &) = delete;
-};
-
-struct DatasetCloser {
-    void operator()(GDALDataset *d) const { GDALClose(d); }
-};
-using Dataset = std::unique_ptr<GDALDataset, DatasetCloser>;
 
 bool allPlanned(const Project &project)
 {
@@ -88,19 +47,16 @@ OGRSpatialReference projectCrs(std::int32_t epsg)
     return srs;
 }
 
-// Plan coordinates are in ft. In a system measured in feet (international or US survey) they are
-// its coordinates as they stand; in one measured in metres they are converted.
-double crsUnitsPerPlanFoot(const OGRSpatialReference &srs, std::int32_t epsg)
+// The scale from plan feet to the project's coordinate system, which must be projected.
+double projectUnitsPerPlanFoot(const OGRSpatialReference &srs, std::int32_t epsg)
 {
-    if (!srs.IsProjected())
+    const std::optional<double> scale = crsUnitsPerPlanFoot(srs);
+    if (!scale)
         throw InputError(fmt::format("the project's \"crs\" EPSG:{} is not a projected coordinate "
                                      "system: plan coordinates in ft need one measured in feet or "
                                      "metres",
                                      epsg));
-    const double metresPerUnit = srs.GetLinearUnits();
-    if (std::abs(metresPerUnit - metresPerFoot) < footToleranceMetres)
-        return 1.0;
-    return metresPerFoot / metresPerUnit;
+    return *scale;
 }
 
 void addField(OGRLayer &layer, const std::string &name, OGRFieldType type)
@@ -290,7 +246,7 @@ void checkGisExportPossible(const Project &project, bool geoJson)
                          "coordinate system: give the project its \"crs\" (EPSG code)");
     if (project.info.crs) {
         QuietGdal gdal;
-        crsUnitsPerPlanFoot(projectCrs(*project.info.crs), *project.info.crs);
+        projectUnitsPerPlanFoot(projectCrs(*project.info.crs), *project.info.crs);
     }
 }
 
@@ -318,7 +274,7 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
     Geometry g{1.0};
     if (project.info.crs) {
         srs = projectCrs(*project.info.crs);
-        g.scale = crsUnitsPerPlanFoot(*srs, *project.info.crs);
+        g.scale = projectUnitsPerPlanFoot(*srs, *project.info.crs);
     }
     try {
         Dataset ds(driver->Create(partial.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "interchange/imported_project.hpp"
 #include "interchange/swmm_import_levels.hpp"
 #include "interchange/swmm_import_names.hpp"
 #include "interchange/swmm_import_tree.hpp"
@@ -109,27 +110,14 @@ private:
     std::vector<std::string> noRim_;
 };
 
-// A rainfall formula and settings of a common kind, to be replaced by the project's own;
-// returns the placeholder line that says so.
+// The placeholder settings of every import, keeping the tailwater this import sets; returns the
+// placeholder line that says so.
 std::string setPlaceholderSettings(SystemParam &s)
 {
-    s.useIdfTable = 0;
-    s.idfCoeff1 = 70.0;
-    s.idfCoeff2 = 1.0;
-    s.idfTimeOffset = 12.0;
-    s.idfExponent = 0.78;
-    s.urbanCoeffLimit = 0.4;
-    s.maxOverlandRural = 300.0;
-    s.maxOverlandUrban = 100.0;
-    s.useRegionalTc = 1;
-    s.minPipeSize = 12.0;
-    s.pressureVelocity = 3.0;
-    s.minTrenchWidth = 3.0;
-    s.trenchSideSlope = 1.0;
-    return "system: the rainfall formula (idfCoeff1 70, idfCoeff2 1, idfTimeOffset 12 min, "
-           "idfExponent 0.78), urbanCoeffLimit 0.4, maxOverlandRural 300 ft, maxOverlandUrban "
-           "100 ft, useRegionalTc 1, minPipeSize 12 in, pressureVelocity 3 ft/s, minTrenchWidth "
-           "3 ft, trenchSideSlope 1: the project's own storm and settings";
+    const double tailwater = s.tailwaterElev;
+    s = placeholderSystem();
+    s.tailwaterElev = tailwater;
+    return placeholderSystemText();
 }
 
 // The tailwater, ft: the fixed stage the outfall's nodes share; else a placeholder, the highest

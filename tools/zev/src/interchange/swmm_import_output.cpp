@@ -10,8 +10,7 @@
 #include <fmt/ranges.h>
 #include <nlohmann/json.hpp>
 
-#include "base/output_file.hpp"
-#include "project/field_tables.hpp"
+#include "interchange/imported_project.hpp"
 
 namespace zev::cli::swmm {
 
@@ -27,49 +26,7 @@ constexpr std::array<std::string_view, 10> importedSewerFields{
 
 void writeImportedProject(const std::filesystem::path &file, const ImportedProject &imported)
 {
-    using nlohmann::ordered_json;
-    const Project &p = imported.project;
-    ordered_json root;
-    root["title"] = p.title;
-    ordered_json system = ordered_json::object();
-    for (const FieldInfo &f : systemFields()) {
-        if (!isInput(f) || f.type == FieldType::realTable7)
-            continue;
-        if (f.type == FieldType::integer)
-            system[f.name] = integerAt(&p.system, f.offset);
-        else
-            system[f.name] = realAt(&p.system, f.offset);
-    }
-    root["system"] = system;
-    ordered_json elements = ordered_json::array();
-    for (const ElementInput &e : p.elements) {
-        ordered_json j;
-        j["id"] = e.record.id;
-        if (e.parent)
-            j["parent"] = *e.parent;
-        if (!e.name.empty())
-            j["name"] = e.name;
-        if (e.at) {
-            j["x"] = e.at->x;
-            j["y"] = e.at->y;
-        }
-        for (const FieldInfo &f : elementFields()) {
-            const bool sewerField = f.name != "groundElev";
-            if (std::find(importedSewerFields.begin(), importedSewerFields.end(), f.name) ==
-                    importedSewerFields.end() ||
-                (sewerField && !e.parent))
-                continue;
-            if (f.type == FieldType::integer)
-                j[f.name] = integerAt(&e.record, f.offset);
-            else
-                j[f.name] = realAt(&e.record, f.offset);
-        }
-        elements.push_back(std::move(j));
-    }
-    root["elements"] = std::move(elements);
-    OutputFile out = OutputFile::create(file.string(), "-o");
-    out.write(root.dump(2) + "\n");
-    out.commit();
+    writeProjectFile(file, imported.project, importedSewerFields);
 }
 
 std::string importSummary(const std::string &model, const std::string &project,
