@@ -229,7 +229,7 @@ TEST(LandXmlImport, AnExportReadsBackToTheSameNetwork)
         const Project &back = imported.project;
         ASSERT_EQ(back.elements.size(), d.project.elements.size());
         EXPECT_EQ(back.info.crs, d.project.info.crs);
-        EXPECT_EQ(back.system.tailwaterElev, d.result.system.tailwaterElev);
+        EXPECT_EQ(double{back.system.tailwaterElev}, double{d.result.system.tailwaterElev});
         for (std::size_t i = 0; i < back.elements.size(); ++i) {
             const ElementInput &was = d.project.elements[i], &is = back.elements[i];
             const ManholeSewer &designed = d.result.records[i], &r = is.record;
@@ -240,21 +240,22 @@ TEST(LandXmlImport, AnExportReadsBackToTheSameNetwork)
             ASSERT_TRUE(is.at);
             EXPECT_EQ(is.at->x, was.at->x);
             EXPECT_EQ(is.at->y, was.at->y);
-            EXPECT_EQ(r.groundElev, designed.groundElev);
+            EXPECT_EQ(double{r.groundElev}, double{designed.groundElev});
             if (!was.parent)
                 continue;
-            const bool box = designed.shape == ZEV_SHAPE_BOX;
-            EXPECT_EQ(r.shape == ZEV_SHAPE_BOX, box);
-            EXPECT_EQ(r.givenRise,
-                      box ? designed.rise : ZEV_CIRCLE_DIAMETER(designed.rise, designed.span));
-            EXPECT_EQ(r.givenSpan, box ? designed.span : r.givenRise);
-            EXPECT_EQ(r.invertGiven, 1);
-            EXPECT_EQ(r.upInvert, designed.upInvert);
-            EXPECT_EQ(r.length, designed.length);
-            EXPECT_EQ(r.slope, designed.slope);
-            EXPECT_EQ(r.manningN, designed.manningN);
-            EXPECT_EQ(r.lossCoeff, designed.lossCoeff);
-            EXPECT_EQ(r.junctionCoeff, designed.junctionCoeff);
+            const bool box = std::int32_t{designed.shape} == ZEV_SHAPE_BOX;
+            EXPECT_EQ(std::int32_t{r.shape} == ZEV_SHAPE_BOX, box);
+            EXPECT_EQ(double{r.givenRise},
+                      box ? double{designed.rise}
+                          : ZEV_CIRCLE_DIAMETER(double{designed.rise}, double{designed.span}));
+            EXPECT_EQ(double{r.givenSpan}, box ? double{designed.span} : double{r.givenRise});
+            EXPECT_EQ(std::int32_t{r.invertGiven}, 1);
+            EXPECT_EQ(double{r.upInvert}, double{designed.upInvert});
+            EXPECT_EQ(double{r.length}, double{designed.length});
+            EXPECT_EQ(double{r.slope}, double{designed.slope});
+            EXPECT_EQ(double{r.manningN}, double{designed.manningN});
+            EXPECT_EQ(double{r.lossCoeff}, double{designed.lossCoeff});
+            EXPECT_EQ(double{r.junctionCoeff}, double{designed.junctionCoeff});
         }
         EXPECT_NO_THROW(checkNetwork(back.elements, file.string()));
     }
@@ -286,17 +287,17 @@ TEST(LandXmlImport, MetricUnitsAndAPipeDrawnAgainstItsFlow)
     EXPECT_EQ(s1.name, "S1");
     EXPECT_EQ(s1.parent, p.elements[0].record.id);
     EXPECT_EQ(s2.parent, s1.record.id) << "P2's Inverts say it runs from S2 to S1";
-    EXPECT_NEAR(s1.record.length, 100.0, 1e-9);
-    EXPECT_NEAR(s1.record.givenRise, 24.0, 1e-9);
-    EXPECT_NEAR(s2.record.givenRise, 36.0, 1e-9);
-    EXPECT_NEAR(s2.record.givenSpan, 48.0, 1e-9);
-    EXPECT_EQ(s2.record.shape, ZEV_SHAPE_BOX);
-    EXPECT_NEAR(s1.record.slope, 0.01, 1e-12);
+    EXPECT_NEAR(double{s1.record.length}, 100.0, 1e-9);
+    EXPECT_NEAR(double{s1.record.givenRise}, 24.0, 1e-9);
+    EXPECT_NEAR(double{s2.record.givenRise}, 36.0, 1e-9);
+    EXPECT_NEAR(double{s2.record.givenSpan}, 48.0, 1e-9);
+    EXPECT_EQ(std::int32_t{s2.record.shape}, ZEV_SHAPE_BOX);
+    EXPECT_NEAR(double{s1.record.slope}, 0.01, 1e-12);
     EXPECT_NEAR(s1.at->x, 2030.48 / 0.3048, 1e-6);
     EXPECT_NEAR(s1.at->y, 1000 / 0.3048, 1e-6);
-    EXPECT_NEAR(s1.record.groundElev, 11 / 0.3048, 1e-9);
-    EXPECT_EQ(s1.record.manningN, 0.012);
-    EXPECT_EQ(s2.record.lossCoeff, 0.5) << "the K of the structure the pipe enters";
+    EXPECT_NEAR(double{s1.record.groundElev}, 11 / 0.3048, 1e-9);
+    EXPECT_EQ(double{s1.record.manningN}, 0.012);
+    EXPECT_EQ(double{s2.record.lossCoeff}, 0.5) << "the K of the structure the pipe enters";
     EXPECT_FALSE(imported.placeholders.empty());
 }
 
