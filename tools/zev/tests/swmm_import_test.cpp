@@ -384,7 +384,10 @@ TEST(SwmmImportTest, WhatIsWrittenPassesCheckAndWhatCannotBeIsRefusedAtItsLine)
     const std::string tree = "C1 J1 J2 300 0.013 0 0\nC2 J2 Out1 300 0.013 0 0\n"
                              "C3 J3 J2 300 0.013 0 0\nC4 J4 J3 300 0.013 0 0";
     std::string spoiledName = smallModel(tree);
-    spoiledName.replace(spoiledName.find("J3 99 8"), 2, "J\x1b[2J");
+    for (std::size_t at; (at = spoiledName.find("J3")) != std::string::npos;)
+        spoiledName.replace(at, 2,
+                            "J\x1b"
+                            "[2J");
     std::string longName = smallModel(tree);
     const std::string name500(500, 'N');
     for (std::size_t at; (at = longName.find("J4")) != std::string::npos;)
@@ -401,14 +404,17 @@ TEST(SwmmImportTest, WhatIsWrittenPassesCheckAndWhatCannotBeIsRefusedAtItsLine)
             utf16 += std::string{c, '\0'};
     const ImportCase cases[] = {
         {"an escape in a node name", spoiledName, 1,
-         "model.inp:3: junction \"\\x1b[2J\": the name holds a control character"},
+         "model.inp:4: junction \"J\\x1b[2J\": the name holds a control character"},
         {"a 500-character name", longName, 0, "names over zev's length of a name left out"},
         {"a title over 64 KiB", "[TITLE]\n" + std::string(70000, 't') + "\n" + smallModel(tree), 0,
          "the title cut to its first 1000 bytes"},
         {"coordinates on some nodes only", someCoordinates, 0,
          "plan coordinates left out: [COORDINATES] gives none for J4"},
-        {"a title in a Windows code page", "[TITLE]\nRue Ren\xe9e\n" + smallModel(tree), 1,
-         "model.inp:2:8: not UTF-8 (byte 0xE9)"},
+        {"a title in a Windows code page",
+         "[TITLE]\nRue Ren\xe9"
+         "e\n" +
+             smallModel(tree),
+         1, "model.inp:2:8: not UTF-8 (byte 0xE9)"},
         {"UTF-16", utf16, 1,
          "model.inp:1: UTF-16 text (little-endian, with a byte order mark, lines ending in CR "
          "LF)"},
@@ -444,16 +450,17 @@ TEST(LandXmlImportCommandTest, ImportsByNameAndKeepsTheJunctionLoss)
     <Struct name="S1" elevRim="102"><Center>0 100</Center><CircStruct diameter="48"/><Invert elev="91" flowDir="out" refPipe="P1"/></Struct>
   </Structs><Pipes>
     <Pipe name="P1" refStart="S1" refEnd="OUT" length="100"><CircPipe diameter="18" mannings="0.013"/>
-      <Property label="lossCoeff" value="0.5"/><Property label="junctionCoeff" value="0.25"/></Pipe>
+      <Feature name="zev"><Property label="lossCoeff" value="0.5"/><Property label="junctionCoeff" value="0.25"/></Feature></Pipe>
   </Pipes></PipeNetwork></PipeNetworks>
 </LandXML>
 )");
     const auto run = runZev({"import", "n.xml", "-o", "p.json"}, dir.path());
     ASSERT_EQ(run.exitCode, 0) << run.err;
     const json p = json::parse(readText(dir.path() / "p.json"));
-    const json &s1 = elementsByName(p).at("S1");
+    const json s1 = elementsByName(p).at("S1");
     EXPECT_EQ(s1.at("manningN"), 0.013);
-    EXPECT_TRUE(s1.contains("junctionCoeff")) << s1.dump();
+    EXPECT_EQ(s1.at("lossCoeff"), 0.5);
+    EXPECT_EQ(s1.at("junctionCoeff"), 0.25) << "written, as the import reads it";
     EXPECT_EQ(runZev({"check", "p.json"}, dir.path()).exitCode, 0);
 }
 
