@@ -345,18 +345,19 @@ TEST(OutputFileTest, AClosedPipeSharedByBothStreamsIsAnOutputError)
     dir.write("p.json", projectWith(""));
     fs::copy_file(fs::path(ZEV_EXAMPLES) / "refused" / "subdivision-first-layout.json",
                   dir.path() / "first.json");
-    const std::vector<std::vector<std::string>> cases{
-        {"design", "p.json"},
-        {"design", "p.json", "--json", "-"},
-        {"report", "p.json", "--html", "-"},
-        {"check", "p.json"},
-        {"design", "first.json", "--suggest", "--apply", "x.json"},
-        {"design", "first.json"},
+    // A design refused says so with 2 whether or not its message reaches anyone; every other
+    // run that cannot write its output ends with 3.
+    const std::vector<std::pair<std::vector<std::string>, int>> cases{
+        {{"design", "p.json"}, 3},
+        {{"design", "p.json", "--json", "-"}, 3},
+        {{"report", "p.json", "--html", "-"}, 3},
+        {{"check", "p.json"}, 3},
+        {{"design", "first.json", "--suggest", "--apply", "x.json"}, 3},
+        {{"design", "first.json"}, 2},
     };
-    for (const auto &args : cases) {
-        const int code = runIntoClosedPipe(args, dir.path());
-        EXPECT_TRUE(code == 3 || code == 2) << fmt::format("{}: {}", fmt::join(args, " "), code);
-    }
+    for (const auto &[args, expected] : cases)
+        EXPECT_EQ(runIntoClosedPipe(args, dir.path()), expected)
+            << fmt::format("{}", fmt::join(args, " "));
 }
 
 TEST(ProgressTest, AManholeWithThousandsOfInflowsIsWarnedOf)
