@@ -39,6 +39,7 @@ set(web_wasm ${PROJECT_SOURCE_DIR}/web/wasm)
 # (tools/zev/CMakeLists.txt), left out here.
 set(sources ${zev_host_sources})
 add_library(zev_host STATIC ${sources} src/interchange/gis_layers_absent.cpp
+            src/interchange/landxml_import_absent.cpp
             ${web_wasm}/drawing_absent.cpp)
 target_include_directories(zev_host PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_include_directories(zev_host SYSTEM PUBLIC ${headers})

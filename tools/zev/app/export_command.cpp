@@ -21,8 +21,12 @@ std::optional<std::string> missingExportOutputs(const ExportOutputs &out)
 
 void addImportOptions(CLI::App &command, ImportFiles &files)
 {
-    command.add_option("MODEL", files.model, "SWMM input file (.inp)")->required();
+    command
+        .add_option("MODEL", files.model, "SWMM input file (.inp) or LandXML pipe network (.xml)")
+        ->required();
     command.add_option("-o,--output", files.project, "The zev project to write (JSON)")->required();
+    command.add_flag("-q,--quiet", files.quiet,
+                     "Print nothing but errors: no summary of what was made");
 }
 
 }  // namespace zev::cli

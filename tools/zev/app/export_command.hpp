@@ -20,8 +20,9 @@ void addExportOptions(CLI::App &command, ExportOutputs &out);
 std::optional<std::string> missingExportOutputs(const ExportOutputs &out);
 
 struct ImportFiles {
-    std::string model;    // .inp
+    std::string model;    // .inp or LandXML .xml
     std::string project;  // the zev project written
+    bool quiet = false;   // no summary
 };
 
 void addImportOptions(CLI::App &command, ImportFiles &files);

@@ -5,7 +5,7 @@
 //   zev check   [PROJECT] [--elements CSV] [--quiet]
 //   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE] [--quiet]
 //   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
-//   zev import  MODEL.inp -o PROJECT
+//   zev import  MODEL.inp|MODEL.xml -o PROJECT [--quiet]
 //   zev --version
 //
 // A thin face over the host library (include/zev_project.h): the command line is parsed here and
@@ -84,12 +84,15 @@ struct Refusal {
     std::string message;
 };
 
-// "zev: message", and the pointer to --help after a usage error.
+// "zev: message", and the pointer to --help after a usage error. Standard error may be the closed
+// pipe that made the run fail (2>&1 | head): a message that cannot be written is lost, and the
+// exit code still says what happened.
 int said(int code, const std::string &message)
 {
-    fmt::print(stderr, "zev: {}\n", message);
+    const std::string line = "zev: " + message + "\n";
+    std::fputs(line.c_str(), stderr);
     if (code == exitUsage)
-        fmt::print(stderr, "Run with --help for more information.\n");
+        std::fputs("Run with --help for more information.\n", stderr);
     return code;
 }
 
@@ -160,9 +163,8 @@ int opened(Session &s, const Inputs &in)
                                     defaultProjectName));
         file = example->string();
     }
-    const int code = zev_project_open(file.c_str(), in.elementsCsv.empty() ? nullptr
-                                                                           : in.elementsCsv.c_str(),
-                                      s.out());
+    const int code = zev_project_open(
+        file.c_str(), in.elementsCsv.empty() ? nullptr : in.elementsCsv.c_str(), s.out());
     if (code != ZEV_PROJECT_OK)
         return s.said(code);
     zev_project_set_verbose(s.get(), in.quiet ? 0 : 1);
@@ -214,8 +216,11 @@ int runSuggestions(const Inputs &in, const DesignOutputs &outs)
     if (suggested != ZEV_PROJECT_OK && suggested != ZEV_PROJECT_DESIGN_REFUSED)
         return s.said(suggested);
     const std::string refusal = zev_project_message(s.get());
-    zev_project_add_output(s.get(), ZEV_OUTPUT_SUGGESTIONS, "-", nullptr);
+    if (!in.quiet)
+        zev_project_add_output(s.get(), ZEV_OUTPUT_SUGGESTIONS, "-", nullptr);
     ask(s, ZEV_OUTPUT_REVISED_PROJECT, outs.apply, "--apply");
+    ask(s, ZEV_OUTPUT_JSON, outs.json, "--json");
+    ask(s, ZEV_OUTPUT_CSV, outs.csv, "--csv");
     const int written = zev_project_write(s.get());
     if (written != ZEV_PROJECT_OK && (suggested == ZEV_PROJECT_OK || written == exitUsage))
         return s.said(written);
@@ -303,7 +308,8 @@ int runImportCommand(const zev::cli::ImportFiles &files)
     const char *summary = nullptr;
     std::size_t size = 0;
     zev_project_output(s.get(), 0, &summary, &size);
-    std::fwrite(summary, 1, size, files.project == "-" ? stderr : stdout);
+    if (!files.quiet)
+        std::fwrite(summary, 1, size, files.project == "-" ? stderr : stdout);
     return exitSuccess;
 }
 
@@ -416,7 +422,8 @@ int run(int argc, char **argv)
     compareCommand->add_flag("-q,--quiet", compareIn.quiet, "Print nothing but the comparison");
 
     CLI::App *importCommand = app.add_subcommand(
-        "import", "Read the gravity sewer tree of a SWMM model into a zev project");
+        "import", "Read the gravity sewer tree of a SWMM model (.inp) or a LandXML pipe network "
+                  "(.xml) into a zev project");
     zev::cli::addImportOptions(*importCommand, importFiles);
 
     try {
@@ -461,8 +468,8 @@ int main(int argc, char **argv)
         return code;
     // What went through the C library's buffer of standard output (the import's summary).
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        fmt::print(stderr, "zev: standard output: cannot be written ({})\n", std::strerror(errno));
-        return exitOutput;
+        return said(exitOutput,
+                    fmt::format("standard output: cannot be written ({})", std::strerror(errno)));
     }
     return exitSuccess;
 }

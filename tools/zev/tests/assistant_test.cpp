@@ -106,6 +106,42 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The shipped harbor-point with one upper catchment left out: sizing refuses the sewer no flow
 // reaches, and no drop, slope or size helps.
+// The assistant's outputs beside a design's: --json and --csv, which would write the design of the
+// project as given, are refused before anything is written; --quiet leaves the account out and
+// still writes the revised project.
+TEST(AssistantTest, OutputsBesideTheAccountAreWrittenOrRefusedNeverDropped)
+{
+    ScratchFolder dir;
+    const std::string first = (examples / "refused" / "subdivision-first-layout.json").string();
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        bool revisedWritten;
+        const char *said;
+    };
+    const Case cases[] = {
+        {{"--json", "r.json"}, 64, false, "--json: not written with the assistant's outputs"},
+        {{"--csv", "r.csv"}, 64, false, "with --apply FILE"},
+        {{"--json", "revised.json"}, 64, false, "--apply and --json name the same file"},
+        {{"--quiet"}, 0, true, ""},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(dir.path() / "revised.json");
+        std::vector<std::string> args{"design", first, "--suggest", "--apply", "revised.json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const auto run = runZev(args, dir.path());
+        const std::string at = c.args.front();
+        EXPECT_EQ(run.exitCode, c.exitCode) << at << ": " << run.err;
+        EXPECT_EQ(std::filesystem::exists(dir.path() / "revised.json"), c.revisedWritten) << at;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.json")) << at;
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "r.csv")) << at;
+        if (c.exitCode == 0)
+            EXPECT_EQ(run.out + run.err, "") << at;
+        else
+            EXPECT_THAT(run.err, HasSubstr(c.said)) << at;
+    }
+}
+
 TEST(AssistantTest, SaysWhenNoChangeHelps)
 {
     ScratchFolder dir;

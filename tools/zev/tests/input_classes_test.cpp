@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "command_runner.hpp"
 
@@ -304,6 +308,56 @@ TEST(OutputFileTest, AFailedStandardOutputIsAnErrorAfterTheFilesAreWritten)
     EXPECT_EQ(
         runInShell("", "design p.json --json - --csv r.csv", "| head -c 1 >/dev/null", dir.path()),
         0);
+}
+
+// Runs `zev args` in `folder` with standard output and standard error one pipe whose reader has
+// already gone (as `2>&1 | head -1` once head has its line); returns the exit code, or 128 plus the
+// signal that ended the command.
+int runIntoClosedPipe(const std::vector<std::string> &args, const fs::path &folder)
+{
+    int ends[2];
+    if (::pipe(ends) != 0)
+        return -1;
+    ::close(ends[0]);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(ends[1], STDOUT_FILENO);
+        ::dup2(ends[1], STDERR_FILENO);
+        ::signal(SIGPIPE, SIG_DFL);
+        if (::chdir(folder.c_str()) != 0)
+            ::_exit(126);
+        std::vector<char *> argv{const_cast<char *>(ZEV_COMMAND)};
+        for (const std::string &a : args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(ZEV_COMMAND, argv.data());
+        ::_exit(127);
+    }
+    ::close(ends[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(OutputFileTest, AClosedPipeSharedByBothStreamsIsAnOutputError)
+{
+    ScratchFolder dir;
+    dir.write("p.json", projectWith(""));
+    fs::copy_file(fs::path(ZEV_EXAMPLES) / "refused" / "subdivision-first-layout.json",
+                  dir.path() / "first.json");
+    // A design refused says so with 2 whether or not its message reaches anyone; every other
+    // run that cannot write its output ends with 3.
+    const std::vector<std::pair<std::vector<std::string>, int>> cases{
+        {{"design", "p.json"}, 3},
+        {{"design", "p.json", "--json", "-"}, 3},
+        {{"report", "p.json", "--html", "-"}, 3},
+        {{"check", "p.json"}, 3},
+        {{"design", "first.json", "--suggest", "--apply", "x.json"}, 3},
+        {{"design", "first.json"}, 2},
+    };
+    for (const auto &[args, expected] : cases)
+        EXPECT_EQ(runIntoClosedPipe(args, dir.path()), expected)
+            << fmt::format("{}", fmt::join(args, " "));
 }
 
 TEST(ProgressTest, AManholeWithThousandsOfInflowsIsWarnedOf)

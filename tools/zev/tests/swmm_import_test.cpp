@@ -305,11 +305,11 @@ TEST(SwmmImportTest, RefusesWhatAZevNetworkCannotHoldAndNamesIt)
         {"two conduits leave one junction",
          smallModel("C1 J1 J2 300 0.013 0 0\nC2 J2 Out1 300 0.013 0 0\nC3 J2 J3 300 0.013 0 0\n"
                     "C4 J4 J3 300 0.013 0 0"),
-         {"line 11", "junction J2 has two conduits leaving it, C2 and C3"}},
+         {"model.inp:11: junction J2 has two conduits leaving it, C2 and C3"}},
         {"a loop",
          smallModel("C1 J1 J2 300 0.013 0 0\nC2 J2 Out1 300 0.013 0 0\nC3 J3 J4 300 0.013 0 0\n"
                     "C4 J4 J3 300 0.013 0 0"),
-         {"the conduits C3, C4 form a loop"}},
+         {"model.inp:11: the conduits C3, C4 form a loop"}},
         {"two outfalls in two places",
          smallModel("C1 J1 J2 300 0.013 0 0\nC2 J2 Out1 300 0.013 0 0\nC3 J3 Out2 300 0.013 0 0\n"
                     "C4 J4 J3 300 0.013 0 0",
@@ -324,15 +324,15 @@ TEST(SwmmImportTest, RefusesWhatAZevNetworkCannotHoldAndNamesIt)
         {"pumps, weirs and orifices",
          smallModel(tree, "[PUMPS]\nP1 J3 J2 * ON 0 0\n[WEIRS]\nW1 J4 J3 TRANSVERSE 1 3.33\n"
                           "[ORIFICES]\nOR1 J1 J2 SIDE 0 0.65"),
-         {"pump P1 (line 26)", "weir W1 (line 28)", "orifice OR1 (line 30)"}},
+         {"model.inp:26: ", "pump P1 (line 26)", "weir W1 (line 28)", "orifice OR1 (line 30)"}},
         {"a conduit to a node not in the model",
          smallModel("C1 J1 J9 300 0.013 0 0\nC2 J2 Out1 300 0.013 0 0\nC3 J3 J2 300 0.013 0 0\n"
                     "C4 J4 J3 300 0.013 0 0"),
-         {"line 9", "conduit C1 runs to node J9, which is not a junction or outfall"}},
+         {"model.inp:9: conduit C1 runs to node J9, which is not a junction or outfall"}},
         {"a number that is not one",
          smallModel("C1 J1 J2 3OO 0.013 0 0\nC2 J2 Out1 300 0.013 0 0\nC3 J3 J2 300 0.013 0 0\n"
                     "C4 J4 J3 300 0.013 0 0"),
-         {"line 9: [CONDUITS] C1: Length \"3OO\" is not a number"}},
+         {"model.inp:9: [CONDUITS] C1: Length \"3OO\" is not a number"}},
     };
     for (const Refusal &c : cases) {
         ScratchFolder dir;
@@ -343,6 +343,125 @@ TEST(SwmmImportTest, RefusesWhatAZevNetworkCannotHoldAndNamesIt)
             EXPECT_THAT(run.err, HasSubstr(s)) << c.what;
         EXPECT_FALSE(fs::exists(dir.path() / "project.json")) << c.what;
     }
+}
+
+std::string loopOf(int conduits)
+{
+    std::string model = "[JUNCTIONS]\nJ0 100 8\n";
+    for (int k = 1; k <= conduits; ++k)
+        model += fmt::format("L{} 100 8\n", k);
+    model += "[OUTFALLS]\nOut1 96 FREE NO\n[CONDUITS]\nC0 J0 Out1 300 0.013 0 0\n";
+    for (int k = 1; k <= conduits; ++k)
+        model += fmt::format("C{} L{} L{} 300 0.013 0 0\n", k, k, k % conduits + 1);
+    model += "[XSECTIONS]\nC0 CIRCULAR 1.5 0 0 0 1\n";
+    for (int k = 1; k <= conduits; ++k)
+        model += fmt::format("C{} CIRCULAR 1.5 0 0 0 1\n", k);
+    return model;
+}
+
+TEST(SwmmImportTest, ALongListNamesTenAndTheCountWithinAMessagesLength)
+{
+    ScratchFolder dir;
+    dir.write("model.inp", loopOf(2000));
+    const auto run = runZev({"import", "model.inp", "-o", "project.json"}, dir.path());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_THAT(run.err, HasSubstr("the conduits C1, C2, C3, C4, C5, C6, C7, C8, C9, C10, ... "
+                                   "(2000 in all) form a loop"));
+    EXPECT_LT(run.err.size(), 1000u) << run.err;
+}
+
+// Models whose project zev would refuse as read: each is refused at import with its place in the
+// model, or repaired and said so, and what is written passes `zev check`.
+struct ImportCase {
+    const char *what;
+    std::string model;
+    int exitCode;
+    const char *said;  // on standard error when refused, in the summary when repaired
+};
+
+TEST(SwmmImportTest, WhatIsWrittenPassesCheckAndWhatCannotBeIsRefusedAtItsLine)
+{
+    const std::string tree = "C1 J1 J2 300 0.013 0 0\nC2 J2 Out1 300 0.013 0 0\n"
+                             "C3 J3 J2 300 0.013 0 0\nC4 J4 J3 300 0.013 0 0";
+    std::string spoiledName = smallModel(tree);
+    for (std::size_t at; (at = spoiledName.find("J3")) != std::string::npos;)
+        spoiledName.replace(at, 2,
+                            "J\x1b"
+                            "[2J");
+    std::string longName = smallModel(tree);
+    const std::string name500(500, 'N');
+    for (std::size_t at; (at = longName.find("J4")) != std::string::npos;)
+        longName.replace(at, 2, name500);
+    std::string someCoordinates = smallModel(tree);
+    someCoordinates.erase(someCoordinates.find("J4 3 0\n"), 7);
+    std::string crOnly = smallModel(tree);
+    for (char &c : crOnly)
+        if (c == '\n')
+            c = '\r';
+    std::string utf16 = "\xFF\xFE";
+    for (char c : "[TITLE]\r\nMaple\r\n")
+        if (c != '\0')
+            utf16 += std::string{c, '\0'};
+    const ImportCase cases[] = {
+        {"an escape in a node name", spoiledName, 1,
+         "model.inp:4: junction \"J\\x1b[2J\": the name holds a control character"},
+        {"a 500-character name", longName, 0, "names over zev's length of a name left out"},
+        {"a title over 64 KiB", "[TITLE]\n" + std::string(70000, 't') + "\n" + smallModel(tree), 0,
+         "the title cut to its first 1000 bytes"},
+        {"coordinates on some nodes only", someCoordinates, 0,
+         "plan coordinates left out: [COORDINATES] gives none for J4"},
+        {"a title in a Windows code page",
+         "[TITLE]\nRue Ren\xe9"
+         "e\n" +
+             smallModel(tree),
+         1, "model.inp:2:8: not UTF-8 (byte 0xE9)"},
+        {"UTF-16", utf16, 1,
+         "model.inp:1: UTF-16 text (little-endian, with a byte order mark, lines ending in CR "
+         "LF)"},
+        {"lines ending in CR alone", crOnly, 0, "lines ending in CR alone"},
+    };
+    for (const ImportCase &c : cases) {
+        ScratchFolder dir;
+        dir.write("model.inp", c.model);
+        const auto run = runZev({"import", "model.inp", "-o", "project.json"}, dir.path());
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.err;
+        EXPECT_THAT(c.exitCode == 0 ? run.out : run.err, HasSubstr(c.said)) << c.what;
+        EXPECT_EQ(fs::exists(dir.path() / "project.json"), c.exitCode == 0) << c.what;
+        if (c.exitCode != 0)
+            continue;
+        const auto check = runZev({"check", "project.json"}, dir.path());
+        EXPECT_EQ(check.exitCode, 0) << c.what << ": " << check.err;
+        const auto quiet = runZev({"import", "-q", "model.inp", "-o", "quiet.json"}, dir.path());
+        EXPECT_EQ(quiet.exitCode, 0) << c.what;
+        EXPECT_EQ(quiet.out + quiet.err, "") << c.what;
+    }
+}
+
+// A LandXML network, known by its name, comes in through the same command with every field the
+// import reads (the junction loss of its pipes too), and the project passes `zev check`.
+TEST(LandXmlImportCommandTest, ImportsByNameAndKeepsTheJunctionLoss)
+{
+    ScratchFolder dir;
+    dir.write("n.xml", R"(<?xml version="1.0"?>
+<LandXML xmlns="http://www.landxml.org/schema/LandXML-1.2" version="1.2">
+  <Units><Imperial areaUnit="squareFoot" linearUnit="foot" volumeUnit="cubicFeet" temperatureUnit="fahrenheit" pressureUnit="inHG" diameterUnit="inch"/></Units>
+  <PipeNetworks><PipeNetwork name="n" pipeNetType="storm"><Structs>
+    <Struct name="OUT" elevRim="100"><Center>0 0</Center><OutletStruct/><Invert elev="90" flowDir="in" refPipe="P1"/></Struct>
+    <Struct name="S1" elevRim="102"><Center>0 100</Center><CircStruct diameter="48"/><Invert elev="91" flowDir="out" refPipe="P1"/></Struct>
+  </Structs><Pipes>
+    <Pipe name="P1" refStart="S1" refEnd="OUT" length="100"><CircPipe diameter="18" mannings="0.013"/>
+      <Feature name="zev"><Property label="lossCoeff" value="0.5"/><Property label="junctionCoeff" value="0.25"/></Feature></Pipe>
+  </Pipes></PipeNetwork></PipeNetworks>
+</LandXML>
+)");
+    const auto run = runZev({"import", "n.xml", "-o", "p.json"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const json p = json::parse(readText(dir.path() / "p.json"));
+    const json s1 = elementsByName(p).at("S1");
+    EXPECT_EQ(s1.at("manningN"), 0.013);
+    EXPECT_EQ(s1.at("lossCoeff"), 0.5);
+    EXPECT_EQ(s1.at("junctionCoeff"), 0.25) << "written, as the import reads it";
+    EXPECT_EQ(runZev({"check", "p.json"}, dir.path()).exitCode, 0);
 }
 
 // The fields of a design that carry its catchments and settings, which SWMM does not hold.

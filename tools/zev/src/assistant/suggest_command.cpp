@@ -10,6 +10,7 @@
 #include "assistant/revised_project.hpp"
 #include "base/errors.hpp"
 #include "base/output_file.hpp"
+#include "base/progress.hpp"
 #include "results/results_table.hpp"
 #include "results/sewer_quantities.hpp"
 
@@ -65,20 +66,41 @@ std::string effectText(const ChangeEffect &e)
 
 namespace {
 
+// The run's progress on standard error, through the design stages' Progress: the stage's name
+// carries the refusals met, the changes proposed and the time since the assistant began.
+class ProgressWord final : public AssistantProgress {
+public:
+    explicit ProgressWord(bool verbose) : progress_(verbose), start_(Clock::now()) {}
+    void met(std::size_t refusals, std::size_t changes) override
+    {
+        const auto seconds =
+            std::chrono::duration_cast<std::chrono::seconds>(Clock::now() - start_).count();
+        progress_.stage(fmt::format("design assistant ({} refusals met, {} changes proposed, {} "
+                                    "s in all): designing",
+                                    refusals, changes, seconds));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    Progress progress_;
+    Clock::time_point start_;
+};
+
 std::string account(const Project &project, const SuggestionRun &run, double seconds)
 {
     std::string text;
     const auto out = std::back_inserter(text);
     if (run.suggestions.empty() && run.completes) {
-        fmt::format_to(out, "The design completes as it is; the assistant has nothing to suggest.\n\n");
+        fmt::format_to(out,
+                       "The design completes as it is; the assistant has nothing to suggest.\n\n");
         return text;
     }
     const auto changes = static_cast<std::size_t>(
         std::count_if(run.suggestions.begin(), run.suggestions.end(),
                       [](const Suggestion &s) { return s.change.has_value(); }));
     fmt::format_to(out, "Design assistant: {} refusal{} met, {} change{} proposed.\n\n",
-               run.suggestions.size(), run.suggestions.size() == 1 ? "" : "s", changes,
-               changes == 1 ? "" : "s");
+                   run.suggestions.size(), run.suggestions.size() == 1 ? "" : "s", changes,
+                   changes == 1 ? "" : "s");
     std::size_t n = 0;
     for (const Suggestion &s : run.suggestions) {
         const ElementInput &e = project.elements[s.element];
@@ -96,21 +118,31 @@ std::string account(const Project &project, const SuggestionRun &run, double sec
             fmt::format_to(out, "{}\n", wrapped("   No change helps: ", s.noChange + "."));
         }
     }
-    const std::string summary =
-        fmt::format("{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).",
-                    run.completes ? "With these changes the design completes"
-                                  : "The design still stops; the refusal above needs the engineer",
-                    run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);
+    const std::string summary = fmt::format(
+        "{} ({} design run{} of the whole network and {} of probe networks, {:.2f} s).",
+        run.completes        ? "With these changes the design completes"
+        : run.stoppedAtLimit ? stoppedText(run)
+                             : "The design still stops; the refusal above needs the engineer",
+        run.designRuns, run.designRuns == 1 ? "" : "s", run.probeRuns, seconds);
     fmt::format_to(out, "{}\n", wrapped("", summary));
     return text;
 }
 
 }  // namespace
 
-AssistantRun runAssistant(const Project &project, const NetworkOrder &order)
+std::string stoppedText(const SuggestionRun &run)
+{
+    return fmt::format("The assistant stopped at its limit of {} design runs of the whole network, "
+                       "having met {} refusals; write the changes so far with --apply FILE and "
+                       "run it on FILE to go on",
+                       maxAssistantDesignRuns, run.suggestions.size());
+}
+
+AssistantRun runAssistant(const Project &project, const NetworkOrder &order, bool verbose)
 {
     const auto start = std::chrono::steady_clock::now();
-    AssistantRun a{suggestChanges(project, order), 0};
+    ProgressWord word(verbose);
+    AssistantRun a{suggestChanges(project, order, &word), 0};
     a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return a;
 }

@@ -16,8 +16,12 @@ struct AssistantRun {
     double seconds = 0;  // the time it took
 };
 
-// The assistant on `project` (the design storm's view of it).
-AssistantRun runAssistant(const Project &project, const NetworkOrder &order);
+// The assistant on `project` (the design storm's view of it), with word of its progress on
+// standard error when `verbose`.
+AssistantRun runAssistant(const Project &project, const NetworkOrder &order, bool verbose = false);
+
+// The sentence of a run stopped at maxAssistantDesignRuns: what was done and how to go on.
+std::string stoppedText(const SuggestionRun &run);
 
 // The session as `zev design --suggest` prints it and, when the revised design completes, its
 // results table.

@@ -207,7 +207,8 @@ ChangeEffect effectOf(const DesignChange &change, const ManholeSewer &before,
 
 }  // namespace
 
-SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order)
+SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order,
+                             AssistantProgress *progress, int maxDesignRuns)
 {
     SuggestionRun run;
     run.revised = project;
@@ -215,7 +216,14 @@ SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order)
     ++run.designRuns;
     // Bounded: each round either gets past a refused sewer or gives up.
     const std::size_t maxRounds = 2 * project.elements.size() + 10;
+    std::size_t changes = 0;
     for (std::size_t round = 0; round < maxRounds && run.last.refusedBy; ++round) {
+        if (run.designRuns >= maxDesignRuns) {
+            run.stoppedAtLimit = true;
+            break;
+        }
+        if (progress)
+            progress->met(round + 1, changes);
         const DesignAttempt refused = run.last;
         if (!refused.stoppedAt)
             break;
@@ -259,6 +267,7 @@ SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order)
             s.noChange = "the changes that get the sewer through alone alter the flows below it "
                          "so that the whole network refuses it again";
         const bool helped = s.change.has_value();
+        changes += helped ? 1 : 0;
         run.suggestions.push_back(std::move(s));
         if (!helped)
             break;

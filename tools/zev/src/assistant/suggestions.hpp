@@ -45,9 +45,22 @@ struct SuggestionRun {
     DesignAttempt last;                   // the last design run, of `revised`
     int designRuns = 0;                   // of the whole network
     int probeRuns = 0;                    // of probe networks
+    bool stoppedAtLimit = false;          // maxAssistantDesignRuns reached before the end
 };
 
-SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order);
+// The whole-network design runs the assistant makes at most: on a large first layout each run
+// takes seconds, and a run that stops here hands back the changes it found, to go on from.
+inline constexpr int maxAssistantDesignRuns = 400;
+
+// Told after each refusal, for word on the run's progress.
+struct AssistantProgress {
+    virtual ~AssistantProgress() = default;
+    virtual void met(std::size_t refusals, std::size_t changes) = 0;
+};
+
+SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order,
+                             AssistantProgress *progress = nullptr,
+                             int maxDesignRuns = maxAssistantDesignRuns);
 
 // "a drop of 0.85 ft into MH 20: upper invert 114.30 -> 115.15 ft", of the project before the
 // change.

@@ -116,4 +116,14 @@ std::string listedIds(std::span<const std::int32_t> ids, std::size_t shown)
     return out;
 }
 
+std::string listedNames(std::span<const std::string> names, std::size_t shown)
+{
+    std::string out;
+    for (std::size_t i = 0; i < names.size() && i < shown; ++i)
+        out += fmt::format("{}{}", i == 0 ? "" : ", ", names[i]);
+    if (names.size() > shown)
+        out += fmt::format(", ... ({} in all)", names.size());
+    return out;
+}
+
 }  // namespace zev::cli

@@ -28,5 +28,7 @@ std::string quotedExcerpt(std::string_view text);
 
 // "1, 3, 7" or, beyond `shown` ids, "1, 3, 7, ... (2000000 in all)".
 std::string listedIds(std::span<const std::int32_t> ids, std::size_t shown = 10);
+// "C1, C2, C3" or, beyond `shown` names, "C1, C2, C3, ... (2000 in all)".
+std::string listedNames(std::span<const std::string> names, std::size_t shown = 10);
 
 }  // namespace zev::cli

@@ -522,7 +522,7 @@ ZEV_PROJECT_API(int32_t) zev_project_import(const char *modelPath, const char *p
         return ZEV_PROJECT_INPUT_REFUSED;
     *project = p;
     return guarded(p, "while importing it",
-                   [&] { p->keepOutput(zev::cli::importSwmmModel(modelPath, projectPath)); });
+                   [&] { p->keepOutput(zev::cli::importModel(modelPath, projectPath)); });
 }
 
 }  // extern "C"

@@ -9,8 +9,12 @@ namespace zev::cli {
 
 void warn(bool verbose, const std::string &message)
 {
-    if (verbose)
-        fmt::print(stderr, "zev: warning: {}\n", printable(message, longestMessage));
+    // A warning that cannot be written (standard error a closed pipe) is left out.
+    if (verbose) {
+        const std::string line =
+            fmt::format("zev: warning: {}\n", printable(message, longestMessage));
+        std::fputs(line.c_str(), stderr);
+    }
 }
 
 namespace {

@@ -1,5 +1,9 @@
 #include "interchange/exchange_steps.hpp"
 
+#include <cctype>
+#include <fstream>
+#include <memory>
+
 #include <fmt/format.h>
 
 #include "base/errors.hpp"
@@ -7,6 +11,7 @@
 #include "drawing/plan_layout.hpp"
 #include "interchange/gis_layers.hpp"
 #include "interchange/swmm_export.hpp"
+#include "interchange/landxml_import.hpp"
 #include "interchange/swmm_import.hpp"
 
 namespace zev::cli {
@@ -14,7 +19,8 @@ namespace zev::cli {
 void checkGisTargets(const std::optional<std::string> &name, bool inMemory, const char *option)
 {
     if (inMemory || (name && *name == standardOutputName))
-        throw InputError(fmt::format("{}: GIS layers go to a file, not to standard output", option));
+        throw InputError(
+            fmt::format("{}: GIS layers go to a file, not to standard output", option));
 }
 
 void writeExports(const ExportTargets &targets, const Project &project, const NetworkOrder &order,
@@ -42,11 +48,61 @@ void writeExports(const ExportTargets &targets, const Project &project, const Ne
         writeGisLayers(*targets.geojson, GisFormat::geoJson, project, order, result);
 }
 
-std::string importSwmmModel(const std::filesystem::path &model, const std::string &projectFile)
+namespace {
+
+// A LandXML file by its name (.xml, .landxml) or, under another name, by its first characters:
+// an XML declaration or element. Anything else is read as a SWMM model.
+bool isLandXml(const std::filesystem::path &model)
 {
-    const swmm::ImportedProject imported = swmm::importModel(model);
+    std::string extension = model.extension().string();
+    for (char &c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".inp")
+        return false;
+    if (extension == ".xml" || extension == ".landxml")
+        return true;
+    std::ifstream in(model, std::ios::binary);
+    char start[64] = {};
+    in.read(start, sizeof start);
+    std::string_view head(start, static_cast<std::size_t>(in.gcount()));
+    if (head.substr(0, 3) == "\xEF\xBB\xBF")
+        head.remove_prefix(3);
+    const auto first = head.find_first_not_of(" \t\r\n");
+    return first != std::string_view::npos && head[first] == '<';
+}
+
+// The project an import made, read back by the project reader and checked as `zev check` checks
+// it: an import never writes a project that zev then refuses.
+void checkAsZevReadsIt(const std::string &text, const std::string &model,
+                       const std::string &projectFile)
+{
+    try {
+        TextSource source(text, printable(projectFile));
+        const Project back = parseProject(source, nullptr, [](const std::string &name) {
+            throw InputError(fmt::format("names an elements file, {}", printable(name)));
+            return std::unique_ptr<ByteSource>();
+        });
+        checkNetwork(back.elements, printable(projectFile));
+    } catch (const InputError &e) {
+        throw InputError(fmt::format("{}: not imported, since zev would refuse the project made "
+                                     "of it ({} is not written): {}",
+                                     printable(model), printable(projectFile), e.what()),
+                         e.parts());
+    }
+}
+
+}  // namespace
+
+std::string importModel(const std::filesystem::path &model, const std::string &projectFile)
+{
+    const swmm::ImportedProject imported =
+        isLandXml(model) ? landxml::importLandXml(model) : swmm::importModel(model);
     checkOutputsDistinct({{"-o", projectFile}}, {imported.source});
-    swmm::writeImportedProject(projectFile, imported);
+    const std::string text = swmm::importedProjectText(imported);
+    checkAsZevReadsIt(text, model.string(), projectFile);
+    OutputFile out = OutputFile::create(projectFile, "-o");
+    out.write(text);
+    out.commit();
     return swmm::importSummary(printable(model.string()), printable(projectFile), imported);
 }
 

@@ -1,5 +1,5 @@
 // The export and import steps of a run: the designed network as a SWMM model and as GIS layers,
-// and a SWMM model read into a project file.
+// and a SWMM model or a LandXML pipe network read into a project file.
 #pragma once
 
 #include <filesystem>
@@ -33,9 +33,11 @@ void checkGisTargets(const std::optional<std::string> &name, bool inMemory, cons
 void writeExports(const ExportTargets &targets, const Project &project, const NetworkOrder &order,
                   const DesignResult &result, const std::string &source);
 
-// Reads `model` and writes the project it makes to `projectFile` ("-": standard output), whole
-// or nothing; returns what the import made, in words. Throws InputError, UsageError (the project
-// naming the model), OutputError.
-std::string importSwmmModel(const std::filesystem::path &model, const std::string &projectFile);
+// Reads `model`, a SWMM input file or a LandXML pipe network (by its name, .inp or .xml, else by
+// its first characters), and writes the project it makes to `projectFile` ("-": standard output),
+// whole or nothing, once the project reader and the network check take it; returns what the
+// import made, in words. Throws InputError, UsageError (the project naming the model),
+// OutputError.
+std::string importModel(const std::filesystem::path &model, const std::string &projectFile);
 
 }  // namespace zev::cli

@@ -70,8 +70,18 @@ ordered_json elementEntry(const ElementInput &e, std::span<const std::string_vie
 
 }  // namespace
 
-void writeProjectFile(const std::filesystem::path &file, const Project &p,
-                      std::span<const std::string_view> fields)
+std::string importedTitle(std::string_view title, bool &cut)
+{
+    cut = title.size() > longestImportedTitle;
+    if (!cut)
+        return std::string(title);
+    std::size_t end = longestImportedTitle;
+    while (end > 0 && (static_cast<unsigned char>(title[end]) & 0xC0) == 0x80)
+        --end;  // back to the start of the character the limit falls in
+    return std::string(title.substr(0, end));
+}
+
+std::string projectFileText(const Project &p, std::span<const std::string_view> fields)
 {
     ordered_json root;
     root["title"] = p.title;
@@ -93,8 +103,14 @@ void writeProjectFile(const std::filesystem::path &file, const Project &p,
     for (const ElementInput &e : p.elements)
         elements.push_back(elementEntry(e, fields));
     root["elements"] = std::move(elements);
+    return root.dump(2) + "\n";
+}
+
+void writeProjectFile(const std::filesystem::path &file, const Project &p,
+                      std::span<const std::string_view> fields)
+{
     OutputFile out = OutputFile::create(file.string(), "-o");
-    out.write(root.dump(2) + "\n");
+    out.write(projectFileText(p, fields));
     out.commit();
 }
 

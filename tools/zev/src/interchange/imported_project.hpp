@@ -24,5 +24,14 @@ std::string placeholderSystemText();
 // OutputError.
 void writeProjectFile(const std::filesystem::path &file, const Project &project,
                       std::span<const std::string_view> elementFields);
+// The same project file as text.
+std::string projectFileText(const Project &project,
+                            std::span<const std::string_view> elementFields);
+
+// The longest title an import keeps, in bytes: a heading's worth; a longer first line of a
+// model's title is cut (at a character's end) and the summary says so.
+inline constexpr std::size_t longestImportedTitle = 1000;
+// The title cut to longestImportedTitle bytes, or as it stands; `cut` set when it was cut.
+std::string importedTitle(std::string_view title, bool &cut);
 
 }  // namespace zev::cli

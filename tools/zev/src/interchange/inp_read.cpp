@@ -5,9 +5,11 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "base/errors.hpp"
 #include "base/input_file.hpp"
@@ -118,7 +120,7 @@ public:
 
     [[noreturn]] void fail(const std::string &what) const
     {
-        throw InputError(fmt::format("{}, line {}: [{}] {}: {}", file_, line_, section_,
+        throw InputError(fmt::format("{}:{}: [{}] {}: {}", file_, line_, section_,
                                      toks_.empty() ? std::string() : toks_[0], what));
     }
 
@@ -138,6 +140,131 @@ Shape shapeOf(const std::string &name)
     return Shape::other;
 }
 
+// The length of the UTF-8 sequence at `k`, or 0 where the bytes there are not one (a stray
+// continuation byte, an overlong form, a surrogate, beyond U+10FFFF, cut short).
+std::size_t utf8SequenceAt(std::string_view s, std::size_t k)
+{
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const unsigned char b = byte(k);
+    if (b < 0x80)
+        return 1;
+    std::size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+    if (b >= 0xC2 && b <= 0xDF)
+        length = 2;
+    else if (b >= 0xE0 && b <= 0xEF) {
+        length = 3;
+        low = b == 0xE0 ? 0xA0 : 0x80;
+        high = b == 0xED ? 0x9F : 0xBF;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+        length = 4;
+        low = b == 0xF0 ? 0x90 : 0x80;
+        high = b == 0xF4 ? 0x8F : 0xBF;
+    } else
+        return 0;
+    if (k + length > s.size() || byte(k + 1) < low || byte(k + 1) > high)
+        return 0;
+    for (std::size_t i = 2; i < length; ++i)
+        if (byte(k + i) < 0x80 || byte(k + i) > 0xBF)
+            return 0;
+    return length;
+}
+
+// Refuses a line that is not UTF-8, at the first byte that is not: a model saved in a Windows
+// code page holds its accented letters as single bytes.
+void checkUtf8(std::string_view line, const std::string &file, std::size_t lineNumber)
+{
+    for (std::size_t k = 0; k < line.size();) {
+        const std::size_t n = utf8SequenceAt(line, k);
+        if (n == 0)
+            throw InputError(fmt::format("{}:{}:{}: not UTF-8 (byte 0x{:02X}): save the model as "
+                                         "UTF-8 to import it",
+                                         file, lineNumber, k + 1,
+                                         static_cast<unsigned char>(line[k])),
+                             partsIn(file, static_cast<std::uint32_t>(lineNumber),
+                                     static_cast<std::uint32_t>(k + 1)));
+        k += n;
+    }
+}
+
+// The line ends a text holds, in words: "CR LF", "LF", "CR alone", or several of them.
+std::string lineEndsOf(std::string_view text, std::size_t unit, bool bigEndian)
+{
+    bool crlf = false, lf = false, cr = false;
+    const auto at = [&](std::size_t k) -> unsigned {
+        const std::size_t byte = unit == 2 ? k * 2 + (bigEndian ? 1 : 0) : k;
+        return static_cast<unsigned char>(text[byte]);
+    };
+    const std::size_t units = text.size() / unit;
+    for (std::size_t k = 0; k < units; ++k) {
+        if (at(k) == '\r' && k + 1 < units && at(k + 1) == '\n') {
+            crlf = true;
+            ++k;
+        } else if (at(k) == '\r')
+            cr = true;
+        else if (at(k) == '\n')
+            lf = true;
+    }
+    std::vector<std::string> ends;
+    if (crlf)
+        ends.emplace_back("CR LF");
+    if (lf)
+        ends.emplace_back("LF");
+    if (cr)
+        ends.emplace_back("CR alone");
+    if (ends.empty())
+        return "no line ends";
+    return fmt::format("lines ending in {}", fmt::join(ends, " and "));
+}
+
+// Refuses UTF-16 text, known by its byte order mark or by a NUL beside each character of the
+// first line, naming its byte order and line ends.
+void refuseUtf16(std::string_view text, const std::string &file)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    std::optional<bool> bigEndian;
+    bool marked = false;
+    if (text.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE) {
+        bigEndian = false;
+        marked = true;
+    } else if (text.size() >= 2 && byte(0) == 0xFE && byte(1) == 0xFF) {
+        bigEndian = true;
+        marked = true;
+    } else if (text.size() >= 4) {
+        // ASCII in UTF-16: every other byte NUL, after the character (little-endian) or before.
+        const std::size_t pairs = std::min<std::size_t>(text.size() / 2, 64);
+        std::size_t nulFirst = 0, nulSecond = 0;
+        for (std::size_t k = 0; k < pairs; ++k) {
+            nulFirst += byte(2 * k) == 0 && byte(2 * k + 1) != 0;
+            nulSecond += byte(2 * k) != 0 && byte(2 * k + 1) == 0;
+        }
+        if (nulSecond * 2 > pairs)
+            bigEndian = false;
+        else if (nulFirst * 2 > pairs)
+            bigEndian = true;
+    }
+    if (!bigEndian)
+        return;
+    throw InputError(fmt::format("{}:1: UTF-16 text ({}-endian{}, {}): SWMM models are read as "
+                                 "UTF-8 or ASCII; save it as UTF-8 to import it",
+                                 file, *bigEndian ? "big" : "little",
+                                 marked ? ", with a byte order mark" : "",
+                                 lineEndsOf(text, 2, *bigEndian)),
+                     partsIn(file, 1));
+}
+
+// The end of the line that starts at `begin` and the start of the next: a line ends at LF, at
+// CR LF, or at a CR alone (as older Mac editors write them).
+std::pair<std::size_t, std::size_t> lineAt(const std::string &text, std::size_t begin)
+{
+    const auto end = text.find_first_of("\r\n", begin);
+    if (end == std::string::npos)
+        return {text.size(), text.size() + 1};
+    if (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n')
+        return {end, end + 2};
+    return {end, end + 1};
+}
+
 }  // namespace
 
 ReadModel readInp(const std::string &text, const std::string &file)
@@ -147,14 +274,17 @@ ReadModel readInp(const std::string &text, const std::string &file)
     std::string section;
     std::string description;  // comment lines of one ';' above the coming item
     std::size_t lineNumber = 0;
-    std::size_t begin = 0;
+    refuseUtf16(text, file);
+    constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+    std::size_t begin = text.compare(0, utf8Mark.size(), utf8Mark) == 0 ? utf8Mark.size() : 0;
+    bool crAlone = false;
     while (begin <= text.size()) {
-        auto end = text.find('\n', begin);
-        if (end == std::string::npos)
-            end = text.size();
+        const auto [end, next] = lineAt(text, begin);
+        crAlone = crAlone || (end < text.size() && text[end] == '\r' && next == end + 1);
         const std::string_view raw(text.data() + begin, end - begin);
-        begin = end + 1;
+        begin = next;
         ++lineNumber;
+        checkUtf8(raw, file, lineNumber);
         const std::string line = trimmed(raw);
         if (line.empty())
             continue;
@@ -254,6 +384,9 @@ ReadModel readInp(const std::string &text, const std::string &file)
                     ++count;
         }
     }
+    if (crAlone)
+        out.notes.emplace_back("lines ending in CR alone (as older Mac editors write them) read as "
+                               "lines");
     return out;
 }
 

@@ -19,9 +19,12 @@ struct ReadModel {
     // with the number of items in each, in the order met.
     std::vector<std::pair<std::string, std::size_t>> notRead;
     FileId source;  // the file read, so that an output cannot replace it
+    // What was read in a way worth saying (line ends of an older editor).
+    std::vector<std::string> notes;
 };
 
-// Throws InputError naming the file, the line and the item.
+// Throws InputError naming the file, the line and the item ("model.inp:9: [CONDUITS] C1: ..."),
+// and for text that is not UTF-8, the line and column of the first byte that is not.
 ReadModel readInp(const std::string &text, const std::string &file);
 ReadModel readInpFile(const std::filesystem::path &file);
 

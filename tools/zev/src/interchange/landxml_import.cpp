@@ -675,6 +675,9 @@ private:
     void makeElements()
     {
         Project &p = out_.project;
+        // The SWMM import's fields and the junction loss LandXML also gives.
+        out_.fields.assign(swmm::importedSewerFields.begin(), swmm::importedSewerFields.end());
+        out_.fields.emplace_back("junctionCoeff");
         const std::vector<std::int32_t> ids = elementIds();
         std::vector<std::string> noRim, noN, noLoss;
         for (std::size_t s = 0; s < structs_.size(); ++s) {

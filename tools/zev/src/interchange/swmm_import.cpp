@@ -6,10 +6,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "base/errors.hpp"
+#include "base/printable.hpp"
 #include "interchange/imported_project.hpp"
 #include "interchange/swmm_import_levels.hpp"
 #include "interchange/swmm_import_names.hpp"
 #include "interchange/swmm_import_tree.hpp"
+#include "project/plan_data.hpp"
 
 namespace zev::cli::swmm {
 
@@ -28,8 +31,14 @@ std::vector<std::string> outfallNames(const SewerTree &t)
 class ElementMaker {
 public:
     ElementMaker(const Model &m, const SewerTree &t, const TreeLevels &levels,
-                 const NodePlaces &places, ImportedProject &out)
-        : m_(m), t_(t), levels_(levels), places_(places), ids_(elementIds(t)), out_(out)
+                 const NodePlaces &places, const std::string &file, ImportedProject &out)
+        : m_(m),
+          t_(t),
+          levels_(levels),
+          places_(places),
+          file_(file),
+          ids_(elementIds(t)),
+          out_(out)
     {
     }
 
@@ -55,6 +64,8 @@ public:
 
     // The junctions whose ground is the highest crown there, for want of a maximum depth.
     const std::vector<std::string> &noRim() const { return noRim_; }
+    // The nodes whose names are too long for a zev name: their elements go by their ids.
+    const std::vector<std::string> &unnamed() const { return unnamed_; }
 
 private:
     ElementInput outfallElement()
@@ -62,7 +73,7 @@ private:
         ElementInput e{};
         const std::size_t n0 = t_.outfallNodes.front();
         e.record.id = ids_[n0];
-        e.name = outfallName(m_, t_, e.record.id);
+        e.name = checkedName(outfallName(m_, t_, e.record.id), t_.nodes[n0]);
         e.at = places_.of(t_.nodes[n0].name);
         std::optional<double> ground;
         for (std::size_t n : t_.outfallNodes)
@@ -89,7 +100,7 @@ private:
         ElementInput e{};
         e.record = levels_.sewerOf(n);
         e.record.id = ids_[n];
-        e.name = junctionName(node, e.record.id);
+        e.name = checkedName(junctionName(node, e.record.id), node);
         e.at = places_.of(node.name);
         if (const auto rim = levels_.rimElevation(n))
             e.record.groundElev = *rim;
@@ -101,14 +112,62 @@ private:
         return e;
     }
 
+    // A name as a zev name: one with a control character is refused at its node's line (a
+    // model holding one is damaged or hostile); one over zev's length is left out, the element
+    // keeping its id, and the summary names it.
+    std::string checkedName(const std::string &name, const Node &node)
+    {
+        if (name.empty())
+            return name;
+        const std::string place =
+            fmt::format("{}:{}: {} {}", file_, node.line, node.outfall ? "outfall" : "junction",
+                        quotedExcerpt(name));
+        try {
+            return checkedElementName(name, place);
+        } catch (const InputError &) {
+            if (holdsUnprintable(name) || name.find_first_not_of(' ') == std::string::npos)
+                throw InputError(fmt::format("{}: the name holds a control character (or is "
+                                             "blank); zev's names are printable text: rename "
+                                             "the node",
+                                             place),
+                                 partsIn(file_, static_cast<std::uint32_t>(node.line)));
+            unnamed_.push_back(quotedExcerpt(name));
+            return {};
+        }
+    }
+
     const Model &m_;
     const SewerTree &t_;
     const TreeLevels &levels_;
     const NodePlaces &places_;
+    const std::string &file_;
     std::vector<std::int32_t> ids_;  // per node
     ImportedProject &out_;
     std::vector<std::string> noRim_;
+    std::vector<std::string> unnamed_;
 };
+
+// A plan needs every manhole's place or none: coordinates on only some nodes are left out, and
+// the summary names the nodes without them.
+void keepCoordinatesOfAllOrNone(const SewerTree &t, const NodePlaces &places, ImportedProject &out)
+{
+    std::vector<std::string> missing;
+    bool any = false;
+    for (const Node &n : t.nodes) {
+        if (places.of(n.name))
+            any = true;
+        else
+            missing.push_back(printable(n.name, excerptLength));
+    }
+    if (!any || missing.empty())
+        return;
+    for (ElementInput &e : out.project.elements)
+        e.at.reset();
+    out.notes.push_back(fmt::format("plan coordinates left out: [COORDINATES] gives none for {} "
+                                    "(a zev plan takes every manhole's place or none; a schematic "
+                                    "plan is drawn)",
+                                    listedNames(missing)));
+}
 
 // The placeholder settings of every import, keeping the tailwater this import sets; returns the
 // placeholder line that says so.
@@ -162,12 +221,24 @@ ImportedProject projectOfModel(const ReadModel &read, const std::string &file)
     ImportedProject out;
     out.notRead = read.notRead;
     out.source = read.source;
+    out.notes = read.notes;
     if (tree.outfallNodes.size() > 1)
         out.notes.push_back(fmt::format("the outfall nodes {} stand at one place: one outfall",
                                         fmt::join(outfallNames(tree), ", ")));
-    out.project.title = m.title.empty() ? std::string() : m.title.front();
-    ElementMaker elements(m, tree, levels, places, out);
+    out.fields.assign(importedSewerFields.begin(), importedSewerFields.end());
+    bool titleCut = false;
+    out.project.title = m.title.empty() ? std::string() : importedTitle(m.title.front(), titleCut);
+    if (titleCut)
+        out.notes.push_back(fmt::format("the title cut to its first {} bytes (the model's first "
+                                        "line of [TITLE] has {})",
+                                        out.project.title.size(), m.title.front().size()));
+    ElementMaker elements(m, tree, levels, places, file, out);
     elements.make();
+    keepCoordinatesOfAllOrNone(tree, places, out);
+    if (!elements.unnamed().empty())
+        out.notes.push_back(fmt::format("names over zev's length of a name left out (the elements "
+                                        "go by their ids): {}",
+                                        listedNames(elements.unnamed())));
 
     out.placeholders.push_back(setPlaceholderSettings(out.project.system));
     setTailwater(m, tree, lengthScale, out);

@@ -4,7 +4,9 @@
 // with placeholders, each named in the summary.
 #pragma once
 
+#include <array>
 #include <filesystem>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -22,14 +24,22 @@ struct ImportedProject {
     std::vector<std::string> notes;
     std::vector<std::pair<std::string, std::size_t>> notRead;
     FileId source;  // the model file
+    // The record fields the import sets, written by name to the project file.
+    std::vector<std::string_view> fields;
 };
+
+// The record fields the SWMM import sets: the manhole's ground and the sewer's geometry,
+// roughness and loss; the catchment fields stay for the user to add.
+inline constexpr std::array<std::string_view, 10> importedSewerFields{
+    "shape",       "givenRise", "givenSpan", "length",   "slope",
+    "invertGiven", "upInvert",  "lossCoeff", "manningN", "groundElev"};
 
 // Throws InputError for a model zev cannot represent, naming each object that stands in the way.
 ImportedProject projectOfModel(const ReadModel &read, const std::string &file);
 ImportedProject importModel(const std::filesystem::path &file);
 
-// The project as a project file: every input field that is set, by its name. Throws OutputError.
-void writeImportedProject(const std::filesystem::path &file, const ImportedProject &imported);
+// The project as the text of a project file: every input field the import set, by its name.
+std::string importedProjectText(const ImportedProject &imported);
 
 // What the import made and which values are placeholders, for the user.
 std::string importSummary(const std::string &model, const std::string &project,

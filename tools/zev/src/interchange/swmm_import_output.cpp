@@ -14,19 +14,9 @@
 
 namespace zev::cli::swmm {
 
-namespace {
-
-// The record fields an import sets: the manhole's ground and the sewer's geometry, roughness and
-// loss; the catchment fields stay for the user to add.
-constexpr std::array<std::string_view, 10> importedSewerFields{
-    "shape",       "givenRise", "givenSpan", "length",   "slope",
-    "invertGiven", "upInvert",  "lossCoeff", "manningN", "groundElev"};
-
-}  // namespace
-
-void writeImportedProject(const std::filesystem::path &file, const ImportedProject &imported)
+std::string importedProjectText(const ImportedProject &imported)
 {
-    writeProjectFile(file, imported.project, importedSewerFields);
+    return projectFileText(imported.project, imported.fields);
 }
 
 std::string importSummary(const std::string &model, const std::string &project,

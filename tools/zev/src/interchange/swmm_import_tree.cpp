@@ -7,6 +7,7 @@
 #include <fmt/ranges.h>
 
 #include "base/errors.hpp"
+#include "base/printable.hpp"
 #include "base/units.hpp"
 
 namespace zev::cli::swmm {
@@ -59,7 +60,7 @@ private:
     {
         throw InputError(fmt::format("{}: {}", file_, what));
     }
-    std::string at(std::size_t line) const { return fmt::format("{}, line {}", file_, line); }
+    std::string at(std::size_t line) const { return fmt::format("{}:{}", file_, line); }
 
     void refuseUnrepresentable() const
     {
@@ -68,9 +69,10 @@ private:
         std::vector<std::string> items;
         for (const Unrepresentable &u : m_.unrepresentable)
             items.push_back(fmt::format("{} {} (line {})", u.kind, u.name, u.line));
-        fail(fmt::format("zev's network holds gravity sewers between manholes only, and this model "
-                         "also has {}; remove them or replace them with conduits",
-                         fmt::join(items, ", ")));
+        throw InputError(fmt::format("{}: zev's network holds gravity sewers between manholes "
+                                     "only, and this model also has {}; remove them or replace "
+                                     "them with conduits",
+                                     at(m_.unrepresentable.front().line), listedNames(items)));
     }
 
     void collectNodes()
@@ -91,8 +93,8 @@ private:
     {
         const auto [it, added] = nodeIndex_.emplace(nameKey(n.name), t_.nodes.size());
         if (!added)
-            fail(fmt::format("line {}: the node name {} is also used on line {}", n.line, n.name,
-                             t_.nodes[it->second].line));
+            throw InputError(fmt::format("{}: the node name {} is also used on line {}", at(n.line),
+                                         n.name, t_.nodes[it->second].line));
         t_.nodes.push_back(std::move(n));
     }
 
@@ -192,7 +194,7 @@ private:
             fail(fmt::format("the model has several outfalls, {}: zev's network drains to one "
                              "outfall (outfall nodes at one place, one for each sewer, are taken "
                              "as one)",
-                             fmt::join(names, ", ")));
+                             listedNames(names)));
         }
         t_.outfallNodes = used;
     }
@@ -224,11 +226,12 @@ private:
             if (state[n] == onPath) {
                 std::vector<std::string> loop;
                 auto k = std::find(path.begin(), path.end(), n);
+                const std::size_t firstLine = m_.conduits[*t_.nodes[*k].leaving].line;
                 for (; k != path.end(); ++k)
                     loop.push_back(m_.conduits[*t_.nodes[*k].leaving].name);
-                fail(fmt::format("the conduits {} form a loop that never reaches the outfall: "
-                                 "zev's network is a tree",
-                                 fmt::join(loop, ", ")));
+                throw InputError(fmt::format("{}: the conduits {} form a loop that never reaches "
+                                             "the outfall: zev's network is a tree",
+                                             at(firstLine), listedNames(loop)));
             }
             for (std::size_t p : path)
                 state[p] = done;

@@ -71,10 +71,7 @@ void ProjectSession::openText(std::string_view text, std::string_view elements, 
     project_ = parseProject(source, hasElements && !namesCsv ? &csv : nullptr, openCsv);
 }
 
-void ProjectSession::openEmpty()
-{
-    project_ = Project{};
-}
+void ProjectSession::openEmpty() { project_ = Project{}; }
 
 const Project &ProjectSession::project() const
 {
@@ -169,14 +166,15 @@ void ProjectSession::suggest()
     assistant_.reset();
     // The assistant works on the design storm's view of the project, as plain design sizes it.
     assistantProject_ = storms::designStormProject(*project_);
-    assistant_ = assistant::runAssistant(*assistantProject_, order);
+    assistant_ = assistant::runAssistant(*assistantProject_, order, verbose_);
+    if (assistant_->run.stoppedAtLimit)
+        throw DesignError(fmt::format("{}: {}", source_, assistant::stoppedText(assistant_->run)));
     if (!assistant_->run.completes)
-        throw DesignError(fmt::format("{}: no change the assistant knows lets the design complete",
-                                      source_));
+        throw DesignError(
+            fmt::format("{}: no change the assistant knows lets the design complete", source_));
 }
 
-void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path,
-                               std::string option)
+void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path, std::string option)
 {
     outputs_.push_back({kind, std::move(path), std::move(option)});
 }
@@ -196,8 +194,8 @@ void ProjectSession::keepOutput(std::string bytes)
 const std::string &ProjectSession::output(std::size_t index) const
 {
     if (index >= written_.size() || !inMemory_[index])
-        throw UsageError(fmt::format("output {}: no output of the last write went to memory there",
-                                     index));
+        throw UsageError(
+            fmt::format("output {}: no output of the last write went to memory there", index));
     return written_[index];
 }
 
@@ -261,6 +259,15 @@ void ProjectSession::write()
         if (out.path)
             named.push_back({out.option, *out.path});
     checkOutputsDistinct(named, p.files);
+    // The assistant's session writes its account and the revised project; a design's own outputs
+    // would be those of the project as given, which the assistant has just shown refused.
+    for (const RequestedOutput &out : asked)
+        if (any(isAssistant) && (out.kind == OutputKind::json || out.kind == OutputKind::csv))
+            throw UsageError(
+                fmt::format("{}: not written with the assistant's outputs (--suggest): "
+                            "write the revised project with --apply FILE, then "
+                            "`zev design FILE {} ...`",
+                            out.option, out.option));
     for (const RequestedOutput &out : asked)
         if (out.kind == OutputKind::gpkg || out.kind == OutputKind::geojson)
             checkGisTargets(out.path, !out.path, out.option.c_str());
@@ -302,17 +309,17 @@ void ProjectSession::write()
             reporting::writeReport({file(OutputKind::reportHtml), file(OutputKind::reportPdf)}, p,
                                    designed(), order, attempt, checks, source_);
             if (attempt.refusedBy)
-                throw DesignError(fmt::format("{} (the report shows where)",
-                                              refusalMessage(attempt, p, source_)),
-                                  refusalParts(attempt, p, source_));
+                throw DesignError(
+                    fmt::format("{} (the report shows where)", refusalMessage(attempt, p, source_)),
+                    refusalParts(attempt, p, source_));
         }
         if (attempt.refusedBy)
             throw DesignError(refusalMessage(attempt, designed(), source_),
                               refusalParts(attempt, designed(), source_));
         if (file(OutputKind::json) || file(OutputKind::csv) || file(OutputKind::table))
-            writeDesignOutputs({file(OutputKind::json), file(OutputKind::csv),
-                                file(OutputKind::table)},
-                               p, designed(), order, attempt.result, checkRuns(), source_);
+            writeDesignOutputs(
+                {file(OutputKind::json), file(OutputKind::csv), file(OutputKind::table)}, p,
+                designed(), order, attempt.result, checkRuns(), source_);
         if (any(isProfile)) {
             OutputFile *svg = file(OutputKind::profileSvg);
             OutputFile *png = file(OutputKind::profilePng);
@@ -367,15 +374,15 @@ void ProjectSession::write()
             out->commit();
         }
         for (std::size_t i = 0; i < asked.size(); ++i)
-            if (asked[i].kind == OutputKind::revisedProject && run.run.completes) {
+            if (asked[i].kind == OutputKind::revisedProject &&
+                (run.run.completes || run.run.stoppedAtLimit)) {
                 const nlohmann::ordered_json revised =
                     !file_.empty()
                         ? assistant::revisedProjectJson(file_, *assistantProject_, run.run.revised)
                         : assistant::revisedProjectJson(projectJson(p, text_), *assistantProject_,
                                                         run.run.revised);
-                OutputFile out = asked[i].path
-                                     ? OutputFile::create(*asked[i].path, asked[i].option)
-                                     : OutputFile::memory(written_[i], asked[i].option);
+                OutputFile out = asked[i].path ? OutputFile::create(*asked[i].path, asked[i].option)
+                                               : OutputFile::memory(written_[i], asked[i].option);
                 out.write(revised.dump(2));
                 out.write("\n");
                 out.commit();
