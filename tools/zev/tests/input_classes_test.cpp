@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "command_runner.hpp"
 
@@ -307,6 +308,49 @@ INSTANTIATE_TEST_SUITE_P(
                 name += *c;
         return name;
     });
+
+// The records of element 2 after `zev design --json` of `project`.
+nlohmann::json designedSewer2(const std::string &project)
+{
+    ScratchFolder dir;
+    dir.write("p.json", project);
+    const auto run = runZev({"design", "p.json", "--json", "r.json", "--quiet"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json records = nlohmann::json::parse(readText(dir.path() / "r.json"));
+    for (const nlohmann::json &e : records["elements"])
+        if (e["id"] == 2)
+            return e;
+    return {};
+}
+
+// A known inlet time reaches the time of concentration exactly as given, raised to the minimum
+// (5 min: the catchment is urban) and never lowered by the regional cap (on in systemBlock).
+TEST(InletTimeTest, IsTheCatchmentsTimeToTheLastBit)
+{
+    const std::string sewer = R"({"id": 2, "parent": 1, "groundElev": 96, "length": 300,
+  "slope": 0.005, "upInvert": 92, "invertGiven": 1, "manningN": 0.013, "caFactor1": 0.5,
+  "caFactor2": 2, "overlandCoeff": 0.5, "inletTime": )";
+    struct Row {
+        double inletTime, localTc;  // min
+    };
+    for (const Row row : {Row{3, 5}, Row{7.3, 7.3}, Row{17.3, 17.3}, Row{40.1, 40.1}}) {
+        const nlohmann::json e = designedSewer2(
+            projectWith("", outfall + ", " + sewer + fmt::format("{}}}", row.inletTime)));
+        EXPECT_EQ(e["initialTime"].get<double>(), 0) << row.inletTime;
+        EXPECT_EQ(e["travelTime"].get<double>(), row.inletTime);
+        EXPECT_EQ(e["localTc"].get<double>(), row.localTc);
+    }
+}
+
+// runoffCoeff and areaAcres are caFactor1 and caFactor2 by their plain names: the same design.
+TEST(InletTimeTest, PlainNamesOfTheCatchmentDesignAsTheRecordsNames)
+{
+    std::string plain = sewer2;
+    plain.replace(plain.find("caFactor1"), 9, "runoffCoeff")
+        .replace(plain.find("caFactor2"), 9, "areaAcres");
+    EXPECT_EQ(designedSewer2(projectWith("", outfall + ", " + plain)),
+              designedSewer2(projectWith("", outfall + ", " + sewer2)));
+}
 
 TEST(InputFileTest, OnlyRegularFilesAreRead)
 {
