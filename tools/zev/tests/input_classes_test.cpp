@@ -18,6 +18,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <nlohmann/json.hpp>
 
 #include "command_runner.hpp"
 
@@ -57,6 +58,42 @@ std::string repeated(const std::string &s, std::size_t n)
     for (std::size_t i = 0; i < n; ++i)
         out += s;
     return out;
+}
+
+// sewer2 with `key` (a JSON key and value, or several) added first.
+std::string sewer2With(const std::string &keys)
+{
+    return std::string(sewer2).insert(1, keys + ", ");
+}
+
+// sewer2 with the value of `key` replaced by `value`.
+std::string sewer2Setting(const std::string &key, const std::string &value)
+{
+    std::string s = sewer2;
+    const std::size_t at = s.find("\"" + key + "\": ") + key.size() + 4;
+    return s.replace(at, s.find_first_of(",}", at) - at, value);
+}
+
+// The project with its element 2 named `name2` and the outfall `name1` (JSON string bodies).
+std::string namedPair(const std::string &name1, const std::string &name2)
+{
+    return projectWith("", std::string(outfall).insert(1, "\"name\": \"" + name1 + "\", ") + ", " +
+                               sewer2With("\"name\": \"" + name2 + "\""));
+}
+
+// A project of two storms named `first` and `second` (JSON string bodies), the first designing.
+std::string stormPair(const std::string &first, const std::string &second)
+{
+    const std::string system =
+        R"("system": {"urbanCoeffLimit": 0.4, "maxOverlandRural": 300, "maxOverlandUrban": 100,
+  "useRegionalTc": 1, "minPipeSize": 15, "pressureVelocity": 3, "tailwaterElev": 88,
+  "minTrenchWidth": 3, "trenchSideSlope": 1})";
+    const std::string formula =
+        R"("useIdfTable": 0, "idfCoeff1": 70, "idfCoeff2": 1, "idfTimeOffset": 12, "idfExponent": 0.78)";
+    return "{" + system + ", \"storms\": [{\"name\": \"" + first + "\", \"returnPeriod\": 10, " +
+           formula + "}, {\"name\": \"" + second + "\", \"returnPeriod\": 100, " + formula +
+           "}], \"designStorm\": \"" + first + "\", \"elements\": [" + outfall + ", " + sewer2 +
+           "]}";
 }
 
 // The longest line the command writes to standard error for one refusal.
@@ -113,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "", 0, ""},
         InputClass{"empty file", "", "", 1, "p.json: malformed JSON"},
         InputClass{"binary data with NUL bytes", std::string("\x00\x01\xff{", 4), "", 1,
-                   "p.json: malformed JSON"},
+                   "p.json:1:1: malformed JSON: a NUL byte outside a string"},
         InputClass{"text that is not UTF-8", projectWith("\"title\": \"caf\xe9\", "), "", 1,
                    "p.json: malformed JSON"},
         InputClass{"nesting 100,000 levels deep",
@@ -183,6 +220,84 @@ INSTANTIATE_TEST_SUITE_P(
                    "e.csv:2: element 1: \"groundElev\" must be a number (got \"9\\x00\\xff2\")"},
         InputClass{"CSV header with an escape sequence", csvProject(), "id,\x1b[2Jx\n1\n", 1,
                    "unknown field \"\\x1b[2Jx\""},
+        // ---- names of elements and storms: one rule, names compared in normal form C
+        InputClass{"two storms", stormPair("10-year", "100-year"), "", 0, ""},
+        InputClass{"a storm name with escape sequences", stormPair("10-year", "\\u001b]0;x\\u0007\\u001b[2J"),
+                   "", 1, "\"storms\" entry 2: \"name\" holds a control character"},
+        InputClass{"storm names alike in NFC and NFD", stormPair("Caf\\u00e9", "Cafe\\u0301"), "", 1,
+                   "two storms are named \"Cafe\xcc\x81\", written with other code points"},
+        InputClass{"a storm name ending in a space", stormPair("10-year", "10-year "), "", 1,
+                   "\"name\" begins or ends with a space (got \"10-year \")"},
+        InputClass{"the design storm named in NFD", [] {
+                       std::string p = stormPair("Caf\\u00e9", "100-year");
+                       return p.replace(p.rfind("Caf\\u00e9"), 9, "Cafe\\u0301");
+                   }(), "", 0, ""},
+        InputClass{"element names alike in NFC and NFD", namedPair("Caf\\u00e9", "Cafe\\u0301"), "", 1,
+                   "the name \"Cafe\xcc\x81\" is also that of element 1 (entry 1 of \"elements\", line 5), "
+                   "written with other code points"},
+        InputClass{"a name with a line separator", namedPair("A", "MH\\u20281"), "", 1,
+                   "\"name\" holds a line or paragraph separator (U+2028)"},
+        InputClass{"a name with a no-break space", namedPair("MH 1", "MH\\u00a01"), "", 1,
+                   "\"name\" holds U+00A0, a space other than U+0020"},
+        InputClass{"a name with a zero-width space", namedPair("MH1", "MH\\u200b1"), "", 1,
+                   "\"name\" holds U+200B"},
+        InputClass{"a name beginning with a space", namedPair("A", " MH 2"), "", 1,
+                   "\"name\" begins or ends with a space"},
+        // ---- values no design can mean
+        InputClass{"a negative sewer length", projectWith("", outfall + ", " + sewer2Setting("length", "-200")),
+                   "", 1, "p.json:5:94: element 2 (entry 2 of \"elements\"): \"length\" must be above 0 ft "
+                   "(got -200)"},
+        InputClass{"a sewer of no length", projectWith("", outfall + ", " + sewer2Setting("length", "0")),
+                   "", 1, "\"length\" must be above 0 ft (got 0)"},
+        InputClass{"Manning n of 0", projectWith("", outfall + ", " + sewer2Setting("manningN", "0")),
+                   "", 1, "\"manningN\" must be above 0 (got 0)"},
+        InputClass{"a negative channel velocity", projectWith("", outfall + ", " +
+                                                                   sewer2With("\"channelLength\": 300, \"channelVelocity\": -2")),
+                   "", 1, "\"channelVelocity\" must be 0 or more (got -2)"},
+        InputClass{"a ground 1e7 ft up", projectWith("", outfall + ", " + sewer2Setting("groundElev", "1e7")),
+                   "", 1, "\"groundElev\" must be an elevation from -1000000 to 1000000 ft (got 1e+07)"},
+        InputClass{"an invert 1e16 ft down", projectWith("", outfall + ", " + sewer2Setting("upInvert", "-1e16")),
+                   "", 1, "\"upInvert\" must be an elevation from -1000000 to 1000000 ft"},
+        InputClass{"a tailwater 2e6 ft up", [] {
+                       std::string p = projectWith("");
+                       return p.replace(p.find("\"tailwaterElev\": 88"), 19, "\"tailwaterElev\": 2e6");
+                   }(), "", 1, "\"system\": \"tailwaterElev\" must be an elevation from -1000000"},
+        InputClass{"a storm's tailwater 1e16 ft up", [] {
+                       std::string p = stormPair("10-year", "100-year");
+                       return p.insert(p.rfind("\"returnPeriod\": 100,"), "\"tailwaterElev\": 1e16, ");
+                   }(), "", 1, "\"storms\" entry 2: \"tailwaterElev\" must be an elevation"},
+        // ---- inputs that say what they mean
+        InputClass{"a circle given by its rise alone", projectWith("", outfall + ", " + sewer2With("\"givenRise\": 36")),
+                   "", 1, "\"givenRise\" without \"givenSpan\": a circle is given by both"},
+        InputClass{"a circle given by its span alone", projectWith("", outfall + ", " + sewer2With("\"givenSpan\": 36")),
+                   "", 1, "\"givenSpan\" without \"givenRise\""},
+        InputClass{"a box given by its rise alone",
+                   projectWith("", outfall + ", " + sewer2With("\"shape\": 1, \"givenRise\": 36")), "", 1,
+                   "\"givenRise\" without \"givenSpan\": a box is given by its rise and its span"},
+        InputClass{"a circle given by both", projectWith("", outfall + ", " + sewer2With("\"givenRise\": 36, \"givenSpan\": 36")),
+                   "", 0, ""},
+        InputClass{"inletTime with a channel",
+                   projectWith("", outfall + ", " + sewer2With("\"inletTime\": 12, \"channelLength\": 300")), "", 1,
+                   "both \"inletTime\" and \"overlandLength\": a known inlet time stands for the overland and channel flow"},
+        InputClass{"a negative inletTime", projectWith("", outfall + ", " + R"({"id": 2, "parent": 1, "groundElev": 96, "length": 300, "slope": 0.005, "upInvert": 92, "invertGiven": 1, "manningN": 0.013, "caFactor1": 0.5, "caFactor2": 2, "inletTime": -3})"),
+                   "", 1, "\"inletTime\" must be a time of 0 min or more (got -3)"},
+        InputClass{"runoffCoeff beside caFactor1", projectWith("", outfall + ", " + sewer2With("\"runoffCoeff\": 0.5")),
+                   "", 1, "both \"runoffCoeff\" and \"caFactor1\", two names of one field"},
+        InputClass{"CSV of runoffCoeff, areaAcres and inletTime", csvProject(),
+                   csvHeader.substr(0, csvHeader.size() - 1) + ",runoffCoeff,areaAcres,inletTime\n1,,92,,,,,,,,\n"
+                   "2,1,96,300,0.005,92,1,0.013,0.5,2,12\n", 0, ""},
+        InputClass{"CSV of areaAcres beside caFactor2", csvProject(),
+                   csvHeader.substr(0, csvHeader.size() - 1) + ",caFactor2,areaAcres\n", 1,
+                   "e.csv:1: column 10 of the header: both \"caFactor2\" and \"areaAcres\", two names of one field"},
+        // ---- the text of the file
+        InputClass{"a NUL after the JSON", projectWith("") + std::string(1, '\0'), "", 1,
+                   "p.json:8:1: malformed JSON: a NUL byte outside a string"},
+        InputClass{"a title of exactly 64 KiB", projectWith("\"title\": \"" + std::string(65536, 'T') + "\", "),
+                   "", 0, ""},
+        InputClass{"a title one byte over 64 KiB", projectWith("\"title\": \"" + std::string(65537, 'T') + "\", "),
+                   "", 1, "a text longer than 65536 bytes (64 KiB, counted as written between the quotes)"},
+        InputClass{"a title with control characters", projectWith("\"title\": \"A\\u001b[2J\\u0007B\", "),
+                   "", 0, ""},
         InputClass{"infinite results refused by JSON",
                    "{" +
                        std::string(systemBlock)
@@ -197,6 +312,49 @@ INSTANTIATE_TEST_SUITE_P(
                 name += *c;
         return name;
     });
+
+// The records of element 2 after `zev design --json` of `project`.
+nlohmann::json designedSewer2(const std::string &project)
+{
+    ScratchFolder dir;
+    dir.write("p.json", project);
+    const auto run = runZev({"design", "p.json", "--json", "r.json", "--quiet"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json records = nlohmann::json::parse(readText(dir.path() / "r.json"));
+    for (const nlohmann::json &e : records["elements"])
+        if (e["id"] == 2)
+            return e;
+    return {};
+}
+
+// A known inlet time reaches the time of concentration exactly as given, raised to the minimum
+// (5 min: the catchment is urban) and never lowered by the regional cap (on in systemBlock).
+TEST(InletTimeTest, IsTheCatchmentsTimeToTheLastBit)
+{
+    const std::string sewer = R"({"id": 2, "parent": 1, "groundElev": 96, "length": 300,
+  "slope": 0.005, "upInvert": 92, "invertGiven": 1, "manningN": 0.013, "caFactor1": 0.5,
+  "caFactor2": 2, "overlandCoeff": 0.5, "inletTime": )";
+    struct Row {
+        double inletTime, localTc;  // min
+    };
+    for (const Row row : {Row{3, 5}, Row{7.3, 7.3}, Row{17.3, 17.3}, Row{40.1, 40.1}}) {
+        const nlohmann::json e = designedSewer2(
+            projectWith("", outfall + ", " + sewer + fmt::format("{}}}", row.inletTime)));
+        EXPECT_EQ(e["initialTime"].get<double>(), 0) << row.inletTime;
+        EXPECT_EQ(e["travelTime"].get<double>(), row.inletTime);
+        EXPECT_EQ(e["localTc"].get<double>(), row.localTc);
+    }
+}
+
+// runoffCoeff and areaAcres are caFactor1 and caFactor2 by their plain names: the same design.
+TEST(InletTimeTest, PlainNamesOfTheCatchmentDesignAsTheRecordsNames)
+{
+    std::string plain = sewer2;
+    plain.replace(plain.find("caFactor1"), 9, "runoffCoeff")
+        .replace(plain.find("caFactor2"), 9, "areaAcres");
+    EXPECT_EQ(designedSewer2(projectWith("", outfall + ", " + plain)),
+              designedSewer2(projectWith("", outfall + ", " + sewer2)));
+}
 
 TEST(InputFileTest, OnlyRegularFilesAreRead)
 {

@@ -115,6 +115,14 @@ void ElementEntrySection::close()
             builder.setImperviousness(realValue(k.value, k.name, label));
             continue;
         }
+        if (k.name == inletTimeFieldName) {
+            builder.setInletTime(realValue(k.value, k.name, label));
+            continue;
+        }
+        if (const FieldInfo *field = aliasedField(k.name)) {
+            builder.setReal(*field, realValue(k.value, k.name, label), k.name);
+            continue;
+        }
         if (k.name == xFieldName || k.name == yFieldName) {
             const double v = realValue(k.value, k.name, label);
             if (k.name == xFieldName)

@@ -70,6 +70,15 @@ struct Column {
     const FieldInfo *field;
 };
 
+// The plain name as the alias table holds it (a view that outlives the header row).
+std::string_view findAlias(std::string_view name)
+{
+    for (const FieldAlias &a : elementFieldAliases)
+        if (a.plain == name)
+            return a.plain;
+    return {};
+}
+
 const FieldsByName &elementByName()
 {
     static const FieldsByName fields(elementFields());
@@ -191,6 +200,15 @@ private:
             for (const Column &c : columns_)
                 if (c.name == name)
                     refuse(fmt::format("\"{}\" appears twice", c.name));
+            if (const FieldInfo *field = aliasedField(name)) {
+                for (const Column &c : columns_)
+                    if (c.field == field)
+                        refuse(fmt::format("both \"{}\" and \"{}\", two names of one field: "
+                                           "give it once",
+                                           c.name, name));
+                columns_.push_back({findAlias(name), field});
+                continue;
+            }
             if (const auto extra =
                     std::find(elementExtraNames.begin(), elementExtraNames.end(), name);
                 extra != elementExtraNames.end()) {
@@ -200,6 +218,11 @@ private:
             const FieldInfo *field = elementByName().find(name);
             if (field == nullptr || !isInput(*field))
                 refuse(unknownFieldMessage(name, elementFields(), elementExtraNames));
+            for (const Column &c : columns_)
+                if (c.field == field)
+                    refuse(fmt::format("both \"{}\" and \"{}\", two names of one field: "
+                                       "give it once",
+                                       c.name, name));
             columns_.push_back({field->name, field});
         }
     }
@@ -233,12 +256,15 @@ private:
                 builder.setImperviousness(realCell(cell, c.name, builder));
             else if (c.name == yFieldName)
                 builder.setY(realCell(cell, c.name, builder));
+            else if (c.name == inletTimeFieldName)
+                builder.setInletTime(realCell(cell, c.name, builder));
             else if (c.field == nullptr)
                 builder.setParent(integerCell(cell, c.name, builder));
             else if (c.field->type == FieldType::integer)
                 builder.setInteger(*c.field, integerCell(cell, c.name, builder));
             else
-                builder.setReal(*c.field, realCell(cell, c.name, builder));
+                builder.setReal(*c.field, realCell(cell, c.name, builder),
+                                c.name == c.field->name ? std::string_view{} : c.name);
         }
         return builder.finish();
     }

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -22,7 +23,45 @@ std::size_t fieldIndex(const FieldInfo &field)
     return static_cast<std::size_t>(&field - elementFields().data());
 }
 
+// The record's elevation fields (ft); the system's and the storms' tailwaterElev are checked
+// where they are read.
+constexpr std::array<std::string_view, 2> elevationFields{"groundElev", "upInvert"};
+
+// The fields a known inlet time stands in for.
+constexpr std::array<std::string_view, 4> inletFlowFields{"overlandLength", "overlandSlope",
+                                                          "channelLength", "channelVelocity"};
+
+// A known inlet time T (min) becomes a channel of inletFeetPerMinute * T ft at inletVelocity
+// ft/s with no overland flow (its slope 0 makes the overland time 0). The library's travel time
+// L / (60 s/min * V) then divides by exactly 256 (60 * fl(64/15) rounds to 256), a power of two,
+// so it is T to the last bit; and a path of 256 ft a minute runs ahead of the regional relation's
+// 180 ft a minute, so its cap (path / 180 + 10 min) stays above T and never lowers it.
+constexpr double inletFeetPerMinute = 256;
+constexpr double inletVelocity = 64.0 / 15.0;  // ft/s
+
 }  // namespace
+
+const FieldInfo *aliasedField(std::string_view plainName)
+{
+    for (const FieldAlias &a : elementFieldAliases)
+        if (a.plain == plainName)
+            return findField(elementFields(), a.field);
+    return nullptr;
+}
+
+double checkedElevation(double value, std::string_view field, const std::string &label,
+                        MessageParts parts)
+{
+    value = finiteReal(value, field, label, parts);
+    if (std::fabs(value) > largestElevationFt) {
+        parts.field = std::string(field);
+        throw InputError(fmt::format("{}: \"{}\" must be an elevation from -{:.0f} to {:.0f} ft "
+                                     "(got {:g}): the grades lose their precision beyond",
+                                     label, field, largestElevationFt, largestElevationFt, value),
+                         std::move(parts));
+    }
+    return value;
+}
 
 double finiteReal(double value, std::string_view field, const std::string &label,
                   MessageParts parts)
@@ -72,16 +111,37 @@ void ElementBuilder::failAt(TextPosition at, std::string_view field, const std::
     throw InputError(fmt::format("{}: {}", labelAt(at), what), partsAt(at, field));
 }
 
-void ElementBuilder::markSet(const FieldInfo &field)
+void ElementBuilder::markSet(const FieldInfo &field, std::string_view givenAs)
 {
-    if (set_.test(fieldIndex(field)))
-        fail(field.name, fmt::format("\"{}\" is given twice", field.name));
-    set_.set(fieldIndex(field));
+    const std::size_t i = fieldIndex(field);
+    if (set_.test(i)) {
+        const std::string_view before = givenAs_[i].empty() ? field.name : givenAs_[i];
+        const std::string_view now = givenAs.empty() ? field.name : givenAs;
+        if (before == now)
+            fail(field.name, fmt::format("\"{}\" is given twice", field.name));
+        fail(field.name, fmt::format("both \"{}\" and \"{}\", two names of one field: give it once",
+                                     before, now));
+    }
+    set_.set(i);
+    givenAs_[i] = givenAs;
+    setAt_[i] = at_;
 }
 
 bool ElementBuilder::isSet(std::string_view name) const
 {
     return set_.test(fieldIndex(*findField(elementFields(), name)));
+}
+
+std::string_view ElementBuilder::givenName(std::string_view name) const
+{
+    const FieldInfo &field = *findField(elementFields(), name);
+    const std::string_view as = givenAs_[fieldIndex(field)];
+    return as.empty() ? field.name : as;
+}
+
+TextPosition ElementBuilder::readAtOf(std::string_view name) const
+{
+    return setAt_[fieldIndex(*findField(elementFields(), name))];
 }
 
 void ElementBuilder::setId(std::int32_t id)
@@ -104,12 +164,87 @@ void ElementBuilder::setInteger(const FieldInfo &field, std::int32_t value)
     cli::setInteger(&element_.record, field.offset, value);
 }
 
-void ElementBuilder::setReal(const FieldInfo &field, double value)
+void ElementBuilder::setReal(const FieldInfo &field, double value, std::string_view givenAs)
 {
-    markSet(field);
+    markSet(field, givenAs);
     if (!std::isfinite(value))
-        finiteReal(value, field.name, label(), parts());
+        finiteReal(value, givenAs.empty() ? field.name : givenAs, label(), parts(field.name));
+    for (std::string_view elevation : elevationFields)
+        if (field.name == elevation)
+            checkedElevation(value, field.name, label(), parts());
     cli::setReal(&element_.record, field.offset, value);
+}
+
+void ElementBuilder::setInletTime(double minutes)
+{
+    if (inletTime_)
+        fail(inletTimeFieldName, fmt::format("\"{}\" is given twice", inletTimeFieldName));
+    minutes = finiteReal(minutes, inletTimeFieldName, label(), parts());
+    if (minutes < 0 || minutes > std::numeric_limits<double>::max() / inletFeetPerMinute)
+        fail(inletTimeFieldName, fmt::format("\"{}\" must be a time of 0 min or more (got {:g})",
+                                             inletTimeFieldName, minutes));
+    inletTime_ = minutes;
+    inletTimeAt_ = at_;
+}
+
+void ElementBuilder::checkRanges() const
+{
+    // A sewer of no length has no time in it and no fall; a negative one feeds a negative time
+    // into routing. Manning's n is a roughness: zero or below is no pipe there is.
+    if (element_.parent) {
+        if (element_.record.length <= 0)
+            failAt(readAtOf("length"), "length",
+                   fmt::format("\"length\" must be above 0 ft (got {:g}): the sewer's length to "
+                               "its parent's manhole",
+                               double{element_.record.length}));
+        if (element_.record.manningN <= 0)
+            failAt(readAtOf("manningN"), "manningN",
+                   fmt::format("\"manningN\" must be above 0 (got {:g}): Manning's roughness, "
+                               "0.013 for concrete",
+                               double{element_.record.manningN}));
+    }
+    // Negative flow lengths and velocities give negative or undefined flow times.
+    for (std::string_view name : {"overlandLength", "channelLength", "channelVelocity"})
+        if (isSet(name) && realAt(&element_.record, findField(elementFields(), name)->offset) < 0)
+            failAt(readAtOf(name), name,
+                   fmt::format("\"{}\" must be 0 or more (got {:g})", name,
+                               realAt(&element_.record, findField(elementFields(), name)->offset)));
+}
+
+void ElementBuilder::checkGivenSize() const
+{
+    // The library reads a size as given from a rise of 1e-8 in or more, and takes a circle's
+    // diameter as the mean of rise and span: a rise alone would be a circle of half that size.
+    const bool rise = element_.record.givenRise >= ZEV_PRESENCE_THRESHOLD;
+    const bool span = element_.record.givenSpan >= ZEV_PRESENCE_THRESHOLD;
+    if (rise == span)
+        return;
+    const char *given = rise ? "givenRise" : "givenSpan";
+    const char *missing = rise ? "givenSpan" : "givenRise";
+    const std::string what =
+        element_.record.shape == ZEV_SHAPE_BOX
+            ? fmt::format("\"{}\" without \"{}\": a box is given by its rise and its span (in)",
+                          given, missing)
+            : fmt::format("\"{}\" without \"{}\": a circle is given by both, its diameter "
+                          "(in) in each (the size is their mean)",
+                          given, missing);
+    failAt(readAtOf(given), given, what);
+}
+
+void ElementBuilder::applyInletTime()
+{
+    if (!inletTime_)
+        return;
+    for (std::string_view name : inletFlowFields)
+        if (isSet(name))
+            failAt(inletTimeAt_, inletTimeFieldName,
+                   fmt::format("both \"{}\" and \"{}\": a known inlet time stands for the "
+                               "overland and channel flow; give one or the other",
+                               inletTimeFieldName, name));
+    element_.record.overlandLength = 0;
+    element_.record.overlandSlope = 0;
+    element_.record.channelLength = inletFeetPerMinute * *inletTime_;
+    element_.record.channelVelocity = inletVelocity;
 }
 
 void ElementBuilder::setName(std::string_view name)
@@ -185,9 +320,13 @@ ElementInput ElementBuilder::finish()
                            soilGroup_ ? imperviousnessFieldName : soilGroupFieldName));
     if (soilGroup_ && isSet("caFactor1"))
         failAt(start, "caFactor1",
-               fmt::format("both \"caFactor1\" and \"{}\" with \"{}\": give the runoff "
+               fmt::format("both \"{}\" and \"{}\" with \"{}\": give the runoff "
                            "coefficient or the soil it follows from, not both",
-                           soilGroupFieldName, imperviousnessFieldName));
+                           givenName("caFactor1"), soilGroupFieldName, imperviousnessFieldName));
+    checkRanges();
+    if (element_.parent)
+        checkGivenSize();
+    applyInletTime();
     if (soilGroup_)
         element_.soil = SoilRunoff{*soilGroup_, *imperviousPercent_};
     return std::move(element_);

@@ -2,6 +2,7 @@
 // checks them: finite numbers, each field once, the fields a sewer cannot do without present.
 #pragma once
 
+#include <array>
 #include <bitset>
 #include <cstdint>
 #include <optional>
@@ -20,6 +21,29 @@ inline constexpr std::string_view parentFieldName = "parent";
 // The keys of a local catchment given by its soil instead of caFactor1 (storms.hpp).
 inline constexpr std::string_view soilGroupFieldName = "soilGroup";
 inline constexpr std::string_view imperviousnessFieldName = "imperviousness";
+// A catchment's known inlet time (min), in place of its overland and channel flow.
+inline constexpr std::string_view inletTimeFieldName = "inletTime";
+
+// Plain names of record fields, read as the record's own names are: a catchment's runoff
+// coefficient and its area (acres), whose product is the effective runoff area.
+struct FieldAlias {
+    std::string_view plain;
+    std::string_view field;
+};
+inline constexpr std::array<FieldAlias, 2> elementFieldAliases{
+    {{"runoffCoeff", "caFactor1"}, {"areaAcres", "caFactor2"}}};
+// The field a plain name stands for, or nullptr.
+const FieldInfo *aliasedField(std::string_view plainName);
+
+// Elevations (ft) beyond this, above or below the datum, are refused. The energy and depth
+// solvers settle the grades to about 1e-8 of the largest elevation they meet (the tolerance of
+// their searches, relative to the head), so at 1e6 ft the grade lines are still good to 0.01 ft;
+// beyond 1e7 ft the solvers fail, and near 1e16 ft they design with grades off by feet.
+inline constexpr double largestElevationFt = 1e6;
+// `value` (ft) of elevation field `field`, refused beyond largestElevationFt; the message opens
+// with `label`. Throws InputError.
+double checkedElevation(double value, std::string_view field, const std::string &label,
+                        MessageParts parts = {});
 
 class ElementBuilder {
 public:
@@ -30,7 +54,10 @@ public:
     void setId(std::int32_t id);
     void setParent(std::int32_t parentId);
     void setInteger(const FieldInfo &field, std::int32_t value);
-    void setReal(const FieldInfo &field, double value);
+    // `givenAs` is the name the file used, when a plain name of the field (elementFieldAliases).
+    void setReal(const FieldInfo &field, double value, std::string_view givenAs = {});
+    // A known inlet time (min): mapped onto the record's overland and channel fields (finish()).
+    void setInletTime(double minutes);
     // Plan data: the engineer's name, and the coordinates (ft), both or neither.
     void setName(std::string_view name);
     void setX(double x);
@@ -56,13 +83,24 @@ private:
     MessageParts partsAt(TextPosition at, std::string_view field) const;
     [[noreturn]] void failAt(TextPosition at, std::string_view field,
                              const std::string &what) const;
-    void markSet(const FieldInfo &field);
+    void markSet(const FieldInfo &field, std::string_view givenAs = {});
     bool isSet(std::string_view name) const;
+    // The name the file gave the field by, and where its value was read.
+    std::string_view givenName(std::string_view name) const;
+    TextPosition readAtOf(std::string_view name) const;
+    // The refusals of values no design can mean: ranges and fields that only go together.
+    void checkRanges() const;
+    void checkGivenSize() const;
+    void applyInletTime();
 
     ElementInput element_{};
     TextPosition at_;
     bool hasId_ = false;
-    std::bitset<64> set_;  // by index in elementFields()
+    std::bitset<64> set_;                                        // by index in elementFields()
+    std::array<std::string_view, elementFieldCount> givenAs_{};  // when a plain name was used
+    std::array<TextPosition, elementFieldCount> setAt_{};
+    std::optional<double> inletTime_;  // min
+    TextPosition inletTimeAt_;
     std::optional<double> x_, y_;
     std::optional<std::string> soilGroup_;
     std::optional<double> imperviousPercent_;

@@ -27,11 +27,12 @@ bool ScannedJson::refill()
     return !ended_;
 }
 
-void ScannedJson::tooLong(const char *what, std::size_t limit) const
+void ScannedJson::tooLong(const char *what, std::size_t limit, const char *counted) const
 {
-    throw InputError(fmt::format("{}: {} longer than {} bytes: no value of a project is that long",
-                                 placeText(name(), valueStart_), what, limit),
-                     partsIn(name(), valueStart_.line, valueStart_.column));
+    throw InputError(
+        fmt::format("{}: {} longer than {} bytes{}: no value of a project is that long",
+                    placeText(name(), valueStart_), what, limit, counted),
+        partsIn(name(), valueStart_.line, valueStart_.column));
 }
 
 void ScannedJson::track(char c)
@@ -44,17 +45,23 @@ void ScannedJson::track(char c)
         ++here_.column;
     }
     if (inText_) {
-        if (++tokenBytes_ > longestText)
-            tooLong("a text", longestText);
-        if (escape_)
-            escape_ = false;
-        else if (c == '\\')
-            escape_ = true;
-        else if (c == '"')
+        if (!escape_ && c == '"') {
             inText_ = false;
+            return;
+        }
+        // The bytes between the quotes, as written (an escape such as \u00e9 counts its six).
+        if (++tokenBytes_ > longestText)
+            tooLong("a text", longestText, " (64 KiB, counted as written between the quotes)");
+        escape_ = !escape_ && c == '\\';
         return;
     }
     switch (c) {
+    case '\0':
+        // The parser reads a NUL as the end of the input; it is no JSON whitespace, and whatever
+        // follows it would go unread.
+        throw InputError(
+            fmt::format("{}: malformed JSON: a NUL byte outside a string", placeText(name(), at)),
+            partsIn(name(), at.line, at.column));
     case '"':
         inText_ = true;
         inBare_ = false;

@@ -31,7 +31,8 @@ public:
 
 private:
     bool refill();
-    [[noreturn]] void tooLong(const char *what, std::size_t limit) const;
+    // `counted` says how the bytes are counted, after the limit.
+    [[noreturn]] void tooLong(const char *what, std::size_t limit, const char *counted = "") const;
     void track(char c);
 
     ByteSource &source_;

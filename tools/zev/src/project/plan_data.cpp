@@ -9,6 +9,7 @@
 #include "base/errors.hpp"
 #include "base/name_suggestion.hpp"
 #include "base/printable.hpp"
+#include "project/name_rules.hpp"
 
 namespace zev::cli {
 
@@ -105,16 +106,13 @@ void checkLimitsConsistent(const CheckLimits &limits, const std::string &file)
 std::string checkedElementName(std::string_view name, const std::string &label, MessageParts parts)
 {
     parts.field = std::string(nameFieldName);
-    const auto first = name.find_first_not_of(' ');
-    if (first == name.npos)
+    if (name.find_first_not_of(' ') == name.npos)
         throw InputError(
             fmt::format("{}: \"name\" is blank; leave it out or give a label such as \"MH 1-6\"",
                         label),
             std::move(parts));
-    name = name.substr(first, name.find_last_not_of(' ') - first + 1);
-    if (holdsUnprintable(name))
-        throw InputError(fmt::format("{}: \"name\" holds a control character", label),
-                         std::move(parts));
+    if (const std::string fault = nameFault(name); !fault.empty())
+        throw InputError(fmt::format("{}: \"name\" {}", label, fault), std::move(parts));
     std::size_t characters = 0;
     for (const unsigned char c : name)
         characters += (c & 0xC0) != 0x80;  // UTF-8: count lead bytes only
@@ -128,17 +126,21 @@ std::string checkedElementName(std::string_view name, const std::string &label, 
 
 void checkElementPlanData(const Project &project)
 {
-    std::unordered_map<std::string_view, const ElementInput *> named;
+    // By the name's normal form: two names that read the same are one name.
+    std::unordered_map<std::string, const ElementInput *> named;
     const ElementInput *withAt = nullptr;
     const ElementInput *withoutAt = nullptr;
     for (const ElementInput &e : project.elements) {
         if (!e.name.empty()) {
-            const auto [it, added] = named.emplace(e.name, &e);
+            const auto [it, added] = named.emplace(comparedName(e.name), &e);
             if (!added)
-                throw InputError(fmt::format("{}: the name \"{}\" is also that of element {} ({})",
-                                             e.label(), e.name, std::int32_t{it->second->record.id},
-                                             it->second->where()),
-                                 e.parts(nameFieldName));
+                throw InputError(
+                    fmt::format("{}: the name {} is also that of element {} ({}){}", e.label(),
+                                quotedExcerpt(e.name), std::int32_t{it->second->record.id},
+                                it->second->where(),
+                                it->second->name == e.name ? ""
+                                                           : ", written with other code points"),
+                    e.parts(nameFieldName));
         }
         const ElementInput *&firstOfKind = e.at ? withAt : withoutAt;
         if (firstOfKind == nullptr)

@@ -21,13 +21,19 @@
 
 namespace zev::cli {
 
-// The element keys beside the record's fields and "parent".
+// The element keys beside the record's own field names.
 inline constexpr std::string_view nameFieldName = "name";
 inline constexpr std::string_view xFieldName = "x";
 inline constexpr std::string_view yFieldName = "y";
-inline constexpr std::array<std::string_view, 6> elementExtraNames{
-    parentFieldName, nameFieldName,      xFieldName,
-    yFieldName,      soilGroupFieldName, imperviousnessFieldName};
+inline constexpr std::array<std::string_view, 9> elementExtraNames{parentFieldName,
+                                                                   nameFieldName,
+                                                                   xFieldName,
+                                                                   yFieldName,
+                                                                   soilGroupFieldName,
+                                                                   imperviousnessFieldName,
+                                                                   inletTimeFieldName,
+                                                                   elementFieldAliases[0].plain,
+                                                                   elementFieldAliases[1].plain};
 
 // The project-level keys of plan data.
 inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",
@@ -50,13 +56,13 @@ void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<doub
 // The limits taken together, once "checks" is read.
 void checkLimitsConsistent(const CheckLimits &limits, const std::string &file);
 
-// A name as the engineer may give it: printable text of at most 40 characters, not blank. Returns
-// it with surrounding spaces removed; throws InputError naming `label` (and `parts`, with "name").
+// A name as the engineer may give it: at most 40 characters under the rules of nameFault()
+// (name_rules.hpp). Returns it; throws InputError naming `label` (and `parts`, with "name").
 std::string checkedElementName(std::string_view name, const std::string &label,
                                MessageParts parts = {});
 
-// The elements taken together: names unique, coordinates on every element or on none.
-// Throws InputError.
+// The elements taken together: names unique (compared in normal form C), coordinates on every
+// element or on none. Throws InputError.
 void checkElementPlanData(const Project &project);
 
 // True when every element has coordinates (the plan can be drawn to scale).

@@ -8,6 +8,8 @@
 
 #include "base/errors.hpp"
 #include "base/printable.hpp"
+#include "project/field_values.hpp"
+#include "project/name_rules.hpp"
 
 namespace zev::cli::storms {
 
@@ -43,7 +45,7 @@ public:
         Storm s;
         for (const auto &[key, v] : value_.items()) {
             if (key == "name")
-                s.name = text(v, key);
+                s.name = name(v);
             else if (key == "returnPeriod")
                 s.returnPeriod = positiveWhole(v, key);
             else if (key == "useIdfTable")
@@ -59,7 +61,7 @@ public:
             else if (key == "idfTable")
                 table(v, s.idfTable);
             else if (key == "tailwaterElev")
-                s.tailwaterElev = number(v, key);
+                s.tailwaterElev = checkedElevation(number(v, key), key, where_, place_);
             else
                 fail(key,
                      fmt::format("unknown key {}: a storm gives name, returnPeriod, useIdfTable, "
@@ -95,6 +97,16 @@ private:
         if (!v.is_string() || v.get<std::string>().empty())
             fail(key, fmt::format("\"{}\" must be text", key));
         return v.get<std::string>();
+    }
+
+    // A storm is chosen by its name ("designStorm", --storms) and shown by it in headings and
+    // reports: the rules of an element's name.
+    std::string name(const json &v) const
+    {
+        std::string n = text(v, "name");
+        if (const std::string fault = nameFault(n); !fault.empty())
+            fail("name", fmt::format("\"name\" {} (got {})", fault, quotedExcerpt(n)));
+        return n;
     }
 
     std::int32_t whole(const json &v, const std::string &key) const
@@ -154,14 +166,20 @@ std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::st
             where, place, "storms",
             fmt::format("\"storms\" holds {} storms; at most {}", value.size(), mostStorms));
     std::vector<Storm> storms;
+    std::vector<std::string> compared;  // the storms' names in normal form C
     for (std::size_t i = 0; i < value.size(); ++i) {
         Storm s = StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1), place)
                       .read();
-        for (const Storm &earlier : storms)
-            if (earlier.name == s.name)
+        std::string key = comparedName(s.name);
+        for (std::size_t k = 0; k < storms.size(); ++k)
+            if (compared[k] == key)
                 throw refused(where, place, "name",
-                              fmt::format("two storms are named {}", quotedExcerpt(s.name)));
+                              fmt::format("two storms are named {}{}", quotedExcerpt(s.name),
+                                          storms[k].name == s.name
+                                              ? ""
+                                              : ", written with other code points"));
         storms.push_back(std::move(s));
+        compared.push_back(std::move(key));
     }
     if (!designStorm) {
         if (storms.size() > 1)
@@ -170,8 +188,10 @@ std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::st
                           "network");
         return storms;
     }
-    const auto design = std::find_if(storms.begin(), storms.end(),
-                                     [&](const Storm &s) { return s.name == *designStorm; });
+    const std::string wanted = comparedName(*designStorm);
+    const auto design = std::find_if(storms.begin(), storms.end(), [&](const Storm &s) {
+        return comparedName(s.name) == wanted;
+    });
     if (design == storms.end())
         throw refused(where, place, "designStorm",
                       fmt::format("\"designStorm\" names {}, which is not among the storms",

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "base/name_suggestion.hpp"
+#include "project/field_values.hpp"
 #include "project/project_sections.hpp"
 
 namespace zev::cli {
@@ -78,7 +79,13 @@ void SystemSection::value(Scalar &v)
     case FieldType::integer:
         setInteger(&system_, field.offset, integerValue(v, field.name, label));
         break;
-    case FieldType::real: setReal(&system_, field.offset, realValue(v, field.name, label)); break;
+    case FieldType::real: {
+        double value = realValue(v, field.name, label);
+        if (field.name == "tailwaterElev")
+            value = checkedElevation(value, field.name, at.label, at.parts);
+        setReal(&system_, field.offset, value);
+        break;
+    }
     case FieldType::realTable7:
         throw refusal(at, field.name, fmt::format("{}, got {}", intensityTableRule(), shown(v)));
     case FieldType::flowState: break;  // the block holds none
