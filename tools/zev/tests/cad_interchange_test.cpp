@@ -444,4 +444,26 @@ TEST(DxfExport, EveryExampleReadsBackInEzdxf)
     }
 }
 
+// The title may hold control characters and bidirectional overrides; the CAD files carry it as the
+// terminal shows it, escaped, never the raw bytes that would end a DXF value or reverse a label.
+TEST(CadExports, TheTitleArrivesEscaped)
+{
+    Designed d = design(fs::path(ZEV_EXAMPLES) / "cedar-hollow-plan.json");
+    using namespace std::string_literals;
+    d.project.title = "Cedar \u202eHollow\x1b[2J\0end\nline two"s;
+    const std::string landXmlText = landXml(d);
+    const std::string dxfText = dxf::drawingText(d.project, d.order, d.result,
+                                                 planLayout(d.project, d.order), d.checks);
+    for (const auto &[format, text] : {std::pair{"LandXML", &landXmlText}, std::pair{"DXF", &dxfText}}) {
+        SCOPED_TRACE(format);
+        for (const std::string &raw : {"\u202e"s, "\x1b"s, "\0"s})
+            EXPECT_EQ(text->find(raw), std::string::npos);
+    }
+    EXPECT_NE(landXmlText.find(R"(Cedar \u202eHollow\x1b[2J\x00end\x0aline two)"),
+              std::string::npos);
+    // DXF writes each backslash as \U+005C, so that none starts one of its escapes.
+    EXPECT_NE(dxfText.find(R"(Cedar \U+005Cu202eHollow\U+005Cx1b[2J\U+005Cx00end)"),
+              std::string::npos);
+}
+
 }  // namespace

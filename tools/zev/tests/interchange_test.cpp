@@ -1,6 +1,8 @@
 // zev export and zev import as an engineer uses them: the SWMM model of a design holds what the
 // design says and runs in the engine to the design flows, the GIS layers read back in GDAL's own
 // reader, and SWMM models written by hand come in as projects or are refused with the reason.
+#include <sys/wait.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -24,6 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using zev::test::InpFile;
 using zev::test::interchangeProjects;
 using zev::test::plannedProjects;
@@ -251,6 +254,7 @@ TEST(SwmmExportTest, RefusesNamesAndRimsSwmmCannotTakeAndSaysWhich)
         const char *said;
     } cases[] = {
         {"a ';' in a name", 3, "name", "MH 3; Oak", "cannot be a SWMM name: SWMM reads ';'"},
+        {"a name that opens a section", 3, "name", "[OUTFALLS]", "is a section header to SWMM"},
         {"names alike but for a space", 3, "name", "MH_4", "is also that of"},
         {"a rim below the inverts", 5, "groundElev", 90.0, "lies below the lowest invert there"},
     };
@@ -266,6 +270,40 @@ TEST(SwmmExportTest, RefusesNamesAndRimsSwmmCannotTakeAndSaysWhich)
         EXPECT_THAT(run.err, HasSubstr(c.said)) << c.what;
         EXPECT_THAT(run.err, HasSubstr(fmt::format("element {}", c.id))) << c.what;
         EXPECT_FALSE(fs::exists(dir.path() / "model.inp")) << c.what;
+    }
+}
+
+// A title is free text: its line ends, a ';' and a leading '[' would give SWMM comments and
+// sections of the title's making. It stays one line of [TITLE], escaped as the terminal shows it.
+TEST(SwmmExportTest, TheTitleIsOneLineOfTextThatStartsNoSection)
+{
+    const struct {
+        const char *title;
+        const char *line;
+    } cases[] = {
+        {"Evil\n[OPTIONS]\nFLOW_UNITS CMS\n[JUNCTIONS]\nEVIL 1 2 0 0 0",
+         R"(Evil\x0a[OPTIONS]\x0aFLOW_UNITS CMS\x0a[JUNCTIONS]\x0aEVIL 1 2 0 0 0)"},
+        {"[Draft] Cedar Hollow; phase 1", R"(\x5bDraft] Cedar Hollow\x3b phase 1)"},
+        {"Cedar \u202eHollow\x1b[2J", R"(Cedar \u202eHollow\x1b[2J)"},
+    };
+    for (const auto &c : cases) {
+        ScratchFolder dir;
+        json p = projectJson("with-plan-data");
+        p["title"] = c.title;
+        dir.write("p.json", p.dump());
+        const auto run = runZev({"export", "p.json", "--swmm", "model.inp"}, dir.path());
+        ASSERT_EQ(run.exitCode, 0) << c.line << ": " << run.err;
+        const std::string text = readText(dir.path() / "model.inp");
+        const InpFile model = readInpSections(text);
+        EXPECT_EQ(model.option("FLOW_UNITS"), "CFS") << c.line;
+        EXPECT_EQ(std::set<std::string>(model.order.begin(), model.order.end()).size(),
+                  model.order.size())
+            << c.line << ": a section opened twice";
+        EXPECT_EQ(model.byName("JUNCTIONS").count("EVIL"), 0u) << c.line;
+        const std::string section = "[TITLE]\n;;Project Title/Notes\n";
+        ASSERT_EQ(text.rfind(section, 0), 0u) << c.line;
+        EXPECT_EQ(text.substr(section.size(), text.find('\n', section.size()) - section.size()),
+                  c.line);
     }
 }
 
@@ -459,6 +497,141 @@ TEST(GisRefusalTest, RefusedWithoutPlanDataOrWithoutACoordinateSystem)
         EXPECT_EQ(run.exitCode, 1) << c.project << " " << c.option;
         EXPECT_THAT(run.err, HasSubstr(c.said)) << c.project << " " << c.option;
         EXPECT_FALSE(fs::exists(dir.path() / "out"));
+    }
+}
+
+// ---- GIS files written whole, beside nothing of anyone else's --------------------------------
+
+bool gisToolsMissing(std::string &why)
+{
+    if (!ZEV_GIS_EXPORTS)
+        why = "this zev is built without GDAL: the GIS exports are refused";
+    else if (std::string(ZEV_OGRINFO).empty() ||
+             std::string(ZEV_OGRINFO).find("NOTFOUND") != std::string::npos)
+        why = "no ogrinfo (gdal-bin) to read the layers back";
+    return !why.empty();
+}
+
+// The command under `sh -c`, `before` (such as "ulimit -f 16;") first; its messages in err.txt.
+int runInShell(const std::string &before, const std::string &args, const fs::path &folder)
+{
+    const std::string line = fmt::format("cd '{}' && {} '{}' {} >/dev/null 2>err.txt",
+                                         folder.string(), before, ZEV_COMMAND, args);
+    const int status = std::system(fmt::format("sh -c \"{}\"", line).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::size_t occurrences(const std::string &text, const std::string &part)
+{
+    std::size_t n = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++n;
+    return n;
+}
+
+TEST(GisWriteTest, AFileThatDoesNotFitLeavesTheOldOneAndSaysSo)
+{
+    if (std::string why; gisToolsMissing(why))
+        GTEST_SKIP() << why;
+    for (const auto &[option, name] :
+         {std::pair{"--geojson", "net.geojson"}, std::pair{"--gpkg", "net.gpkg"}}) {
+        SCOPED_TRACE(option);
+        ScratchFolder dir;
+        const fs::path project = examples / "cedar-hollow-plan.json";
+        ASSERT_EQ(runZev({"export", project.string(), option, name}, dir.path()).exitCode, 0);
+        const std::string before = readText(dir.path() / name);
+        ASSERT_GT(before.size(), 16u * 1024) << "the file must not fit in 16 KB";
+        // A file-size limit of 16 blocks, as a full disk: GDAL's GeoJSON driver says nothing.
+        const int code = runInShell(
+            "ulimit -f 16;", fmt::format("export '{}' {} {}", project.string(), option, name),
+            dir.path());
+        EXPECT_EQ(code, 3);
+        EXPECT_EQ(readText(dir.path() / name), before);
+        const std::string err = readText(dir.path() / "err.txt");
+        EXPECT_THAT(err, HasSubstr(fmt::format("{}: cannot be written (", name)));
+        EXPECT_THAT(err, HasSubstr("the file is left as it was"));
+        EXPECT_EQ(occurrences(err, name), 1u) << err;
+        EXPECT_THAT(err, Not(HasSubstr(".zev-"))) << "the temporary file is not named";
+        for (const auto &entry : fs::directory_iterator(dir.path()))
+            EXPECT_THAT(entry.path().filename().string(), Not(HasSubstr(".zev-")))
+                << "no temporary file is left";
+    }
+}
+
+TEST(GisWriteTest, FilesBesideTheTargetAreLeftAlone)
+{
+    if (std::string why; gisToolsMissing(why))
+        GTEST_SKIP() << why;
+    ScratchFolder dir;
+    const fs::path project = examples / "cedar-hollow-plan.json";
+    const char *planted[] = {"net.partial.gpkg", "net.partial.geojson", ".net.gpkg.zev-000000"};
+    for (const char *name : planted)
+        dir.write(name, "an engineer's own file\n");
+    const auto run = runZev(
+        {"export", project.string(), "--gpkg", "net.gpkg", "--geojson", "net.geojson"},
+        dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    for (const char *name : planted)
+        EXPECT_EQ(readText(dir.path() / name), "an engineer's own file\n") << name;
+    EXPECT_EQ(ogrLayers(dir.path() / "net.gpkg").size(), 3u);
+}
+
+TEST(GisWriteTest, AGeoPackageHoldingOtherLayersIsNotReplaced)
+{
+    if (std::string why; gisToolsMissing(why))
+        GTEST_SKIP() << why;
+    const fs::path ogr2ogr = fs::path(ZEV_OGRINFO).parent_path() / "ogr2ogr";
+    if (!fs::exists(ogr2ogr))
+        GTEST_SKIP() << "no ogr2ogr (gdal-bin) to add a layer of another program's";
+    ScratchFolder dir;
+    const fs::path project = examples / "cedar-hollow-plan.json";
+    const std::vector<std::string> args{"export", project.string(), "--gpkg", "net.gpkg"};
+    ASSERT_EQ(runZev(args, dir.path()).exitCode, 0);
+    EXPECT_EQ(runZev(args, dir.path()).exitCode, 0) << "a GeoPackage of zev's own is replaced";
+
+    dir.write("roads.csv", "id,name\n1,Oak Street\n");
+    ASSERT_EQ(std::system(fmt::format("cd '{}' && '{}' -update -nln roads net.gpkg roads.csv",
+                                      dir.path().string(), ogr2ogr.string())
+                              .c_str()),
+              0);
+    const auto run = runZev(args, dir.path());
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_THAT(run.err, HasSubstr("net.gpkg: the GeoPackage holds layers zev does not write "
+                                   "(roads)"));
+    EXPECT_THAT(run.err, HasSubstr("the file is left as it was"));
+    EXPECT_EQ(ogrLayers(dir.path() / "net.gpkg").count("roads"), 1u);
+}
+
+// GDAL's GeoJSON writer makes a text in braces or brackets that parses as JSON an object or an
+// array. Where it can be told not to, the names stay strings; where it cannot, the export is
+// refused by the element rather than writing an object for a name.
+TEST(GisWriteTest, NamesThatReadAsJsonStayText)
+{
+    if (std::string why; gisToolsMissing(why))
+        GTEST_SKIP() << why;
+    const std::map<int, std::string> names{
+        {3, R"({"a":1})"}, {4, "[1,2]"}, {5, "{}"}, {6, "[MH 6]"}};
+    for (const auto &[id, name] : names) {
+        SCOPED_TRACE(name);
+        ScratchFolder dir;
+        json p = projectJson("with-plan-data");
+        for (json &e : p["elements"])
+            if (e["id"] == id)
+                e["name"] = name;
+        dir.write("p.json", p.dump());
+        const auto run = runZev({"export", "p.json", "--geojson", "net.geojson"}, dir.path());
+        if (run.exitCode == 0) {
+            const json geo = json::parse(readText(dir.path() / "net.geojson"));
+            for (const json &f : geo["features"])
+                if (f["properties"]["id"] == id) {
+                    EXPECT_EQ(f["properties"]["name"], json(name));
+                }
+        } else {
+            EXPECT_EQ(run.exitCode, 1) << run.err;
+            EXPECT_THAT(run.err, HasSubstr(fmt::format("element {}", id)));
+            EXPECT_THAT(run.err, HasSubstr("cannot go into GeoJSON"));
+            EXPECT_FALSE(fs::exists(dir.path() / "net.geojson"));
+        }
     }
 }
 

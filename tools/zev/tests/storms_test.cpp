@@ -8,6 +8,7 @@
 #include <string>
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <nlohmann/json.hpp>
 
@@ -18,6 +19,7 @@ namespace {
 
 using nlohmann::json;
 using ::testing::HasSubstr;
+using ::testing::Not;
 using zev::test::readText;
 using zev::test::runZev;
 using zev::test::ScratchFolder;
@@ -110,6 +112,36 @@ TEST(StormsTest, RunoffCoefficientsFollowEachStormsReturnPeriod)
     const std::string html = readText(dir.path() / "r.html");
     EXPECT_THAT(html, HasSubstr("Runoff coefficients by storm"));
     EXPECT_THAT(html, HasSubstr(used));
+}
+
+// An intensity table of 1e300 in/hr carries the frozen network through every analysis to
+// infinite flows and NaN grade lines, which would read as a storm whose water reaches no rim.
+// Every output refuses such a storm by its name, as the library refuses a design storm like it.
+TEST(StormsTest, ACheckStormWhoseResultsAreNotNumbersIsRefusedByName)
+{
+    ScratchFolder dir;
+    json project = json::parse(readText(examples / "subdivision-storms.json"));
+    json &storm = project["storms"][2];
+    for (const char *key : {"idfCoeff1", "idfCoeff2", "idfTimeOffset", "idfExponent"})
+        storm.erase(key);
+    storm["useIdfTable"] = 1;
+    storm["idfTable"] = json::array({1e300, 1e300, 1e300, 1e300, 1e300, 1e300, 1e300});
+    dir.write("p.json", project.dump());
+    const std::vector<std::vector<std::string>> runs{
+        {"design", "p.json"},
+        {"design", "p.json", "--json", "out"},
+        {"design", "p.json", "--csv", "out"},
+        {"report", "p.json", "--html", "out"},
+        {"profile", "p.json", "--svg", "out"},
+    };
+    for (const auto &args : runs) {
+        SCOPED_TRACE(fmt::format("{}", fmt::join(args, " ")));
+        const auto run = runZev(args, dir.path());
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_THAT(run.err, HasSubstr("check storm \"100-year\" gives"));
+        EXPECT_THAT(run.out, Not(HasSubstr("reaches the rim: none")));
+        EXPECT_FALSE(std::filesystem::exists(dir.path() / "out"));
+    }
 }
 
 struct BadStorms {

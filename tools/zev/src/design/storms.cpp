@@ -5,6 +5,11 @@
 #include <cstring>
 #include <unordered_map>
 
+#include <fmt/format.h>
+
+#include "base/printable.hpp"
+#include "design/finite_results.hpp"
+
 namespace zev::cli::storms {
 
 namespace {
@@ -64,6 +69,32 @@ Project designStormProject(const Project &project)
     return project.storms.empty() ? project : projectForStorm(project, project.storms.front());
 }
 
+namespace {
+
+// A check storm that carries the network through every analysis to a value that is not a number
+// (an intensity of 1e300 in/hr gives infinite flows and NaN grade lines) would read as a storm
+// whose water reaches no rim. The library refuses a design storm like it at its backwater walk;
+// such a check storm is refused the same way, by its name.
+void refuseNonFinite(const StormRun &run, const Project &project)
+{
+    if (run.attempt.refusedBy)
+        return;
+    const std::optional<NonFiniteResult> bad = firstNonFiniteResult(run.attempt.result);
+    if (!bad)
+        return;
+    const std::string where =
+        bad->element ? project.elements[*bad->element].label() : std::string("\"system\"");
+    throw DesignError(
+        fmt::format("{}: check storm {} gives {} = {}: the storm's intensities or another of its "
+                    "inputs are far outside any sensible range",
+                    where, quotedExcerpt(project.storms[run.storm].name), bad->field, bad->value),
+        DesignRefusal{"", 0,
+                      bad->element ? project.elements[*bad->element].parts(bad->field)
+                                   : MessageParts{}});
+}
+
+}  // namespace
+
 std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
                                      const DesignResult &designed)
 {
@@ -72,6 +103,7 @@ std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder 
         StormRun check{
             s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}};
         check.attempt = attemptDesign(check.project, order);
+        refuseNonFinite(check, project);
         runs.push_back(std::move(check));
     }
     return runs;

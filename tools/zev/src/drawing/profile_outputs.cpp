@@ -8,6 +8,7 @@
 #include <fmt/format.h>
 
 #include "base/errors.hpp"
+#include "base/csv_cell.hpp"
 #include "base/printable.hpp"
 #include "design/project_design.hpp"
 #include "project/tree_paths.hpp"
@@ -36,17 +37,6 @@ std::size_t elementIndex(const Project &project, const NetworkOrder &order, cons
         throw InputError(fmt::format(
             "--from {}: that is the outfall; name an element upstream of it", shownFrom));
     return *found;
-}
-
-// A CSV cell, quoted when it holds a separator, a quote or a line end (RFC 4180).
-std::string csvCell(const std::string &s)
-{
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string quoted = "\"";
-    for (const char c : s)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/printable.hpp"
 #include "project/plan_data.hpp"
 #include "project/tree_paths.hpp"
 
@@ -35,7 +36,7 @@ Profile profileBetween(std::size_t start, std::size_t stop, const Project &proje
     std::reverse(path.begin(), path.end());
 
     Profile p;
-    p.projectTitle = project.title;
+    p.projectTitle = printable(project.title);
     p.endsAtOutfall = path.front() == order.outfall;
     p.tailwaterElev = result.system.tailwaterElev;
     p.lowerHgl = p.endsAtOutfall ? p.tailwaterElev : result.records[path.front()].upHgl;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/output_file.hpp"
+#include "base/printable.hpp"
 #include "drawing/profile_path.hpp"
 #include "interchange/dxf_writer.hpp"
 #include "project/plan_data.hpp"
@@ -200,7 +201,7 @@ double drawPlan(Drawing &d, const Project &project, const NetworkOrder &order,
                                 : std::string("Plan, coordinates in ft"))
             : std::string("Schematic plan, not to scale: the project gives no coordinates");
     d.text(labelLayer, {e.min.x, e.max.y + margin + 2.0 * h}, 2.0 * h,
-           project.title.empty() ? std::string("Storm sewers") : project.title);
+           project.title.empty() ? std::string("Storm sewers") : printable(project.title));
     d.text(labelLayer, {e.min.x, e.max.y + margin}, h, kind);
     return e.min.y - margin;
 }

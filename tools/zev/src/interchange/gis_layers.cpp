@@ -1,11 +1,18 @@
 // GIS layers through GDAL/OGR.
 #include "interchange/gis_layers.hpp"
 
+#include <stdlib.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <fmt/format.h>
@@ -14,6 +21,7 @@
 #include <ogrsf_frmts.h>
 
 #include "base/errors.hpp"
+#include "base/printable.hpp"
 #include "interchange/gdal_support.hpp"
 #include "interchange/gis_fields.hpp"
 #include "project/field_tables.hpp"
@@ -232,6 +240,159 @@ OGRLayer &makeLayer(GDALDataset &ds, const char *name, OGRSpatialReference *srs,
     return *layer;
 }
 
+// GDAL's GeoJSON writer turns a text attribute that reads as a JSON object or array into one; its
+// later versions take this layer creation option to keep every text a string.
+constexpr const char *autodetectJsonOption = "AUTODETECT_JSON_STRINGS";
+
+bool driverHasLayerOption(GDALDriver &driver, const char *option)
+{
+    const char *list = driver.GetMetadataItem(GDAL_DS_LAYER_CREATIONOPTIONLIST);
+    return list &&
+           std::string_view(list).find(fmt::format("name='{}'", option)) != std::string_view::npos;
+}
+
+// Without that option, a name in braces or brackets would reach GeoJSON as an object or an array
+// instead of the element's name: refused, naming the element.
+void checkNamesStayText(const Project &project)
+{
+    for (const ElementInput &e : project.elements) {
+        const std::string &n = e.name;
+        if (n.size() >= 2 &&
+            ((n.front() == '{' && n.back() == '}') || (n.front() == '[' && n.back() == ']')))
+            throw InputError(fmt::format(
+                "{}: the name {} cannot go into GeoJSON with GDAL {}: its GeoJSON writer makes a "
+                "name in braces or brackets a JSON object or array; rename the element or "
+                "export a GeoPackage",
+                e.label(), quotedExcerpt(n), GDALVersionInfo("RELEASE_NAME")));
+    }
+}
+
+// A GeoPackage holds many layers; one zev did not write (roads, parcels, a raster) would be lost
+// with the file, so such a file is not replaced. A file GDAL does not read as a GeoPackage is.
+void refuseForeignGeoPackage(const std::filesystem::path &file, const std::string &shown)
+{
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        return;
+    const char *const drivers[] = {"GPKG", nullptr};
+    Dataset ds(GDALDataset::FromHandle(
+        GDALOpenEx(file.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_RASTER | GDAL_OF_READONLY,
+                   drivers, nullptr, nullptr)));
+    if (!ds)
+        return;
+    std::vector<std::string> foreign;
+    for (int k = 0; k < ds->GetLayerCount(); ++k) {
+        const std::string name = ds->GetLayer(k)->GetName();
+        if (name != manholesLayer && name != sewersLayer && name != systemLayer)
+            foreign.push_back(printable(name, excerptLength));
+    }
+    if (ds->GetRasterCount() > 0 || ds->GetMetadata("SUBDATASETS") != nullptr)
+        foreign.push_back("raster tiles");
+    if (foreign.empty())
+        return;
+    constexpr std::size_t namedLayers = 5;
+    std::string listed;
+    for (std::size_t k = 0; k < std::min(foreign.size(), namedLayers); ++k)
+        listed += (k ? ", " : "") + foreign[k];
+    if (foreign.size() > namedLayers)
+        listed += fmt::format(", ... ({} in all)", foreign.size());
+    throw OutputError(fmt::format("{}: the GeoPackage holds layers zev does not write ({}), which "
+                                  "the export would lose: name a file of its own; the file is "
+                                  "left as it was",
+                                  shown, listed));
+}
+
+// GDAL's messages name the file it was given, which is the export's own: "the file" says it.
+std::string withoutScratchName(std::string why, const std::filesystem::path &scratch)
+{
+    const std::string name = scratch.string();
+    for (std::size_t at; (at = why.find(name)) != std::string::npos;)
+        why.replace(at, name.size(), "the file");
+    return why;
+}
+
+// A folder beside the target made by this export alone (mkdtemp: a fresh name, mode 0700), in
+// which GDAL writes the file under the target's own name: nothing another program put beside the
+// target is followed or deleted, and a GeoPackage's journal stays inside. Removed, with whatever
+// is left in it, unless the file has taken the target's place.
+class ScratchFolder {
+public:
+    using Fail = std::function<OutputError(const std::string &)>;
+    ScratchFolder(const std::filesystem::path &target, const Fail &fail)
+    {
+        const std::filesystem::path beside =
+            target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+        std::string name =
+            (beside / fmt::format(".{}.zev-XXXXXX", target.filename().string())).string();
+        if (::mkdtemp(name.data()) == nullptr)
+            throw fail(std::strerror(errno));
+        folder_ = name;
+        file_ = folder_ / target.filename();
+    }
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    const std::filesystem::path &file() const { return file_; }
+
+    // The written file takes the target's name, with the mode the target had.
+    void commit(const std::filesystem::path &target, bool replacing, const Fail &fail)
+    {
+        std::error_code ec;
+        if (replacing) {
+            const std::filesystem::file_status was = std::filesystem::status(target, ec);
+            if (!ec && std::filesystem::is_regular_file(was))
+                std::filesystem::permissions(file_, was.permissions(), ec);
+        }
+        std::filesystem::rename(file_, target, ec);
+        if (ec)
+            throw fail(ec.message());
+    }
+
+private:
+    std::filesystem::path folder_;
+    std::filesystem::path file_;
+};
+
+struct LayerCount {
+    const char *layer;
+    GIntBig features;
+};
+
+// The features each layer of a complete file holds: a manhole per element, a sewer per element
+// but the outfall, one row of "system".
+std::vector<LayerCount> expectedFeatures(GisFormat format, std::size_t elements)
+{
+    const auto n = static_cast<GIntBig>(elements);
+    if (format == GisFormat::geoPackage)
+        return {{manholesLayer, n}, {sewersLayer, n - 1}, {systemLayer, 1}};
+    return {{networkLayer, 2 * n - 1}};
+}
+
+// Why the file GDAL wrote is not whole, read back with its driver: none when every layer holds
+// every feature.
+std::optional<std::string> shortOfFeatures(const std::filesystem::path &file, const char *driver,
+                                           const std::vector<LayerCount> &expected)
+{
+    const char *const drivers[] = {driver, nullptr};
+    Dataset ds(GDALDataset::FromHandle(GDALOpenEx(
+        file.string().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr)));
+    if (!ds)
+        return std::string("what was written does not read back; the disk may be full");
+    for (const LayerCount &c : expected) {
+        OGRLayer *layer = ds->GetLayerByName(c.layer);
+        const GIntBig held = layer ? layer->GetFeatureCount(TRUE) : 0;
+        if (held != c.features)
+            return fmt::format("the layer {} reads back with {} of its {} features; the disk may "
+                               "be full",
+                               c.layer, held, c.features);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 bool gisExportsBuilt() { return true; }
@@ -255,20 +416,17 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
 {
     checkGisExportPossible(project, format == GisFormat::geoJson);
     QuietGdal gdal;
-    const char *driverName = format == GisFormat::geoPackage ? "GPKG" : "GeoJSON";
+    const bool geoPackage = format == GisFormat::geoPackage;
+    const char *driverName = geoPackage ? "GPKG" : "GeoJSON";
+    const std::string shown = printable(file.string());
     GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(driverName);
     if (!driver)
-        throw OutputError(fmt::format("{}: this GDAL has no {} driver", file.string(), driverName));
-
-    // Written beside the target and renamed when complete, so a failed export leaves no half file.
-    std::filesystem::path partial =
-        file.parent_path() / (file.stem().string() + ".partial" + file.extension().string());
-    std::error_code ignored;
-    std::filesystem::remove(partial, ignored);
-    const auto fail = [&](const std::string &why) {
-        std::filesystem::remove(partial, ignored);
-        return OutputError(fmt::format("{}: cannot be written: {}", file.string(), why));
-    };
+        throw OutputError(fmt::format("{}: this GDAL has no {} driver", shown, driverName));
+    const bool jsonOption = !geoPackage && driverHasLayerOption(*driver, autodetectJsonOption);
+    if (!geoPackage && !jsonOption)
+        checkNamesStayText(project);
+    if (geoPackage)
+        refuseForeignGeoPackage(file, shown);
 
     std::optional<OGRSpatialReference> srs;
     Geometry g{1.0};
@@ -276,14 +434,23 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
         srs = projectCrs(*project.info.crs);
         g.scale = projectUnitsPerPlanFoot(*srs, *project.info.crs);
     }
+    std::error_code existsError;
+    const bool replacing = std::filesystem::exists(file, existsError);
+    const auto fail = [&](const std::string &why) {
+        return OutputError(fmt::format("{}: cannot be written ({}){}", shown, why,
+                                       replacing ? "; the file is left as it was" : ""));
+    };
+    ScratchFolder scratch(file, fail);
+    const std::filesystem::path &written = scratch.file();
+
     try {
-        Dataset ds(driver->Create(partial.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+        Dataset ds(driver->Create(written.string().c_str(), 0, 0, 0, GDT_Unknown, nullptr));
         if (!ds)
-            throw fail(lastGdalError());
+            throw OutputError(lastGdalError());
         OGRSpatialReference *crs = srs ? &*srs : nullptr;
         // One transaction for all features: SQLite would otherwise commit each one by itself.
         const bool inTransaction = ds->StartTransaction() == OGRERR_NONE;
-        if (format == GisFormat::geoPackage) {
+        if (geoPackage) {
             OGRLayer &manholes = makeLayer(*ds, manholesLayer, crs, wkbPoint, nullptr);
             addIdentityFields(manholes);
             addRecordFields(manholes, true);
@@ -298,6 +465,8 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
             CPLStringList options;
             options.SetNameValue("RFC7946", "YES");
             options.SetNameValue("WRITE_NAME", "YES");
+            if (jsonOption)
+                options.SetNameValue(autodetectJsonOption, "NO");
             OGRLayer &network = makeLayer(*ds, networkLayer, crs, wkbUnknown, options.List());
             addField(network, "layer", OFTString);
             addIdentityFields(network);
@@ -307,20 +476,21 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
             writeSewers(network, project, order, result, g, sewersLayer);
         }
         if (inTransaction && ds->CommitTransaction() != OGRERR_NONE)
-            throw fail(lastGdalError());
+            throw OutputError(lastGdalError());
         // Closing writes what the drivers hold back; a failure shows as an error left behind.
         CPLErrorReset();
         ds.reset();
         if (CPLGetLastErrorType() >= CE_Failure)
-            throw fail(lastGdalError());
+            throw OutputError(lastGdalError());
     } catch (const OutputError &e) {
-        std::filesystem::remove(partial, ignored);
-        throw OutputError(fmt::format("{}: {}", file.string(), e.what()));
+        throw fail(withoutScratchName(e.what(), written));
     }
-    std::error_code ec;
-    std::filesystem::rename(partial, file, ec);
-    if (ec)
-        throw fail(ec.message());
+    // Some drivers say nothing of a write the system refused (a full disk, a file-size limit):
+    // the file only counts as written once GDAL reads every feature back from it.
+    if (const std::optional<std::string> short_ =
+            shortOfFeatures(written, driverName, expectedFeatures(format, project.elements.size())))
+        throw fail(*short_);
+    scratch.commit(file, replacing, fail);
 }
 
 }  // namespace zev::cli

@@ -8,6 +8,7 @@
 
 #include "base/errors.hpp"
 #include "base/output_file.hpp"
+#include "base/printable.hpp"
 #include "interchange/landxml_names.hpp"
 #include "interchange/text_escape.hpp"
 #include "project/plan_data.hpp"
@@ -296,7 +297,7 @@ std::string networkName(const Project &project)
 {
     if (!project.info.project.empty())
         return project.info.project;
-    return project.title.empty() ? std::string("zev storm sewers") : project.title;
+    return project.title.empty() ? std::string("zev storm sewers") : printable(project.title);
 }
 
 void Document::write(Writer &w, std::time_t written) const
@@ -328,7 +329,7 @@ void Document::write(Writer &w, std::time_t written) const
     w.open("Project");
     w.text("name", networkName(project));
     if (!project.title.empty())
-        w.text("desc", project.title);
+        w.text("desc", printable(project.title));
     w.empty();
     w.open("Application");
     w.attribute("name", "zev");

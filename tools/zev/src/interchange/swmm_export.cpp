@@ -9,6 +9,7 @@
 
 #include "base/errors.hpp"
 #include "base/output_file.hpp"
+#include "base/printable.hpp"
 #include "project/plan_data.hpp"
 #include "base/units.hpp"
 
@@ -16,13 +17,34 @@ namespace zev::cli::swmm {
 
 namespace {
 
-// SWMM reads ';' as the start of a comment wherever it stands, and '"' as a quote.
+// SWMM reads ';' as the start of a comment wherever it stands, '"' as a quote, and a line whose
+// first word begins with '[' as a section header.
 void checkSwmmName(const std::string &name, const ElementInput &e)
 {
     if (name.find_first_of(";\"") != std::string::npos)
         throw InputError(fmt::format("{}: the name \"{}\" cannot be a SWMM name: SWMM reads ';' as "
                                      "the start of a comment and '\"' as a quote",
                                      e.label(), name));
+    if (!name.empty() && name.front() == '[')
+        throw InputError(fmt::format("{}: the name \"{}\" cannot be a SWMM name: a line that "
+                                     "begins with '[' is a section header to SWMM",
+                                     e.label(), name));
+}
+
+// The title as one line of [TITLE] that SWMM keeps as text: line ends and other control
+// characters escaped as the terminal shows them, and the two characters SWMM acts on within a
+// line, ';' anywhere (a comment) and '[' first (a section header), escaped the same way.
+std::string titleLine(const std::string &title)
+{
+    std::string line;
+    for (const char c : printable(title)) {
+        const bool opensSection = c == '[' && line.find_first_not_of(" \t") == std::string::npos;
+        if (c == ';' || opensSection)
+            line += fmt::format("\\x{:02x}", static_cast<unsigned>(c));
+        else
+            line += c;
+    }
+    return line;
 }
 
 double downstreamInvert(const ManholeSewer &r) { return r.upInvert - r.length * r.slope; }
@@ -119,7 +141,7 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
     Model m;
     m.run = runLength(order, records);
     if (!project.title.empty())
-        m.title.push_back(project.title);
+        m.title.push_back(titleLine(project.title));
     m.title.push_back("Designed with zev: constant inflows that carry every sewer's design flow "
                       "once the flow is steady");
     m.flowUnits = "CFS";

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "base/printable.hpp"
 #include "report/design_checks.hpp"
 #include "report/intensity_plot.hpp"
 #include "project/plan_data.hpp"
@@ -162,7 +163,7 @@ Section cover(const Context &c)
         if (!value.empty())
             facts.rows.emplace_back(label, value);
     };
-    add("Title", c.project.title.empty() ? "Storm sewer design" : c.project.title);
+    add("Title", c.project.title.empty() ? "Storm sewer design" : printable(c.project.title));
     add("Project", info.project);
     add("Engineer", info.engineer);
     add("Date", info.date);
@@ -586,7 +587,9 @@ Document designReport(const Project &project, const NetworkOrder &order,
               accumulatedRunoffAreas(project, order),
               drainageOrder(order)};
     Document d;
-    d.title = project.title.empty() ? "Storm sewer design" : project.title;
+    // The title is the one text of a project that may hold control characters: shown escaped, as
+    // the terminal shows it, in the heading, the footers and the file's metadata alike.
+    d.title = project.title.empty() ? "Storm sewer design" : printable(project.title);
     d.subject = "Storm sewer design report";
     d.sections = {cover(c), criteria(c), sheet(c),    manholes(c),
                   plan(c),  profiles(c), findings(c), excavation(c)};

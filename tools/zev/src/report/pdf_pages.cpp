@@ -78,6 +78,8 @@ void paragraph(PdfPages &pages, const std::string &text, double size, bool bold,
 {
     const double h = pages.text().measure(text, size, bold, pages.textWidth()).second;
     pages.needRoom(h);
+    // A new page draws its predecessor's footer through the same layout: lay the text out again.
+    pages.text().measure(text, size, bold, pages.textWidth());
     pages.text().show(margin, pages.y(), color);
     pages.advance(h + size * 0.6);
 }

@@ -121,11 +121,10 @@ private:
         paragraph(pages_, "Contents", 11, true, ink);
         for (std::size_t k = 1; k < doc_.sections.size(); ++k) {
             const Section &s = doc_.sections[k];
-            const double h =
-                pages_.text()
-                    .measure(fmt::format("{}.  {}", k, s.title), bodySize + 1, false, -1)
-                    .second;
+            const std::string line = fmt::format("{}.  {}", k, s.title);
+            const double h = pages_.text().measure(line, bodySize + 1, false, -1).second;
             pages_.needRoom(h);
+            pages_.text().measure(line, bodySize + 1, false, -1);
             link(pages_.cr(), s.id, [&] { pages_.text().show(margin + 12, pages_.y(), accent); });
             pages_.advance(h + 3);
         }

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "base/errors.hpp"
+#include "design/finite_results.hpp"
 #include "project/field_tables.hpp"
 
 namespace zev::cli {
@@ -99,37 +100,6 @@ void appendFields(Buffer &out, const void *record, std::span<const FieldInfo> fi
     }
 }
 
-struct NonFinite {
-    std::string field;  // "normalState.velocity"
-    double value;
-};
-
-// The first real field of `record` that is not finite.
-std::optional<NonFinite> nonFiniteField(const void *record, std::span<const FieldInfo> fields)
-{
-    for (const FieldInfo &f : fields) {
-        switch (f.type) {
-        case FieldType::real:
-            if (const double v = realAt(record, f.offset); !std::isfinite(v))
-                return NonFinite{std::string(f.name), v};
-            break;
-        case FieldType::realTable7:
-            for (std::size_t i = 0; i < 7; ++i)
-                if (const double v = realAt(record, f.offset + i * sizeof(double));
-                    !std::isfinite(v))
-                    return NonFinite{fmt::format("{}[{}]", f.name, i), v};
-            break;
-        case FieldType::flowState:
-            if (auto inner = nonFiniteField(static_cast<const unsigned char *>(record) + f.offset,
-                                            flowStateFields()))
-                return NonFinite{fmt::format("{}.{}", f.name, inner->field), inner->value};
-            break;
-        case FieldType::integer: break;
-        }
-    }
-    return std::nullopt;
-}
-
 // ",\n "system": {...},\n "elements": [...]" of one run, its keys at `level` (two spaces each).
 void appendRun(OutputFile &out, Buffer &text, const Project &project, const NetworkOrder &order,
                const DesignResult &result, int level)
@@ -176,17 +146,14 @@ void appendRun(OutputFile &out, Buffer &text, const Project &project, const Netw
 void checkRepresentableInJson(const OutputFile &out, const Project &project,
                               const DesignResult &result)
 {
-    const auto refuse = [&](const std::string &where, const NonFinite &bad) {
-        return OutputError(
-            fmt::format("{}: {}: the design gives {} = {}, which JSON cannot hold; an input is far "
-                        "outside any sensible range, and nothing is written",
-                        out.shownName(), where, bad.field, bad.value));
-    };
-    if (const auto bad = nonFiniteField(&result.system, systemFields()))
-        throw refuse("\"system\"", *bad);
-    for (std::size_t i = 0; i < result.records.size(); ++i)
-        if (const auto bad = nonFiniteField(&result.records[i], elementFields()))
-            throw refuse(project.elements[i].label(), *bad);
+    const std::optional<NonFiniteResult> bad = firstNonFiniteResult(result);
+    if (!bad)
+        return;
+    throw OutputError(fmt::format(
+        "{}: {}: the design gives {} = {}, which JSON cannot hold; an input is far outside any "
+        "sensible range, and nothing is written",
+        out.shownName(), bad->element ? project.elements[*bad->element].label() : "\"system\"",
+        bad->field, bad->value));
 }
 
 void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,

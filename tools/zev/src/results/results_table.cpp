@@ -12,6 +12,7 @@
 #include <fmt/os.h>
 
 #include "base/errors.hpp"
+#include "base/csv_cell.hpp"
 #include "base/printable.hpp"
 #include "project/plan_data.hpp"
 #include "results/sewer_quantities.hpp"
@@ -145,17 +146,6 @@ int nameWidth(const Project &project)
     return std::max(idWidth, static_cast<int>(widest) + 2);
 }
 
-// A CSV cell, quoted when it holds a separator, a quote or a line end (RFC 4180).
-std::string csvText(const std::string &s)
-{
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string quoted = "\"";
-    for (const char c : s)
-        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 }  // namespace
 
 namespace {
@@ -240,7 +230,7 @@ void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder
         const ManholeSewer &r = result.records[i];
         fmt::format_to(put, "{},{},{}", std::int32_t{r.id},
                        std::int32_t{result.records[order.parent[i]].id},
-                       csvText(project.elements[i].name));
+                       csvCell(project.elements[i].name));
         for (const CsvColumn &c : csvColumns())
             fmt::format_to(put, ",{}", c.value(r));
         fmt::format_to(put, "\r\n");
