@@ -1,11 +1,15 @@
 #include "interchange/exchange_steps.hpp"
 
+#include <ctime>
+
 #include <fmt/format.h>
 
 #include "base/errors.hpp"
 #include "base/printable.hpp"
 #include "drawing/plan_layout.hpp"
+#include "interchange/dxf_export.hpp"
 #include "interchange/gis_layers.hpp"
+#include "interchange/landxml_export.hpp"
 #include "interchange/swmm_export.hpp"
 #include "interchange/swmm_import.hpp"
 
@@ -20,12 +24,13 @@ void checkGisTargets(const std::optional<std::string> &name, bool inMemory, cons
 void writeExports(const ExportTargets &targets, const Project &project, const NetworkOrder &order,
                   const DesignResult &result, const std::string &source)
 {
-    if (targets.gpkg || targets.geojson) {
-        try {
+    try {
+        if (targets.gpkg || targets.geojson)
             checkGisExportPossible(project, targets.geojson.has_value());
-        } catch (const InputError &e) {
-            throw InputError(fmt::format("{}: {}", source, e.what()), e.parts());
-        }
+        if (targets.landxml)
+            landxml::checkLandXmlExportPossible(project);
+    } catch (const InputError &e) {
+        throw InputError(fmt::format("{}: {}", source, e.what()), e.parts());
     }
     if (targets.swmm || targets.swmmMemory) {
         const std::string text =
@@ -35,6 +40,18 @@ void writeExports(const ExportTargets &targets, const Project &project, const Ne
                              : OutputFile::create(*targets.swmm, targets.swmmOption);
         out.write(text);
         out.commit();
+    }
+    static const std::vector<storms::StormRun> noChecks;
+    const std::vector<storms::StormRun> &checks = targets.checks ? *targets.checks : noChecks;
+    if (targets.dxf) {
+        targets.dxf->write(
+            dxf::drawingText(project, order, result, planLayout(project, order), checks));
+        targets.dxf->commit();
+    }
+    if (targets.landxml) {
+        targets.landxml->write(
+            landxml::landXmlText(project, order, result, checks, std::time(nullptr)));
+        targets.landxml->commit();
     }
     if (targets.gpkg)
         writeGisLayers(*targets.gpkg, GisFormat::geoPackage, project, order, result);
