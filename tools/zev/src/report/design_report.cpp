@@ -23,7 +23,8 @@ namespace zev::cli::reporting {
 
 namespace {
 
-constexpr double profileAspect = 16.0 / 9.0;
+// Taller than the plots' usual 16:9, for the band of stations and levels under the profile.
+constexpr double profileAspect = 1.5;
 constexpr double intensityAspect = 2.0;
 constexpr const char *notComputed = "–";
 

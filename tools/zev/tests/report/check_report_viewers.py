@@ -197,11 +197,36 @@ def check_pdf(pdf, work, sewers, title, refused):
         if not refused:
             assert f"{flow:.2f}" in sheet, f"design flow {flow:.2f} of {name} not on the computation sheet"
             assert re.search(rf"(?<![\d.]){size:g}(?![\d.])", sheet), f"size {size:g} of {name}"
+    if not refused:
+        check_profile_pages(pdf, pages, sewers)
     for first, last in ((1, 1), (pages, pages)):
         r = run(["pdftoppm", "-r", "50", "-png", "-f", str(first), "-l", str(last), str(pdf), str(work / "page")])
         assert r.returncode == 0, r.stderr
     rendered = list(work.glob("page*.png"))
     assert len(rendered) == 2 and all(p.stat().st_size > 2_000 for p in rendered), "pages not rendered"
+
+
+MARGIN_PT = 40  # the PDF pages' margin
+WORD = re.compile(r'<word xMin="([-\d.]+)" yMin="[-\d.]+" xMax="([-\d.]+)" yMax="[-\d.]+">([^<]*)</word>')
+
+
+def check_profile_pages(pdf, pages, sewers):
+    """Every manhole named on a profile (the profiles cover every sewer), and no word of a profile
+    page, its title above all, beyond the page's margins, where the figure cuts it off."""
+    named = ""
+    for page in range(1, pages + 1):
+        bbox = run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), str(pdf), "-"]).stdout
+        if "Hydraulic profile" not in bbox.replace("</word>", " "):
+            words = [m.group(3) for m in WORD.finditer(bbox)]
+            if "Hydraulic" not in words:
+                continue
+        width = float(re.search(r'<page width="([\d.]+)"', bbox).group(1))
+        words = [(float(a), float(b), w) for a, b, w in WORD.findall(bbox)]
+        outside = [w for a, b, w in words if a < MARGIN_PT - 1 or b > width - MARGIN_PT + 1]
+        assert not outside, f"page {page}: cut off at the margins: {outside[:6]}"
+        named += run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), str(pdf), "-"]).stdout
+    for name, _, _ in sewers:
+        assert name in named, f"{name} not named on any profile"
 
 
 def main():
