@@ -217,7 +217,7 @@ void drawManholes(cairo_t *cr, const Frame &f, const Profile &p)
 
 // Name and rim elevation above each manhole; drawn unclipped, so that a label near the frame
 // shows. A label that would overlap one already drawn is raised a row, up to labelRows rows, on a
-// leader line down to its manhole; none is left out.
+// leader line down to its manhole; only where every row is taken is it left out.
 constexpr int labelRows = 3;
 double labelRowHeight(double fontSize) { return fontSize * 2.2; }
 
@@ -232,9 +232,10 @@ void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSiz
         int row = 0;
         while (row + 1 < labelRows && x - half < lastRight[row])
             ++row;
-        if (x - half < lastRight[row])  // every row taken here: the one freed first
-            row = static_cast<int>(std::min_element(lastRight.begin(), lastRight.end()) -
-                                   lastRight.begin());
+        // Every row taken here: the manholes are closer than labelRows names side by side, as on
+        // a profile of thousands of sewers, and the name would only cover another.
+        if (x - half < lastRight[row])
+            continue;
         lastRight[row] = x + half + fontSize * 0.5;
         const double raise = row * labelRowHeight(fontSize);
         setColor(cr, textColor);
@@ -283,7 +284,13 @@ void drawStationBand(cairo_t *cr, const Frame &f, const Profile &p, double fontS
     std::vector<double> hgl(p.manholes.size(), p.lowerHgl);
     for (std::size_t k = 0; k < p.sewers.size() && k + 1 < hgl.size(); ++k)
         hgl[k + 1] = p.sewers[k].upHgl;
+    // A value closer to the last of its row than the text's height would cover it: left out,
+    // which only a profile of many more manholes than the band has room for comes to.
+    std::vector<double> lastX(bandRows, -std::numeric_limits<double>::infinity());
     const auto upright = [&](const std::string &value, double x, int row) {
+        if (x - lastX[row] < size * 1.2)
+            return;
+        lastX[row] = x;
         cairo_save(cr);
         cairo_translate(cr, x + size * 0.35,
                         top + (row + 1) * bandRowHeight(fontSize) - size * 0.5);
