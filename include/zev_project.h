@@ -271,7 +271,9 @@ enum ZevOutputKind {
     ZEV_OUTPUT_PROJECT = 13,    /* the project's inputs as a project file, as edited */
     ZEV_OUTPUT_SUGGESTIONS = 14,      /* the assistant's account, as zev design --suggest prints it */
     ZEV_OUTPUT_SUGGESTIONS_JSON = 15, /* each proposal as fields (JSON) */
-    ZEV_OUTPUT_REVISED_PROJECT = 16   /* the project with the assistant's changes (--apply) */
+    ZEV_OUTPUT_REVISED_PROJECT = 16,  /* the project with the assistant's changes (--apply) */
+    ZEV_OUTPUT_DXF = 17,     /* the plan and a profile sheet per path, as a CAD drawing (DXF, ft) */
+    ZEV_OUTPUT_LANDXML = 18  /* the network as a LandXML 1.2 pipe network (needs plan data) */
 };
 
 /* Asks for an output of the next zev_project_write: to the file `path` ("-": standard output), or

@@ -48,6 +48,8 @@ class Output(enum.IntEnum):
     SUGGESTIONS = 14        # the assistant's account, as zev design --suggest prints it
     SUGGESTIONS_JSON = 15   # each proposal as fields (JSON)
     REVISED_PROJECT = 16    # the project with the assistant's changes
+    DXF = 17                # the plan and a profile sheet per path, as a CAD drawing (DXF, ft)
+    LANDXML = 18            # the network as a LandXML 1.2 pipe network (needs plan data)
 
 
 # enum ZevMessagePart

@@ -10,12 +10,18 @@ void addExportOptions(CLI::App &command, ExportOutputs &out)
     command.add_option("--geojson", out.geojson,
                        "Write manholes and sewers as GeoJSON in longitude and latitude (needs plan "
                        "coordinates and \"crs\")");
+    command.add_option("--dxf", out.dxf,
+                       "Write the plan and a profile sheet per path as a DXF drawing (feet)");
+    command.add_option("--landxml", out.landxml,
+                       "Write the network as a LandXML 1.2 pipe network (needs plan coordinates)");
 }
 
 std::optional<std::string> missingExportOutputs(const ExportOutputs &out)
 {
-    if (out.swmm.empty() && out.gpkg.empty() && out.geojson.empty())
-        return "export: give --swmm FILE.inp, --gpkg FILE, --geojson FILE or several";
+    if (out.swmm.empty() && out.gpkg.empty() && out.geojson.empty() && out.dxf.empty() &&
+        out.landxml.empty())
+        return "export: give --swmm FILE.inp, --gpkg FILE, --geojson FILE, --dxf FILE, "
+               "--landxml FILE or several";
     return std::nullopt;
 }
 

@@ -12,6 +12,8 @@ struct ExportOutputs {
     std::string swmm;     // .inp
     std::string gpkg;     // GeoPackage
     std::string geojson;  // RFC 7946 GeoJSON
+    std::string dxf;      // CAD drawing
+    std::string landxml;  // LandXML 1.2 pipe network
 };
 
 void addExportOptions(CLI::App &command, ExportOutputs &out);

@@ -5,6 +5,7 @@
 //   zev check   [PROJECT] [--elements CSV] [--quiet]
 //   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE] [--quiet]
 //   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
+//               [--dxf FILE] [--landxml FILE]
 //   zev import  MODEL.inp|MODEL.xml -o PROJECT [--quiet]
 //   zev --version
 //
@@ -294,6 +295,8 @@ int runExportCommand(const Inputs &in, const zev::cli::ExportOutputs &outs)
     ask(s, ZEV_OUTPUT_SWMM, outs.swmm, "--swmm");
     ask(s, ZEV_OUTPUT_GPKG, outs.gpkg, "--gpkg");
     ask(s, ZEV_OUTPUT_GEOJSON, outs.geojson, "--geojson");
+    ask(s, ZEV_OUTPUT_DXF, outs.dxf, "--dxf");
+    ask(s, ZEV_OUTPUT_LANDXML, outs.landxml, "--landxml");
     return s.said(zev_project_write(s.get()));
 }
 
@@ -403,7 +406,7 @@ int run(int argc, char **argv)
     Inputs exportIn;
     zev::cli::ExportOutputs exportOut;
     CLI::App *exportCommand = app.add_subcommand(
-        "export", "Design the network and write it as a SWMM model or as GIS layers");
+        "export", "Design the network and write it as a SWMM model, GIS layers or CAD drawings");
     addInputOptions(*exportCommand, exportIn);
     zev::cli::addExportOptions(*exportCommand, exportOut);
 

@@ -5,12 +5,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fmt/format.h>
@@ -213,6 +216,42 @@ TEST(LandXmlExport, RefusedWithoutPlanCoordinates)
         FAIL() << "exported without coordinates";
     } catch (const InputError &e) {
         EXPECT_NE(std::string(e.what()).find("plan data"), std::string::npos) << e.what();
+    }
+}
+
+// Through the command: zev export --landxml writes what the library's export makes (up to its
+// stamp of date and time), valid against the schema, and refuses a project without plan data
+// with the input's exit code, writing nothing.
+TEST(LandXmlExport, TheCommandWritesEveryExample)
+{
+    requireTool(ZEV_XMLLINT, "xmllint (libxml2-utils)");
+    for (const fs::path &example : examples()) {
+        const Designed d = design(example);
+        SCOPED_TRACE(d.name);
+        const fs::path file = scratch(d.name + "-command.xml");
+        const int status = run(
+            fmt::format("{} export {} --landxml {}", ZEV_COMMAND, example.string(), file.string()));
+        if (!hasPlanCoordinates(d.project)) {
+            EXPECT_EQ(WEXITSTATUS(status), 1);
+            EXPECT_FALSE(fs::exists(file));
+            continue;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_TRUE(validAgainstSchema(file));
+        std::ifstream in(file, std::ios::binary);
+        std::string written((std::istreambuf_iterator<char>(in)), {});
+        // The stamp is the root's date and time attributes; the rest is the library's text.
+        const auto unstamped = [](std::string text) {
+            for (const char *attribute : {" date=\"", " time=\""}) {
+                const auto at = text.find(attribute);
+                if (at != std::string::npos)
+                    text.erase(at, text.find('"', at + std::strlen(attribute)) + 1 - at);
+            }
+            return text;
+        };
+        EXPECT_EQ(unstamped(written), unstamped(landXml(d)));
+        const Project back = landxml::importLandXml(file).project;
+        EXPECT_EQ(back.elements.size(), d.project.elements.size());
     }
 }
 
@@ -464,6 +503,30 @@ TEST(CadExports, TheTitleArrivesEscaped)
     // DXF writes each backslash as \U+005C, so that none starts one of its escapes.
     EXPECT_NE(dxfText.find(R"(Cedar \U+005Cu202eHollow\U+005Cx1b[2J\U+005Cx00end)"),
               std::string::npos);
+}
+
+// Through the command: zev export --dxf writes every example, read back as above.
+TEST(DxfExport, TheCommandWritesEveryExample)
+{
+    requireTool(ZEV_EZDXF_PYTHON, "ezdxf with matplotlib (python3-ezdxf, python3-matplotlib)");
+    for (const fs::path &example : examples()) {
+        const Designed d = design(example);
+        SCOPED_TRACE(d.name);
+        const PlanLayout plan = planLayout(d.project, d.order);
+        const fs::path file = scratch(d.name + "-command.dxf");
+        const fs::path expected = scratch(d.name + "-command.json");
+        ASSERT_EQ(WEXITSTATUS(run(fmt::format("{} export {} --dxf {}", ZEV_COMMAND,
+                                              example.string(), file.string()))),
+                  0);
+        std::ifstream in(file, std::ios::binary);
+        const std::string written((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(written, dxf::drawingText(d.project, d.order, d.result, plan, d.checks));
+        writeText(expected, expectations(d, plan).dump());
+        const fs::path png = fs::path(ZEV_DRAWINGS_DIR) / (d.name + "-command.png");
+        EXPECT_EQ(run(fmt::format("{} {} {} {} {}", ZEV_EZDXF_PYTHON, ZEV_CHECK_DXF, file.string(),
+                                  expected.string(), png.string())),
+                  0);
+    }
 }
 
 }  // namespace

@@ -429,7 +429,9 @@ TEST_P(GisTest, GeoPackageHasManholesAndSewersWithTypedFieldsInTheProjectsCrs)
     for (const char *field : {"parent: Integer", "shape: Integer", "invertGiven: Integer",
                               "designFlow: Real", "fullState_velocity: Real",
                               "criticalState_froude: Real", "upHgl: Real",
-                              "excavationVolume: Real"})
+                              "excavationVolume: Real", "upInvert: Real", "downInvert: Real",
+                              "upCrown: Real", "downCrown: Real", "downHgl: Real", "upEgl: Real",
+                              "downEgl: Real"})
         EXPECT_THAT(sewers, HasSubstr(field));
     EXPECT_THAT(layers.at("system"), HasSubstr("tailwaterElev: Real"));
     EXPECT_THAT(layers.at("system"), HasSubstr("totalExcavation: Real"));

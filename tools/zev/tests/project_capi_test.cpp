@@ -125,7 +125,8 @@ TEST(ProjectCapi, BadArgumentsAreUsage)
     ManholeSewer r;
     EXPECT_EQ(zev_project_result(h.p, 0, 0, &r), ZEV_PROJECT_USAGE) << "not designed yet";
     EXPECT_EQ(zev_project_add_output(h.p, 0, nullptr, nullptr), ZEV_PROJECT_USAGE);
-    EXPECT_EQ(zev_project_add_output(h.p, 17, nullptr, nullptr), ZEV_PROJECT_USAGE);
+    EXPECT_EQ(zev_project_add_output(h.p, ZEV_OUTPUT_LANDXML + 1, nullptr, nullptr),
+              ZEV_PROJECT_USAGE);
     int32_t parent = 7;
     EXPECT_EQ(zev_project_element(h.p, 100000, &r, &parent), ZEV_PROJECT_USAGE);
     EXPECT_EQ(parent, 0);

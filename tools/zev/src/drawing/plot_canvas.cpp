@@ -46,9 +46,10 @@ void text(cairo_t *cr, const std::string &s, double x, double y, Align align, do
     cairo_show_text(cr, s.c_str());
 }
 
-double textWidth(cairo_t *cr, const std::string &s, double size)
+double textWidth(cairo_t *cr, const std::string &s, double size, bool bold)
 {
-    cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(cr, fontFamily, CAIRO_FONT_SLANT_NORMAL,
+                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     cairo_text_extents_t e;
     cairo_text_extents(cr, s.c_str(), &e);

@@ -49,7 +49,7 @@ void setColor(cairo_t *cr, Color c);
 // `s` with its baseline at y, placed at x by `align`; `size` in device units.
 void text(cairo_t *cr, const std::string &s, double x, double y, Align align, double size,
           bool bold = false);
-double textWidth(cairo_t *cr, const std::string &s, double size);
+double textWidth(cairo_t *cr, const std::string &s, double size, bool bold = false);
 // Adds the line through `pts` to the current path; a line of many more points than the frame has
 // columns is thinned to the first, lowest, highest and last point of each column.
 void polyline(cairo_t *cr, const Frame &f, const std::vector<Point> &pts);

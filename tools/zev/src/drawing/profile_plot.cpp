@@ -215,27 +215,99 @@ void drawManholes(cairo_t *cr, const Frame &f, const Profile &p)
     }
 }
 
-// Id and rim elevation above each manhole; drawn unclipped, so that a label near the frame shows.
-// Labels that would overlap the last one drawn are left out, the lowest manhole's never.
+// Name and rim elevation above each manhole; drawn unclipped, so that a label near the frame
+// shows. A label that would overlap one already drawn is raised a row, up to labelRows rows, on a
+// leader line down to its manhole; only where every row is taken is it left out.
+constexpr int labelRows = 3;
+double labelRowHeight(double fontSize) { return fontSize * 2.2; }
+
 void labelManholes(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
 {
-    double lastRight = -std::numeric_limits<double>::infinity();
+    std::vector<double> lastRight(labelRows, -std::numeric_limits<double>::infinity());
     for (std::size_t k = 0; k < p.manholes.size(); ++k) {
         const ProfileManhole &m = p.manholes[k];
         const double x = f.px(m.station);
         const double top = f.py(m.groundElev);
-        // A label is at least a few characters wide: closer than that, it is not measured.
-        if (x - fontSize * 1.5 < lastRight)
-            continue;
         const double half = textWidth(cr, m.label, fontSize) / 2;
-        if (x - half < lastRight)
+        int row = 0;
+        while (row + 1 < labelRows && x - half < lastRight[row])
+            ++row;
+        // Every row taken here: the manholes are closer than labelRows names side by side, as on
+        // a profile of thousands of sewers, and the name would only cover another.
+        if (x - half < lastRight[row])
             continue;
-        lastRight = x + half + fontSize * 0.5;
+        lastRight[row] = x + half + fontSize * 0.5;
+        const double raise = row * labelRowHeight(fontSize);
         setColor(cr, textColor);
-        text(cr, m.label, x, top - fontSize * 1.6, Align::center, fontSize, true);
-        text(cr, fmt::format("{:.2f}", m.groundElev), x, top - fontSize * 0.5, Align::center,
-             fontSize * 0.75);
+        if (row > 0) {
+            cairo_move_to(cr, x, top - fontSize * 0.2);
+            cairo_line_to(cr, x, top - raise - fontSize * 0.3);
+            stroke(cr, crownColor, 0.6);
+            setColor(cr, textColor);
+        }
+        text(cr, m.label, x, top - raise - fontSize * 1.6, Align::center, fontSize, true);
+        text(cr, fmt::format("{:.2f}", m.groundElev), x, top - raise - fontSize * 0.5,
+             Align::center, fontSize * 0.75);
     }
+}
+
+// A station in the surveyor's form, hundreds of feet before the plus: 1234.5 ft is "12+34.50".
+std::string stationText(double ft)
+{
+    const double hundreds = std::floor(ft / 100.0 + 1e-9);
+    return fmt::format("{:.0f}+{:05.2f}", hundreds, std::max(ft - hundreds * 100.0, 0.0));
+}
+
+// The band under the distance axis: each manhole's station, lowest invert and HGL, and each
+// sewer's length at mid-span, set upright so that manholes a few feet apart keep their numbers.
+constexpr int bandRows = 4;
+double bandTextSize(double fontSize) { return fontSize * 0.65; }
+double bandRowHeight(double fontSize) { return bandTextSize(fontSize) * 5.0; }
+double bandHeight(double fontSize) { return bandRows * bandRowHeight(fontSize) + fontSize * 0.6; }
+
+void drawStationBand(cairo_t *cr, const Frame &f, const Profile &p, double fontSize, double top)
+{
+    const double size = bandTextSize(fontSize);
+    const char *names[bandRows] = {"Station", "Length (ft)", "Invert (ft)", "HGL (ft)"};
+    setColor(cr, textColor);
+    for (int r = 0; r < bandRows; ++r) {
+        const double y = top + r * bandRowHeight(fontSize);
+        text(cr, names[r], f.left - fontSize * 0.5, y + bandRowHeight(fontSize) * 0.6, Align::right,
+             size, true);
+        cairo_move_to(cr, f.left, y);
+        cairo_line_to(cr, f.right, y);
+    }
+    stroke(cr, crownColor, 0.5);
+    setColor(cr, textColor);
+    // The HGL in a manhole: that at the upper end of the sewer leaving it, the lowest manhole's
+    // its own level.
+    std::vector<double> hgl(p.manholes.size(), p.lowerHgl);
+    for (std::size_t k = 0; k < p.sewers.size() && k + 1 < hgl.size(); ++k)
+        hgl[k + 1] = p.sewers[k].upHgl;
+    // A value closer to the last of its row than the text's height would cover it: left out,
+    // which only a profile of many more manholes than the band has room for comes to.
+    std::vector<double> lastX(bandRows, -std::numeric_limits<double>::infinity());
+    const auto upright = [&](const std::string &value, double x, int row) {
+        if (x - lastX[row] < size * 1.2)
+            return;
+        lastX[row] = x;
+        cairo_save(cr);
+        cairo_translate(cr, x + size * 0.35,
+                        top + (row + 1) * bandRowHeight(fontSize) - size * 0.5);
+        cairo_rotate(cr, -std::numbers::pi / 2);
+        text(cr, value, 0, 0, Align::left, size);
+        cairo_restore(cr);
+    };
+    for (std::size_t k = 0; k < p.manholes.size(); ++k) {
+        const ProfileManhole &m = p.manholes[k];
+        const double x = f.px(m.station);
+        upright(stationText(m.station), x, 0);
+        upright(fmt::format("{:.2f}", m.lowestInvert), x, 2);
+        upright(fmt::format("{:.2f}", hgl[k]), x, 3);
+    }
+    for (const ProfileSewer &s : p.sewers)
+        upright(fmt::format("{:.0f}", s.upStation - s.downStation),
+                f.px((s.downStation + s.upStation) / 2), 1);
 }
 
 void drawTailwater(cairo_t *cr, const Frame &f, const Profile &p, double fontSize)
@@ -258,6 +330,17 @@ void drawTailwater(cairo_t *cr, const Frame &f, const Profile &p, double fontSiz
     cairo_fill(cr);
     setColor(cr, hglColor);
     text(cr, label, left, baseline, Align::left, size);
+    // Each check storm's tailwater under the design storm's, in its colour.
+    for (std::size_t k = 0; k < p.checkStorms.size(); ++k) {
+        const std::string storm =
+            fmt::format("TW {} {:.2f}", p.checkStorms[k].name, p.checkStorms[k].lowerHgl);
+        const double line = baseline + (k + 1) * size * 1.3;
+        cairo_rectangle(cr, left - 2, line - size, textWidth(cr, storm, size) + 4, size * 1.3);
+        cairo_set_source_rgb(cr, 1, 1, 1);
+        cairo_fill(cr);
+        setColor(cr, checkStormColor(k));
+        text(cr, storm, left, line, Align::left, size);
+    }
 }
 
 struct Box {
@@ -392,12 +475,14 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     const double yStep = niceStep(span * 1.3, 8);
     // A little room beyond both end manholes for their labels.
     const double xPad = length * 0.03;
-    Frame f{fontSize * 5.5,
+    // Room above the ground for raised manhole labels.
+    const double labelRoom = span * 0.08 * labelRows;
+    Frame f{fontSize * 6.5,
             fontSize * 4.5,
             size.width - fontSize * 2.0,
-            size.height - fontSize * 4.5,
+            size.height - fontSize * 4.5 - bandHeight(fontSize),
             {stationLo - xPad, stationHi + xPad},
-            expandToSteps({elevations.lo - span * 0.12, elevations.hi + span * 0.15}, yStep)};
+            expandToSteps({elevations.lo - span * 0.12, elevations.hi + labelRoom}, yStep)};
     if (!resolvable(f.x, xStep) || !resolvable(f.y, yStep))
         throw InputError(fmt::format(
             "the profile cannot be drawn: with stations of {:.6g} to {:.6g} ft and elevations of "
@@ -436,13 +521,19 @@ void drawProfile(cairo_t *cr, const Profile &p, PlotSize size)
     stroke(cr, crownColor, 1.0);
     labelManholes(cr, f, p, fontSize);
     drawLegend(cr, f, p, fontSize);
+    drawStationBand(cr, f, p, fontSize, f.bottom + fontSize * 2.0);
 
     setColor(cr, textColor);
     const ProfileManhole &top = p.manholes.back();
     const std::string title =
         fmt::format("Hydraulic profile, {} to {}", top.label, p.manholes.front().label);
-    text(cr, p.projectTitle.empty() ? title : fmt::format("{}: {}", p.projectTitle, title),
-         size.width / 2.0, fontSize * 2.0, Align::center, fontSize * 1.35, true);
+    // Set smaller where it is wider than the picture, so that neither end is cut off.
+    const std::string heading =
+        p.projectTitle.empty() ? title : fmt::format("{}: {}", p.projectTitle, title);
+    const double room = size.width - 2 * fontSize;
+    const double headingSize = std::min(
+        fontSize * 1.35, fontSize * 1.35 * room / textWidth(cr, heading, fontSize * 1.35, true));
+    text(cr, heading, size.width / 2.0, fontSize * 2.0, Align::center, headingSize, true);
     text(cr, "Distance from outfall (ft)", (f.left + f.right) / 2, size.height - fontSize * 1.2,
          Align::center, fontSize);
     cairo_save(cr);

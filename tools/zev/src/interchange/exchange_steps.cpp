@@ -1,6 +1,7 @@
 #include "interchange/exchange_steps.hpp"
 
 #include <cctype>
+#include <ctime>
 #include <fstream>
 #include <memory>
 
@@ -9,7 +10,9 @@
 #include "base/errors.hpp"
 #include "base/printable.hpp"
 #include "drawing/plan_layout.hpp"
+#include "interchange/dxf_export.hpp"
 #include "interchange/gis_layers.hpp"
+#include "interchange/landxml_export.hpp"
 #include "interchange/swmm_export.hpp"
 #include "interchange/landxml_import.hpp"
 #include "interchange/swmm_import.hpp"
@@ -26,12 +29,13 @@ void checkGisTargets(const std::optional<std::string> &name, bool inMemory, cons
 void writeExports(const ExportTargets &targets, const Project &project, const NetworkOrder &order,
                   const DesignResult &result, const std::string &source)
 {
-    if (targets.gpkg || targets.geojson) {
-        try {
+    try {
+        if (targets.gpkg || targets.geojson)
             checkGisExportPossible(project, targets.geojson.has_value());
-        } catch (const InputError &e) {
-            throw InputError(fmt::format("{}: {}", source, e.what()), e.parts());
-        }
+        if (targets.landxml)
+            landxml::checkLandXmlExportPossible(project);
+    } catch (const InputError &e) {
+        throw InputError(fmt::format("{}: {}", source, e.what()), e.parts());
     }
     if (targets.swmm || targets.swmmMemory) {
         const std::string text =
@@ -41,6 +45,18 @@ void writeExports(const ExportTargets &targets, const Project &project, const Ne
                              : OutputFile::create(*targets.swmm, targets.swmmOption);
         out.write(text);
         out.commit();
+    }
+    static const std::vector<storms::StormRun> noChecks;
+    const std::vector<storms::StormRun> &checks = targets.checks ? *targets.checks : noChecks;
+    if (targets.dxf) {
+        targets.dxf->write(
+            dxf::drawingText(project, order, result, planLayout(project, order), checks));
+        targets.dxf->commit();
+    }
+    if (targets.landxml) {
+        targets.landxml->write(
+            landxml::landXmlText(project, order, result, checks, std::time(nullptr)));
+        targets.landxml->commit();
     }
     if (targets.gpkg)
         writeGisLayers(*targets.gpkg, GisFormat::geoPackage, project, order, result);

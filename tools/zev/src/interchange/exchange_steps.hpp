@@ -1,13 +1,16 @@
-// The export and import steps of a run: the designed network as a SWMM model and as GIS layers,
-// and a SWMM model or a LandXML pipe network read into a project file.
+// The export and import steps of a run: the designed network as a SWMM model, as GIS layers and
+// as CAD drawings (DXF, LandXML), and a SWMM model or a LandXML pipe network read into a project
+// file.
 #pragma once
 
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/output_file.hpp"
 #include "design/design_run.hpp"
+#include "design/storms.hpp"
 #include "project/network_check.hpp"
 #include "project/project.hpp"
 
@@ -15,21 +18,25 @@ namespace zev::cli {
 
 // The exports of one run: the SWMM model to `swmm` (made here, once its text is known: a path,
 // "-", or none) or to `swmmMemory` when that is given; GIS layers to files by name (GDAL writes
-// them) or none.
+// them) or none; the CAD drawings to outputs made before the design (a file, standard output or
+// memory), with the check storms' runs they draw.
 struct ExportTargets {
     std::optional<std::string> swmm;
     std::string *swmmMemory = nullptr;
     std::string swmmOption = "--swmm";
     std::optional<std::string> gpkg;
     std::optional<std::string> geojson;
+    OutputFile *dxf = nullptr;
+    OutputFile *landxml = nullptr;
+    const std::vector<storms::StormRun> *checks = nullptr;  // needed with dxf or landxml
 };
 
 // Throws InputError for a GIS layer asked of standard output or of memory: GDAL writes a file.
 void checkGisTargets(const std::optional<std::string> &name, bool inMemory, const char *option);
 
 // Writes every export asked for. Throws InputError when the project cannot be written in a format
-// (no plan data for GIS layers, names SWMM cannot take), `source` naming the project, and
-// OutputError when a file cannot be written.
+// (no plan data for GIS layers or LandXML, names SWMM cannot take), `source` naming the project,
+// and OutputError when a file cannot be written.
 void writeExports(const ExportTargets &targets, const Project &project, const NetworkOrder &order,
                   const DesignResult &result, const std::string &source);
 

@@ -19,6 +19,12 @@ inline constexpr std::array<std::string_view, 14> manholeFieldNames{
     "channelVelocity", "caFactor1",      "caFactor2",      "initialTime",   "travelTime",
     "localTc",         "localIntensity", "givenLocalFlow", "localFlow"};
 
+// Levels of a sewer's ends the records do not hold as fields, on the sewers layer after the
+// record's own (upInvert, upHgl, downHgl, upEgl, downEgl), ft: the lower-end invert and both
+// crowns (invert + rise).
+inline constexpr std::array<std::string_view, 3> sewerEndFieldNames{"downInvert", "upCrown",
+                                                                    "downCrown"};
+
 inline bool isManholeField(const FieldInfo &f)
 {
     return std::find(manholeFieldNames.begin(), manholeFieldNames.end(), f.name) !=

@@ -25,6 +25,7 @@
 #include "interchange/gdal_support.hpp"
 #include "interchange/gis_fields.hpp"
 #include "project/field_tables.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli {
 
@@ -105,6 +106,9 @@ void addRecordFields(OGRLayer &layer, bool manhole)
     forEachAttribute(manhole, [&](const std::string &name, FieldType t, std::size_t) {
         addField(layer, name, ogrType(t));
     });
+    if (!manhole)
+        for (const std::string_view name : sewerEndFieldNames)
+            addField(layer, std::string(name), OFTReal);
 }
 
 void setIdentity(OGRFeature &f, const ElementInput &e, const std::int32_t *parent)
@@ -195,7 +199,13 @@ void writeSewers(OGRLayer &layer, const Project &project, const NetworkOrder &or
         if (kind)
             f.SetField("layer", kind);
         setIdentity(f, e, &down.record.id);
-        setRecordFields(f, result.records[i], attributes);
+        const ManholeSewer &r = result.records[i];
+        setRecordFields(f, r, attributes);
+        const double riseFt = r.rise / ZEV_INCHES_PER_FOOT;
+        const double ends[] = {downstreamInvert(r), r.upInvert + riseFt,
+                               downstreamInvert(r) + riseFt};
+        for (std::size_t k = 0; k < sewerEndFieldNames.size(); ++k)
+            f.SetField(std::string(sewerEndFieldNames[k]).c_str(), ends[k]);
         OGRLineString l = g.line(*e.at, *down.at);
         f.SetGeometry(&l);
         addFeature(layer, f);

@@ -24,7 +24,8 @@ namespace zev::cli::reporting {
 
 namespace {
 
-constexpr double profileAspect = 16.0 / 9.0;
+// Taller than the plots' usual 16:9, for the band of stations and levels under the profile.
+constexpr double profileAspect = 1.5;
 constexpr double intensityAspect = 2.0;
 constexpr const char *notComputed = "–";
 
@@ -156,7 +157,7 @@ std::string refusalText(const Context &c)
 
 Section cover(const Context &c)
 {
-    Section s{"cover", "Design report", false, {}};
+    Section s{"cover", "Design report", false, false, {}};
     const ProjectInfo &info = c.project.info;
     Facts facts;
     const auto add = [&](const std::string &label, const std::string &value) {
@@ -230,7 +231,7 @@ std::optional<Table> runoffCoefficientsByStorm(const Project &project)
 Section criteria(const Context &c)
 {
     const SystemParam &p = c.project.system;
-    Section s{"criteria", "Design criteria", false, {}};
+    Section s{"criteria", "Design criteria", false, false, {}};
     Facts f;
     if (p.useIdfTable != 0)
         f.rows.emplace_back(
@@ -320,30 +321,122 @@ Section criteria(const Context &c)
     return s;
 }
 
+// The short flags of the design checks, as the sheet's last column shows them, and what each
+// means, for its legend.
+struct CheckFlag {
+    std::string_view check;  // Finding::check
+    std::string_view where;  // Finding::where, empty: any
+    std::string_view flag;
+};
+constexpr CheckFlag checkFlags[] = {
+    {"HGL above the rim", "", "HGL>rim"},
+    {"HGL within the freeboard", "", "FB"},
+    {"cover below the minimum", "upper end", "CVu"},
+    {"cover below the minimum", "lower end", "CVd"},
+    {"velocity below self-cleansing", "", "V<min"},
+    {"velocity above the maximum", "", "V>max"},
+    {"given size below the computed one", "", "SIZE"},
+};
+
+std::string flagOf(const Finding &f)
+{
+    for (const CheckFlag &c : checkFlags)
+        if (f.check == c.check && (c.where.empty() || f.where == c.where))
+            return std::string(c.flag);
+    return f.check;
+}
+
+Reached reachedOf(const Context &c)
+{
+    return {[&c](std::size_t i) { return c.progress.reached(Stage::sizing, i); },
+            [&c](std::size_t i) {
+                return c.progress.reached(Stage::backwater, i) ||
+                       (i == c.order.outfall && c.progress.complete(Stage::backwater));
+            },
+            [&c](std::size_t i) {
+                return c.progress.complete(Stage::excavation) && i != c.order.outfall;
+            }};
+}
+
+// Per element, the flags of the design storm's findings at its sewer and its upper manhole.
+std::vector<std::string> sewerFlags(const Context &c)
+{
+    std::vector<std::string> flags(c.project.elements.size());
+    for (const Finding &f :
+         designFindings(c.project, c.order, c.attempt.result.records, reachedOf(c))) {
+        std::string &to = flags[f.element];
+        const std::string flag = flagOf(f);
+        if (to.find(flag) == std::string::npos)
+            to += to.empty() ? flag : " " + flag;
+    }
+    return flags;
+}
+
 Section sheet(const Context &c)
 {
     namespace q = quantity;
-    Section s{"sheet", "Computation sheet", true, {}};
+    Section s{"sheet", "Computation sheet", true, true, {}};
     s.blocks.emplace_back(
         Paragraph{"One row per sewer in drainage order: every sewer after all sewers that drain "
-                  "into it. “From” is the sewer's upper manhole, “to” the one it drains to.",
+                  "into it. “From” is the sewer's upper manhole, “to” the one it drains to; the "
+                  "rim, cover and freeboard are the upper manhole's unless marked.",
                   false});
     if (c.progress.refused())
         s.blocks.emplace_back(Paragraph{refusalText(c), true});
-    s.blocks.emplace_back(sheetTable(c, "Flows",
-                                     {&q::length, &q::localCa, &q::accumulatedCa, &q::carriedCa,
-                                      &q::localTc, &q::designDuration, &q::intensity, &q::localFlow,
-                                      &q::designFlow, &q::timeInSewer}));
-    s.blocks.emplace_back(sheetTable(c, "Sizes and flow states",
-                                     {&q::givenSize, &q::computedSize, &q::sizeInUse, &q::slope,
-                                      &q::capacity, &q::flowOverCapacity, &q::fullSectionVelocity,
-                                      &q::normalVelocity, &q::capacityVelocity, &q::normalDepth,
-                                      &q::criticalDepth, &q::normalFroude, &q::regime}));
+    Table t = sheetTable(c, "Storm sewer computation sheet",
+                         {&q::length,
+                          &q::runoffCoefficient,
+                          &q::area,
+                          &q::localCa,
+                          &q::accumulatedCa,
+                          &q::designDuration,
+                          &q::intensity,
+                          &q::designFlow,
+                          &q::sizeInUse,
+                          &q::slope,
+                          &q::manningN,
+                          &q::capacity,
+                          &q::flowOverCapacity,
+                          &q::capacityVelocity,
+                          &q::normalVelocity,
+                          &q::normalDepth,
+                          &q::criticalDepth,
+                          &q::upHgl,
+                          &q::downHgl,
+                          &q::upEgl,
+                          &q::downEgl,
+                          &q::upRim,
+                          &q::upCover,
+                          &q::downCover,
+                          &q::upFreeboard});
+    t.columns.push_back({"checks", "", false});
+    const std::vector<std::string> flags = sewerFlags(c);
+    for (std::size_t k = 0; k < c.sewers.size(); ++k)
+        t.rows[k].push_back(flags[c.sewers[k]]);
+    std::string flagMeanings;
+    for (const CheckFlag &f : checkFlags)
+        flagMeanings += fmt::format("{}{} {}{}", flagMeanings.empty() ? "" : "; ", f.flag, f.check,
+                                    f.where.empty() ? "" : fmt::format(" ({})", f.where));
+    t.legend.emplace_back("checks",
+                          fmt::format("findings of the design storm against the design criteria "
+                                      "(the Checks section gives each value and limit): {}",
+                                      flagMeanings));
+    s.blocks.emplace_back(std::move(t));
+    return s;
+}
+
+// What the sheet leaves out: the parts of each flow, the sizes given and computed, the flow
+// states, the losses and the trench.
+Section supporting(const Context &c)
+{
+    namespace q = quantity;
+    Section s{"supporting", "Supporting calculations", true, false, {}};
     s.blocks.emplace_back(
-        sheetTable(c, "Elevations, grades and losses",
-                   {&q::upRim, &q::upInvert, &q::downInvert, &q::downRim, &q::upCover,
-                    &q::downCover, &q::upHgl, &q::downHgl, &q::upEgl, &q::downEgl, &q::upFreeboard,
-                    &q::manholeLoss, &q::junctionLoss, &q::eglRise, &q::fullLength}));
+        sheetTable(c, "Flows, sizes and losses",
+                   {&q::carriedCa, &q::localTc, &q::localFlow, &q::timeInSewer, &q::givenSize,
+                    &q::computedSize, &q::fullSectionVelocity, &q::normalFroude, &q::regime,
+                    &q::upInvert, &q::downInvert, &q::downRim, &q::manholeLoss, &q::junctionLoss,
+                    &q::eglRise, &q::fullLength}));
     s.blocks.emplace_back(
         sheetTable(c, "Trench",
                    {&q::wallThickness, &q::beddingDepth, &q::bottomWidth, &q::upTrenchDepth,
@@ -366,26 +459,37 @@ std::vector<double> lowestInverts(const Context &c)
     return lowest;
 }
 
+// The structure schedule: each manhole where it stands, its rim and sump, the inverts of the
+// sewers meeting there by the name of the manhole at their other end, and its water and energy
+// levels for each storm.
 Section manholes(const Context &c)
 {
-    Section s{"manholes", "Manholes", false, {}};
+    Section s{"manholes", "Structure schedule", true, false, {}};
     Table t;
-    t.caption = "Water and energy levels in each manhole";
-    t.columns = {{"manhole", "", false}, {"rim", "ft", true}, {"invert", "ft", true},
-                 {"HGL", "ft", true},    {"EGL", "ft", true}, {"freeboard", "ft", true}};
+    t.caption = "Structure schedule: water and energy levels in each manhole";
+    t.columns = {{"structure", "", false},   {"x", "ft", true},     {"y", "ft", true},
+                 {"rim", "ft", true},        {"sump", "ft", true},  {"depth", "ft", true},
+                 {"invert out", "ft", true}, {"out to", "", false}, {"inverts in", "ft", false},
+                 {"HGL", "ft", true},        {"EGL", "ft", true},   {"freeboard", "ft", true}};
     t.legend = {
+        {"x, y", "plan coordinates of the manhole (easting, northing), ft"},
         {"rim", "ground at the manhole, ft"},
-        {"invert", "lowest invert of the sewers meeting there, ft"},
+        {"sump", "lowest invert of the sewers meeting there, ft"},
+        {"depth", "rim above the sump, ft"},
+        {"invert out", "invert of the manhole's own sewer at its upper end, ft"},
+        {"out to", "the manhole that sewer drains to"},
+        {"inverts in", "the lower-end invert of each sewer entering, after the name of the "
+                       "manhole it comes from, ft"},
         {"HGL",
          "hydraulic grade: the water level in the manhole (the tailwater at the outfall), ft"},
         {"EGL", "energy grade at the upper end of the manhole's own sewer, ft"},
         {"freeboard", "rim above the HGL, ft"}};
     for (const storms::StormRun &run : c.checks) {
         const std::string &name = c.withStorms.storms[run.storm].name;
-        t.columns.push_back({fmt::format("HGL {}", name), "ft", true});
-        t.columns.push_back({fmt::format("freeboard {}", name), "ft", true});
-        t.legend.emplace_back(fmt::format("HGL {}", name),
-                              fmt::format("the water level of the check storm {} in the network "
+        for (const char *level : {"HGL", "EGL", "freeboard"})
+            t.columns.push_back({fmt::format("{} {}", level, name), "ft", true});
+        t.legend.emplace_back(fmt::format("HGL, EGL, freeboard {}", name),
+                              fmt::format("the levels of the check storm {} in the network "
                                           "as designed, ft",
                                           name));
     }
@@ -395,24 +499,40 @@ Section manholes(const Context &c)
     const std::vector<double> lowest = lowestInverts(c);
     const auto &records = c.attempt.result.records;
     const bool sized = c.progress.complete(Stage::sizing);
+    const auto ft = [](double v) {
+        return std::isfinite(v) ? fmt::format("{:.2f}", v) : std::string(notComputed);
+    };
+    // The sewers entering each manhole, in drainage order.
+    std::vector<std::vector<std::size_t>> entering(records.size());
+    for (const std::size_t i : c.sewers)
+        entering[c.order.parent[i]].push_back(i);
     std::vector<std::size_t> order = c.sewers;
     order.push_back(c.order.outfall);
     for (const std::size_t i : order) {
         const ManholeSewer &r = records[i];
+        const ElementInput &e = c.project.elements[i];
+        const bool outfall = i == c.order.outfall;
         const bool graded = c.progress.reached(Stage::backwater, i) ||
-                            (i == c.order.outfall && c.progress.complete(Stage::backwater));
-        const auto ft = [](double v) {
-            return std::isfinite(v) ? fmt::format("{:.2f}", v) : std::string(notComputed);
-        };
-        t.rows.push_back({outfallName(c.project, i, c.order), ft(r.groundElev),
-                          sized ? ft(lowest[i]) : notComputed, graded ? ft(r.upHgl) : notComputed,
+                            (outfall && c.progress.complete(Stage::backwater));
+        std::string in;
+        for (const std::size_t k : entering[i])
+            in += fmt::format("{}{} {}", in.empty() ? "" : "; ", elementName(c.project.elements[k]),
+                              sized ? ft(downstreamInvert(records[k])) : notComputed);
+        t.rows.push_back({outfallName(c.project, i, c.order), e.at ? ft(e.at->x) : notComputed,
+                          e.at ? ft(e.at->y) : notComputed, ft(r.groundElev),
+                          sized ? ft(lowest[i]) : notComputed,
+                          sized ? ft(r.groundElev - lowest[i]) : notComputed,
+                          outfall ? "" : (sized ? ft(r.upInvert) : notComputed),
+                          outfall ? "" : outfallName(c.project, c.order.parent[i], c.order),
+                          in.empty() ? "–" : in, graded ? ft(r.upHgl) : notComputed,
                           graded ? ft(r.upEgl) : notComputed,
                           graded ? ft(r.groundElev - r.upHgl) : notComputed});
         for (const storms::StormRun &run : c.checks) {
             const bool reached = !run.attempt.refusedBy;
-            const ManholeSewer &s = run.attempt.result.records[i];
-            t.rows.back().push_back(reached ? ft(s.upHgl) : notComputed);
-            t.rows.back().push_back(reached ? ft(s.groundElev - s.upHgl) : notComputed);
+            const ManholeSewer &m = run.attempt.result.records[i];
+            t.rows.back().push_back(reached ? ft(m.upHgl) : notComputed);
+            t.rows.back().push_back(reached ? ft(m.upEgl) : notComputed);
+            t.rows.back().push_back(reached ? ft(m.groundElev - m.upHgl) : notComputed);
         }
     }
     s.blocks.emplace_back(std::move(t));
@@ -421,7 +541,7 @@ Section manholes(const Context &c)
 
 Section plan(const Context &c)
 {
-    Section s{"plan", "Plan", true, {}};
+    Section s{"plan", "Plan", true, false, {}};
     auto layout = std::make_shared<PlanLayout>(planLayout(c.project, c.order));
     const bool sized = c.progress.complete(Stage::sizing);
     // The figure is drawn when the document is written; it holds what it draws.
@@ -444,7 +564,7 @@ Section plan(const Context &c)
 
 Section profiles(const Context &c)
 {
-    Section s{"profiles", "Profiles", true, {}};
+    Section s{"profiles", "Profiles", true, false, {}};
     if (!c.progress.complete(Stage::backwater)) {
         s.blocks.emplace_back(Paragraph{
             "No profiles: the backwater analysis, which computes the grade lines, did not "
@@ -480,18 +600,9 @@ Section profiles(const Context &c)
 
 Section findings(const Context &c)
 {
-    Section s{"checks", "Checks", false, {}};
-    const Reached reached{[&](std::size_t i) { return c.progress.reached(Stage::sizing, i); },
-                          [&](std::size_t i) {
-                              return c.progress.reached(Stage::backwater, i) ||
-                                     (i == c.order.outfall &&
-                                      c.progress.complete(Stage::backwater));
-                          },
-                          [&](std::size_t i) {
-                              return c.progress.complete(Stage::excavation) && i != c.order.outfall;
-                          }};
+    Section s{"checks", "Checks", false, false, {}};
     std::vector<Finding> found =
-        designFindings(c.project, c.order, c.attempt.result.records, reached);
+        designFindings(c.project, c.order, c.attempt.result.records, reachedOf(c));
     for (const storms::StormRun &run : c.checks) {
         if (run.attempt.refusedBy)
             continue;
@@ -523,7 +634,7 @@ Section findings(const Context &c)
 
 Section excavation(const Context &c)
 {
-    Section s{"excavation", "Excavation", false, {}};
+    Section s{"excavation", "Excavation", false, false, {}};
     if (!c.progress.complete(Stage::excavation)) {
         s.blocks.emplace_back(Paragraph{
             "No excavation: the analysis did not run, since the design was refused.", true});
@@ -591,7 +702,7 @@ Document designReport(const Project &project, const NetworkOrder &order,
     // the terminal shows it, in the heading, the footers and the file's metadata alike.
     d.title = project.title.empty() ? "Storm sewer design" : printable(project.title);
     d.subject = "Storm sewer design report";
-    d.sections = {cover(c), criteria(c), sheet(c),    manholes(c),
+    d.sections = {cover(c), criteria(c), sheet(c),    supporting(c), manholes(c),
                   plan(c),  profiles(c), findings(c), excavation(c)};
     return d;
 }

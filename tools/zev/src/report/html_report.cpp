@@ -16,6 +16,7 @@ constexpr double figureWidth = 960.0;  // pt: the SVG's own size; the page scale
 constexpr const char *styleSheet = R"css(
 @page { size: letter portrait; margin: 0.5in; }
 @page wide { size: letter landscape; margin: 0.4in; }
+@page tabloid { size: 17in 11in; margin: 0.4in; }
 body { font-family: "DejaVu Sans", "Helvetica", sans-serif; font-size: 10pt; color: #1a1a1a;
        max-width: 72em; margin: 1.5em auto; padding: 0 1em; line-height: 1.35; }
 h1 { font-size: 20pt; margin: 0 0 .2em; }
@@ -24,6 +25,7 @@ h3 { font-size: 11pt; margin: 1.2em 0 .3em; }
 section { break-before: page; }
 section:first-of-type { break-before: auto; }
 section.wide { page: wide; }
+section.tabloid { page: tabloid; }
 nav ol { columns: 2; }
 table { border-collapse: collapse; margin: .4em 0 .6em; font-size: 8.5pt; }
 th, td { border: 1px solid #b8b8b8; padding: 2px 5px; vertical-align: top; }
@@ -45,7 +47,7 @@ figure svg { width: 100%; height: auto; border: 1px solid #ddd; }
 figcaption { font-size: 9pt; color: #333; margin-top: .3em; }
 .warning { border-left: 4px solid #c0392b; background: #fdecea; padding: .5em .8em; }
 @media print { body { max-width: none; margin: 0; padding: 0; } .scroll { overflow: visible; }
-               section.wide table { font-size: 7pt; } }
+               section.wide table, section.tabloid table { font-size: 7pt; } }
 )css";
 
 std::string escaped(const std::string &s)
@@ -169,7 +171,9 @@ std::string htmlReport(const Document &d)
                     escaped(d.title), styleSheet);
     for (std::size_t k = 0; k < d.sections.size(); ++k) {
         const Section &s = d.sections[k];
-        out += fmt::format("<section id=\"{}\"{}>\n", s.id, s.landscape ? " class=\"wide\"" : "");
+        out +=
+            fmt::format("<section id=\"{}\"{}>\n", s.id,
+                        s.tabloid ? " class=\"tabloid\"" : (s.landscape ? " class=\"wide\"" : ""));
         if (k == 0) {
             out += fmt::format("<h1>{}</h1>\n<p>{}</p>\n", escaped(d.title), escaped(d.subject));
         } else {

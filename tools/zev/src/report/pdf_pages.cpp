@@ -34,16 +34,19 @@ cairo_status_t PdfPages::writeBytes(void *closure, const unsigned char *data, un
     }
 }
 
-void PdfPages::start(bool landscape)
+void PdfPages::start(bool landscape, bool tabloid)
 {
     if (page_ > 0) {
         footer();
         cairo_show_page(cr_.get());
     }
     ++page_;
-    landscape_ = landscape;
-    width_ = landscape ? letterLong : letterShort;
-    height_ = landscape ? letterShort : letterLong;
+    landscape_ = landscape || tabloid;
+    tabloid_ = tabloid;
+    const double shortSide = tabloid ? tabloidShort : letterShort;
+    const double longSide = tabloid ? tabloidLong : letterLong;
+    width_ = landscape_ ? longSide : shortSide;
+    height_ = landscape_ ? shortSide : longSide;
     cairo_pdf_surface_set_size(surface_.get(), width_, height_);
     y_ = margin;
 }

@@ -1,6 +1,7 @@
-// The pages of the PDF report: letter size, portrait or landscape, a footer with the title and
-// the page number on each, and the room left on the page as text and tables flow down it. The
-// bytes go to the output file as cairo makes them. Places in pt from the page's top left.
+// The pages of the PDF report: letter size, portrait or landscape, or tabloid landscape, a footer
+// with the title and the page number on each, and the room left on the page as text and tables flow
+// down it. The bytes go to the output file as cairo makes them. Places in pt from the page's top
+// left.
 #pragma once
 
 #include <exception>
@@ -33,10 +34,11 @@ public:
     double bottom() const { return height_ - margin - footerHeight; }
     void advance(double dy) { y_ += dy; }
 
-    // Ends the page, if one is begun, and begins one, landscape or not.
-    void start(bool landscape);
+    // Ends the page, if one is begun, and begins one: letter, landscape or not, or tabloid
+    // (always landscape).
+    void start(bool landscape, bool tabloid = false);
     // Goes on to a page like the one ended.
-    void next() { start(landscape_); }
+    void next() { start(landscape_, tabloid_); }
     // A new page unless `h` pt fit above the bottom.
     void needRoom(double h);
 
@@ -56,6 +58,7 @@ private:
     PdfText text_;
     int page_ = 0;
     bool landscape_ = false;
+    bool tabloid_ = false;
     double width_ = letterShort, height_ = letterLong, y_ = margin;
 };
 

@@ -29,7 +29,7 @@ public:
     {
         for (std::size_t k = 0; k < doc_.sections.size(); ++k) {
             const Section &s = doc_.sections[k];
-            pages_.start(s.landscape);
+            pages_.start(s.landscape, needsTabloid(s));
             destination(pages_.cr(), s.id, [&] { k == 0 ? cover() : heading(s); });
             const int outline = sectionBookmark(pages_.surface(), s.title, s.id);
             for (const Block &b : s.blocks) {
@@ -50,6 +50,19 @@ public:
     }
 
 private:
+    // A tabloid section goes on tabloid pages only when a table of it is wider than a letter
+    // landscape page's text.
+    bool needsTabloid(const Section &s)
+    {
+        if (!s.tabloid)
+            return false;
+        for (const Block &b : s.blocks)
+            if (const auto *t = std::get_if<Table>(&b))
+                if (tableWidth(pages_.text(), *t) > letterLong - 2 * margin)
+                    return true;
+        return false;
+    }
+
     void cover()
     {
         paragraph(pages_, doc_.title, 20, true, accent);

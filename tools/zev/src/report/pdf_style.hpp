@@ -1,15 +1,17 @@
-// The look of the PDF report: letter pages and their margins, the typeface and its body size, and
-// the colours every part of the page shares. Sizes in pt.
+// The look of the PDF report: letter and tabloid pages and their margins, the typeface and its body
+// size, and the colours every part of the page shares. Sizes in pt.
 #pragma once
 
 #include "drawing/plot_canvas.hpp"
 
 namespace zev::cli::reporting::pdf {
 
-constexpr double letterShort = 612.0;  // pt, 8.5 in
-constexpr double letterLong = 792.0;   // pt, 11 in
-constexpr double margin = 40.0;        // pt
-constexpr double footerHeight = 18.0;  // pt
+constexpr double letterShort = 612.0;   // pt, 8.5 in
+constexpr double letterLong = 792.0;    // pt, 11 in
+constexpr double tabloidShort = 792.0;  // pt, 11 in
+constexpr double tabloidLong = 1224.0;  // pt, 17 in
+constexpr double margin = 40.0;         // pt
+constexpr double footerHeight = 18.0;   // pt
 constexpr const char *fontFamily = "DejaVu Sans";
 constexpr double bodySize = 9.5;  // pt
 

@@ -174,6 +174,11 @@ void drawLegend(PdfPages &pages, const Table &t)
 
 }  // namespace
 
+double tableWidth(PdfText &text, const Table &t)
+{
+    return totalWidth(columnWidths(text, t, tableSize));
+}
+
 void drawTable(PdfPages &pages, const Table &t)
 {
     const TableLayout l = tableLayout(pages.text(), t, pages.textWidth());

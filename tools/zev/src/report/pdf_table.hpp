@@ -9,4 +9,8 @@ namespace zev::cli::reporting::pdf {
 
 void drawTable(PdfPages &pages, const Table &t);
 
+// The width of the table set at the tables' largest size, pt: wider than a page's text, the
+// table is set smaller.
+double tableWidth(PdfText &text, const Table &t);
+
 }  // namespace zev::cli::reporting::pdf

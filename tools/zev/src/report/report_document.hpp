@@ -49,6 +49,9 @@ struct Section {
     std::string id;  // anchor and bookmark name
     std::string title;
     bool landscape = false;  // printed across a landscape page: wide tables, profiles
+    // Printed on tabloid paper (11 × 17 in, landscape) where its tables are wider than a letter
+    // landscape page at the tables' size: the computation sheet.
+    bool tabloid = false;
     std::vector<Block> blocks;
 };
 

@@ -102,6 +102,13 @@ using F = const SewerFacts &;
 const SewerQuantity length{"length",     "ft", "length of the sewer",
                            Stage::input, 0,    [](F f) { return f.r.length; },
                            nullptr};
+const SewerQuantity runoffCoefficient{
+    "C",          "", "runoff coefficient of the element's own catchment, caFactor1",
+    Stage::input, 2,  [](F f) { return f.r.caFactor1; },
+    nullptr};
+const SewerQuantity area{"A",          "ac", "area of the element's own catchment, caFactor2",
+                         Stage::input, 2,    [](F f) { return f.r.caFactor2; },
+                         nullptr};
 const SewerQuantity localCa{
     "C·A local",
     "ac",
@@ -175,6 +182,9 @@ const SewerQuantity sizeInUse{
 const SewerQuantity slope{"slope",      "ft/ft", "slope of the sewer",
                           Stage::input, 4,       [](F f) { return f.r.slope; },
                           nullptr};
+const SewerQuantity manningN{"n",          "", "Manning's roughness coefficient of the sewer",
+                             Stage::input, 3,  [](F f) { return f.r.manningN; },
+                             nullptr};
 const SewerQuantity capacity{"capacity",    "cfs", "Manning full-flow capacity of the sewer",
                              Stage::sizing, 2,     [](F f) { return cli::capacity(f.r); },
                              nullptr};

@@ -65,13 +65,13 @@ std::string conduitSize(std::int32_t shape, double rise, double span);  // in: "
 std::string flowRegime(const ManholeSewer &r);
 
 namespace quantity {
-extern const SewerQuantity length, localCa, accumulatedCa, carriedCa, localTc, designDuration,
-    intensity, localFlow, designFlow, timeInSewer, givenSize, computedSize, sizeInUse, slope,
-    capacity, flowOverCapacity, fullSectionVelocity, normalVelocity, capacityVelocity, normalDepth,
-    criticalDepth, normalFroude, regime, upInvert, downInvert, upRim, downRim, upCover, downCover,
-    upHgl, downHgl, upEgl, downEgl, upFreeboard, manholeLoss, junctionLoss, eglRise, fullLength,
-    upTrenchDepth, downTrenchDepth, upTopWidth, downTopWidth, bottomWidth, wallThickness,
-    beddingDepth, excavation;
+extern const SewerQuantity length, runoffCoefficient, area, localCa, accumulatedCa, carriedCa,
+    localTc, designDuration, intensity, localFlow, designFlow, timeInSewer, givenSize, computedSize,
+    sizeInUse, slope, manningN, capacity, flowOverCapacity, fullSectionVelocity, normalVelocity,
+    capacityVelocity, normalDepth, criticalDepth, normalFroude, regime, upInvert, downInvert, upRim,
+    downRim, upCover, downCover, upHgl, downHgl, upEgl, downEgl, upFreeboard, manholeLoss,
+    junctionLoss, eglRise, fullLength, upTrenchDepth, downTrenchDepth, upTopWidth, downTopWidth,
+    bottomWidth, wallThickness, beddingDepth, excavation;
 }  // namespace quantity
 
 }  // namespace zev::cli

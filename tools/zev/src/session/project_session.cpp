@@ -39,6 +39,8 @@ std::string_view defaultOption(OutputKind kind)
     case OutputKind::suggestions: return "--suggest";
     case OutputKind::suggestionsJson: return "the suggestions";
     case OutputKind::revisedProject: return "--apply";
+    case OutputKind::dxf: return "--dxf";
+    case OutputKind::landxml: return "--landxml";
     }
     return "the output";
 }
@@ -352,6 +354,12 @@ void ProjectSession::write()
                 exports.geojson = out.path;
                 exporting = true;
             }
+        }
+        exports.dxf = file(OutputKind::dxf);
+        exports.landxml = file(OutputKind::landxml);
+        if (exports.dxf || exports.landxml) {
+            exports.checks = &checkRuns();
+            exporting = true;
         }
         if (exporting)
             writeExports(exports, p, order, attempt.result, source_);

@@ -41,8 +41,10 @@ enum class OutputKind : std::int32_t {
     suggestions = 14,
     suggestionsJson = 15,
     revisedProject = 16,
+    dxf = 17,
+    landxml = 18,
 };
-inline constexpr std::int32_t lastOutputKind = 16;
+inline constexpr std::int32_t lastOutputKind = 18;
 
 // The option that names a kind in messages when the host gives none ("--json").
 std::string_view defaultOption(OutputKind kind);

@@ -4,8 +4,8 @@
 usage: check_report_viewers.py ZEV PROJECT [EXPECTED_EXIT]
 
 Writes the report of PROJECT with the zev command ZEV, then checks
-- the HTML file alone: no script, nothing referenced outside the file, a row for every sewer in
-  each table of the computation sheet, every figure (intensity curve, plan, one profile per path)
+- the HTML file alone: no script, nothing referenced outside the file, the computation sheet one
+  table with a row for every sewer once, the structure schedule a row for every manhole, every figure (intensity curve, plan, one profile per path)
   drawn as inline SVG, each table's second heading row holding units;
 - the HTML in Chromium: the DOM it builds holds the same rows and figures, a screenshot is drawn,
   and its print to PDF has landscape pages for the wide sections;
@@ -26,8 +26,9 @@ import sys
 import tempfile
 
 SKIP = 77
-SECTIONS = ["criteria", "sheet", "manholes", "plan", "profiles", "checks", "excavation"]
-SHEET_TABLES = 4
+SECTIONS = ["criteria", "sheet", "supporting", "manholes", "plan", "profiles", "checks",
+            "excavation"]
+TABLOID = (1224.0, 792.0)  # pt, 17 x 11 in
 TOOLS = ["chromium", "pdfinfo", "pdftotext", "pdftoppm"]
 
 
@@ -115,11 +116,15 @@ def check_html(text, sewers, refused):
     assert not outside, f"references outside the file: {outside[:5]}"
     assert not re.search(r"@import|https?://(?!www\.w3\.org/)", text), "an import or a web address"
     sheet = [rows for section, rows in p.tables if section == "sheet"]
-    assert len(sheet) == SHEET_TABLES, f"{len(sheet)} tables on the computation sheet"
-    for rows in sheet:
+    assert len(sheet) == 1, f"{len(sheet)} tables on the computation sheet, not one"
+    for rows in sheet + [rows for section, rows in p.tables if section == "supporting"]:
         first = [r[0] for r in rows[2:]]  # below the heading and the unit rows
         assert sorted(first) == sorted(s[0] for s in sewers), f"sheet rows {first}: one per sewer"
         assert rows[1][2:] and any(u for u in rows[1][2:]), "no unit row"
+    schedule = [rows for section, rows in p.tables if section == "manholes"][0]
+    assert len(schedule) - 2 == len(sewers) + 1, "the structure schedule: a row per manhole"
+    for heading in ("x", "y", "rim", "sump", "invert out", "inverts in", "HGL", "EGL", "freeboard"):
+        assert heading in schedule[0], f"no {heading} in the structure schedule"
     for section in SECTIONS:
         assert re.search(rf'<section id="{section}"', text), f"no section {section}"
     assert p.figures.get("intensity") == 1, "no intensity-duration figure"
@@ -181,21 +186,47 @@ def check_pdf(pdf, work, sewers, title, refused):
     pages = int(re.search(r"Pages:\s+(\d+)", info.stdout).group(1))
     sizes = page_sizes(pdf)
     assert len(sizes) == pages and any(w > h for w, h in sizes), "no landscape page"
+    assert TABLOID in sizes, "the computation sheet, wider than letter, not on tabloid pages"
     dests = run(["pdfinfo", "-dests", str(pdf)]).stdout
     for section in SECTIONS:
         assert f'"{section}"' in dests, f"no destination for {section}"
     text = run(["pdftotext", "-layout", str(pdf), "-"]).stdout
-    sheet = text[text.index("One row per sewer in drainage order"):text.index("Water and energy levels in each manhole")]
+    sheet = text[text.index("One row per sewer in drainage order"):text.index("Flows, sizes and losses")]
     for name, flow, size in sewers:
         assert name in sheet, f"{name} not on the computation sheet"
         if not refused:
             assert f"{flow:.2f}" in sheet, f"design flow {flow:.2f} of {name} not on the computation sheet"
             assert re.search(rf"(?<![\d.]){size:g}(?![\d.])", sheet), f"size {size:g} of {name}"
+    if not refused:
+        check_profile_pages(pdf, pages, sewers)
     for first, last in ((1, 1), (pages, pages)):
         r = run(["pdftoppm", "-r", "50", "-png", "-f", str(first), "-l", str(last), str(pdf), str(work / "page")])
         assert r.returncode == 0, r.stderr
     rendered = list(work.glob("page*.png"))
     assert len(rendered) == 2 and all(p.stat().st_size > 2_000 for p in rendered), "pages not rendered"
+
+
+MARGIN_PT = 40  # the PDF pages' margin
+WORD = re.compile(r'<word xMin="([-\d.]+)" yMin="[-\d.]+" xMax="([-\d.]+)" yMax="[-\d.]+">([^<]*)</word>')
+
+
+def check_profile_pages(pdf, pages, sewers):
+    """Every manhole named on a profile (the profiles cover every sewer), and no word of a profile
+    page, its title above all, beyond the page's margins, where the figure cuts it off."""
+    named = ""
+    for page in range(1, pages + 1):
+        bbox = run(["pdftotext", "-bbox", "-f", str(page), "-l", str(page), str(pdf), "-"]).stdout
+        if "Hydraulic profile" not in bbox.replace("</word>", " "):
+            words = [m.group(3) for m in WORD.finditer(bbox)]
+            if "Hydraulic" not in words:
+                continue
+        width = float(re.search(r'<page width="([\d.]+)"', bbox).group(1))
+        words = [(float(a), float(b), w) for a, b, w in WORD.findall(bbox)]
+        outside = [w for a, b, w in words if a < MARGIN_PT - 1 or b > width - MARGIN_PT + 1]
+        assert not outside, f"page {page}: cut off at the margins: {outside[:6]}"
+        named += run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), str(pdf), "-"]).stdout
+    for name, _, _ in sewers:
+        assert name in named, f"{name} not named on any profile"
 
 
 def main():
