@@ -22,7 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -258,9 +258,13 @@ int main(int argc, char **argv)
     const Options o = parseOptions(argc, argv);
     fs::create_directories(o.folder);
     const SystemParam p = parameters();
-    // The program before any project: its code, its libraries and their heaps.
-    std::ofstream(o.folder / "empty.json") << "{}";
-    const Run baseline = runCommand({"check", "--quiet", "empty.json"}, o.folder);
+    // The program before any network: its code, its libraries and their heaps, measured on the
+    // same parameters and the outfall alone (a project without them is refused at once).
+    writeProject(o.folder / "outfall.json", chainsNetwork(0, 0, 0), p);
+    const Run baseline = runCommand({"design", "outfall.json"}, o.folder);
+    if (baseline.exitCode != 0)
+        throw std::runtime_error(
+            fmt::format("zev design outfall.json exited with {}", baseline.exitCode));
     // The commands run while this process is small: a child counts its parent's pages until it
     // starts the program.
     std::size_t n = 0;
