@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include <fmt/compile.h>
@@ -18,9 +20,6 @@ namespace zev::cli {
 namespace {
 
 using Buffer = fmt::memory_buffer;
-
-// Elements are formatted this many at a time before they go to the file.
-constexpr std::size_t bufferedBytes = 256 * 1024;
 
 void append(Buffer &out, std::string_view text)
 {
@@ -220,15 +219,13 @@ std::optional<NonFinite> nonFiniteField(const void *record, std::span<const Fiel
 }
 
 // ",\n "system": {...},\n "elements": [...]" of one run, its keys at `level` (two spaces each).
-void appendRun(OutputFile &out, Buffer &text, const Project &project, const NetworkOrder &order,
-               const DesignResult &result, int level)
+// Elements [begin, end) of one run, each after its separator, the keys of their fields at `level`.
+void appendElements(Buffer &text, const Project &project, const NetworkOrder &order,
+                    const DesignResult &result, const RecordLayout &layout, int level,
+                    std::size_t begin, std::size_t end)
 {
-    const std::string pad(2 * static_cast<std::size_t>(level), ' ');
-    fmt::format_to(std::back_inserter(text), ",\n{}\"system\": {{", pad);
-    RecordLayout(systemFields(), level + 1).append(text, &result.system, true);
-    fmt::format_to(std::back_inserter(text), "\n{}}},\n{}\"elements\": [", pad, pad);
-    const RecordLayout elementLayout(elementFields(), level + 2);
-    for (std::size_t i = 0; i < result.records.size(); ++i) {
+    const std::string pad(2 * static_cast<std::size_t>(level - 2), ' ');
+    for (std::size_t i = begin; i < end; ++i) {
         append(text, i == 0 ? "\n" : ",\n");
         append(text, pad);
         append(text, "  {");
@@ -256,16 +253,53 @@ void appendRun(OutputFile &out, Buffer &text, const Project &project, const Netw
             key("y");
             appendReal(text, input.at->y);
         }
-        elementLayout.append(text, &result.records[i], first);
+        layout.append(text, &result.records[i], first);
         text.push_back('\n');
         append(text, pad);
         append(text, "  }");
-        if (text.size() > bufferedBytes) {
-            out.write({text.data(), text.size()});
-            text.clear();
-        }
     }
-    fmt::format_to(std::back_inserter(text), "{}]", result.records.empty() ? "" : "\n" + pad);
+}
+
+// The elements are formatted a slice at a time, two slices at once, and written in order: the
+// records' JSON is the longest of the outputs written together, and halving its time shortens the
+// run where cores are free. Two slices of this many elements are held at a time (about 2.4 KB of
+// JSON each).
+constexpr std::size_t sliceElements = 1024;
+
+// ",\n "system": {...},\n "elements": [...]" of one run, its keys at `level` (two spaces each).
+void appendRun(OutputFile &out, Buffer &text, const Project &project, const NetworkOrder &order,
+               const DesignResult &result, int level)
+{
+    const std::string pad(2 * static_cast<std::size_t>(level), ' ');
+    fmt::format_to(std::back_inserter(text), ",\n{}\"system\": {{", pad);
+    RecordLayout(systemFields(), level + 1).append(text, &result.system, true);
+    fmt::format_to(std::back_inserter(text), "\n{}}},\n{}\"elements\": [", pad, pad);
+    const RecordLayout layout(elementFields(), level + 2);
+    const std::size_t n = result.records.size();
+    Buffer second;
+    for (std::size_t begin = 0; begin < n; begin += 2 * sliceElements) {
+        const std::size_t middle = std::min(n, begin + sliceElements);
+        const std::size_t end = std::min(n, middle + sliceElements);
+        const auto formatSecond = [&] {
+            appendElements(second, project, order, result, layout, level + 2, middle, end);
+        };
+        std::future<void> later;
+        if (middle < end) {
+            try {
+                later = std::async(std::launch::async, formatSecond);
+            } catch (const std::system_error &) {
+                formatSecond();  // no thread to be had: both slices here
+            }
+        }
+        appendElements(text, project, order, result, layout, level + 2, begin, middle);
+        out.write({text.data(), text.size()});
+        text.clear();
+        if (later.valid())
+            later.get();
+        out.write({second.data(), second.size()});
+        second.clear();
+    }
+    fmt::format_to(std::back_inserter(text), "{}]", n == 0 ? "" : "\n" + pad);
 }
 
 }  // namespace
