@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <fmt/os.h>
 
@@ -252,9 +253,12 @@ void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder
         fmt::format_to(put, "{},{},{}", std::int32_t{r.id},
                        std::int32_t{result.records[order.parent[i]].id},
                        csvText(project.elements[i].name));
-        for (const CsvColumn &c : csvColumns())
-            fmt::format_to(put, ",{}", c.value(r));
-        fmt::format_to(put, "\r\n");
+        for (const CsvColumn &c : csvColumns()) {
+            // Formatted on the stack and appended: fmt's iterator into the buffer costs more.
+            char cell[32] = {','};
+            text.append(cell, fmt::format_to(cell + 1, FMT_COMPILE("{}"), c.value(r)));
+        }
+        text.append(std::string_view("\r\n"));
         flushWhenFull(out, text);
     }
     out.write({text.data(), text.size()});
