@@ -58,7 +58,7 @@ def command_seconds(command, project, results, *options):
 def generated_project(build, folder):
     """The command benchmark's 100,000-element project, written into `folder`."""
     bench = build / "tools" / "zev" / "zev_command_bench"
-    subprocess.run([str(bench), "--folder", str(folder), "--profile-sewers", "10"],
+    subprocess.run([str(bench), "--folder", str(folder), "--project-only", "1"],
                    stdout=subprocess.DEVNULL, check=True)
     return folder / "chains.json"
 
@@ -97,6 +97,7 @@ def main():
     print(f"package:                    {total:6.2f} s (from_project {load:.2f}, design"
           f" {design:.2f}, write_results {write:.2f})")
     print(f"ratio to --quiet:           {total / quiet:6.2f} (goal {GOAL} at most)")
+    print(f"ratio to the table run:     {total / with_table:6.2f}")
 
 
 if __name__ == "__main__":

@@ -1,5 +1,5 @@
 // What the host library takes from C++20's library and emscripten 3.1.6's libc++ (LLVM 14) lacks:
-// std::bit_cast, and std::from_chars for double. Included ahead of every unit of the host library
+// std::bit_cast, and std::from_chars and std::to_chars for double. Included ahead of every unit of the host library
 // in the WebAssembly build only; a newer libc++ has both, and then this adds nothing.
 #pragma once
 
@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -55,6 +56,17 @@ inline from_chars_result from_chars(const char *first, const char *last, double 
         return {stop, errc::result_out_of_range};
     value = v;
     return {stop, errc{}};
+}
+
+// to_chars of a double in the fixed format at a precision: the text printf's "%.*f" gives, as
+// the standard defines it.
+inline to_chars_result to_chars(char *first, char *last, double value, chars_format,
+                                int precision)
+{
+    const int n = snprintf(first, static_cast<size_t>(last - first), "%.*f", precision, value);
+    if (n < 0 || n >= last - first)
+        return {last, errc::value_too_large};
+    return {first + n, errc{}};
 }
 #endif
 

@@ -4,9 +4,11 @@
 // chain.
 //
 //   zev_command_bench [--chains N] [--sewers N] [--profile-sewers N] [--folder DIR]
+//                     [--project-only 1]
 //
 // The network: N chains of M sewers each, draining to one outfall (1000 x 100 by default, the
-// 100,000-element project of the command's benchmark figures). Every sewer is 200 ft long at
+// 100,000-element project of the command's benchmark figures). With --project-only 1, only
+// DIR/chains.json is written, for the Python package's benchmark. Every sewer is 200 ft long at
 // 0.3 %, crowns matched at the manholes (given as crowns), ground 6 ft above the crown, a
 // catchment of 0.1 acre-equivalent each.
 #include <fcntl.h>
@@ -22,7 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -40,7 +42,8 @@ constexpr double sewerLengthFt = 200;
 constexpr double sewerSlope = 0.003;
 constexpr double outfallInvertFt = 90;
 constexpr double crownAboveOutfallFt = 5;
-constexpr double coverToGroundFt = 6;  // ground above the crown
+constexpr double coverToGroundFt = 6;   // ground above the crown
+constexpr double catchmentAcres = 0.1;  // equivalent runoff area of each sewer's own catchment
 constexpr double bytesPerKibibyte = 1024;
 
 struct Options {
@@ -48,6 +51,7 @@ struct Options {
     int sewersPerChain = 100;
     int profileSewers = 1'000'000;
     fs::path folder = fs::temp_directory_path() / "zev-command-bench";
+    bool projectOnly = false;
 };
 
 SystemParam parameters()
@@ -242,6 +246,8 @@ Options parseOptions(int argc, char **argv)
             o.profileSewers = std::atoi(argv[i + 1]);
         else if (name == "--folder")
             o.folder = argv[i + 1];
+        else if (name == "--project-only")
+            o.projectOnly = std::atoi(argv[i + 1]) != 0;
     }
     return o;
 }
@@ -258,14 +264,24 @@ int main(int argc, char **argv)
     const Options o = parseOptions(argc, argv);
     fs::create_directories(o.folder);
     const SystemParam p = parameters();
-    // The program before any project: its code, its libraries and their heaps.
-    std::ofstream(o.folder / "empty.json") << "{}";
-    const Run baseline = runCommand({"check", "--quiet", "empty.json"}, o.folder);
+    if (o.projectOnly) {
+        writeProject(o.folder / "chains.json",
+                     chainsNetwork(o.chains, o.sewersPerChain, catchmentAcres), p);
+        return 0;
+    }
+    // The program before any network: its code, its libraries and their heaps, measured on the
+    // same parameters and the outfall alone (a project without them is refused at once).
+    writeProject(o.folder / "outfall.json", chainsNetwork(0, 0, 0), p);
+    const Run baseline = runCommand({"design", "outfall.json"}, o.folder);
+    if (baseline.exitCode != 0)
+        throw std::runtime_error(
+            fmt::format("zev design outfall.json exited with {}", baseline.exitCode));
     // The commands run while this process is small: a child counts its parent's pages until it
     // starts the program.
     std::size_t n = 0;
     {
-        const std::vector<Element> network = chainsNetwork(o.chains, o.sewersPerChain, 0.1);
+        const std::vector<Element> network =
+            chainsNetwork(o.chains, o.sewersPerChain, catchmentAcres);
         n = network.size();
         writeProject(o.folder / "chains.json", network, p);
     }
@@ -277,7 +293,7 @@ int main(int argc, char **argv)
                           o.folder);
     });
     const Run bare = fastest([&] { return runCommand({"design", "chains.json"}, o.folder); });
-    const std::vector<Element> network = chainsNetwork(o.chains, o.sewersPerChain, 0.1);
+    const std::vector<Element> network = chainsNetwork(o.chains, o.sewersPerChain, catchmentAcres);
     double library = libraryAloneSeconds(network, p);
     for (int i = 1; i < repetitions; ++i)
         library = std::min(library, libraryAloneSeconds(network, p));

@@ -118,9 +118,9 @@ void OutputFile::write(std::string_view bytes)
 {
     if (buffer_.size() + bytes.size() > bufferBytes)
         flush();
+    // A piece larger than the buffer goes out as it is, without a copy through the buffer.
     if (bytes.size() > bufferBytes) {
-        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
-        flush();
+        put(bytes);
         return;
     }
     buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
@@ -128,21 +128,25 @@ void OutputFile::write(std::string_view bytes)
 
 void OutputFile::flush()
 {
+    put({buffer_.data(), buffer_.size()});
+    buffer_.clear();
+}
+
+void OutputFile::put(std::string_view bytes)
+{
     if (memory_ != nullptr) {
-        memory_->append(buffer_.data(), buffer_.size());
-        buffer_.clear();
+        memory_->append(bytes);
         return;
     }
     std::size_t done = 0;
-    while (done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             fail(errno);
         done += static_cast<std::size_t>(n);
     }
-    buffer_.clear();
 }
 
 void OutputFile::commit()

@@ -43,6 +43,8 @@ public:
 private:
     OutputFile(int fd, std::string shown, std::string temporary, std::string target);
     void flush();
+    // Writes `bytes` to the file or the memory, unbuffered. Throws OutputError.
+    void put(std::string_view bytes);
     [[noreturn]] void fail(int error) const;
 
     int fd_;

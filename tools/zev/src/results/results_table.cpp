@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include <fmt/compile.h>
 #include <fmt/format.h>
 #include <fmt/os.h>
 
@@ -60,6 +61,14 @@ std::string rightAligned(std::string_view s, int width)
 {
     return std::string(static_cast<std::size_t>(std::max(width - displayWidth(s), 0)), ' ') +
            std::string(s);
+}
+
+// `s` right-aligned in `width` columns, appended to `text`.
+void appendRightAligned(fmt::memory_buffer &text, std::string_view s, int width)
+{
+    for (int pad = width - displayWidth(s); pad > 0; --pad)
+        text.push_back(' ');
+    text.append(s.data(), s.data() + s.size());
 }
 
 // A heading over two lines, split at its first space: "HGL down" as "HGL" over "down".
@@ -178,14 +187,17 @@ void writeResultsTable(const Sink &out, const Project &project, const NetworkOrd
     fmt::format_to(put, "{}\n{}\n{}\n{}\n", heading, heading2, units,
                    std::string(static_cast<std::size_t>(displayWidth(heading)), '-'));
     const std::vector<double> accumulated = accumulatedRunoffAreas(project, order);
+    std::array<int, tableQuantities.size()> widths{};
+    for (std::size_t k = 0; k < widths.size(); ++k)
+        widths[k] = columnWidth(*tableQuantities[k]);
     for (std::size_t i = 0; i < result.records.size(); ++i) {
         if (i == order.outfall)
             continue;
         fmt::format_to(put, "{:>{}}{:>{}}", elementTag(project.elements[i]), tagWidth,
                        elementTag(project.elements[order.parent[i]]), tagWidth);
         const SewerFacts facts = sewerFacts(i, project, order, result.records, accumulated);
-        for (const SewerQuantity *q : tableQuantities)
-            fmt::format_to(put, "{}", rightAligned(shownText(*q, facts), columnWidth(*q)));
+        for (std::size_t k = 0; k < widths.size(); ++k)
+            appendRightAligned(text, shownText(*tableQuantities[k], facts), widths[k]);
         text.push_back('\n');
         flushWhenFull(out, text);
     }
@@ -231,9 +243,12 @@ void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder
         fmt::format_to(put, "{},{},{}", std::int32_t{r.id},
                        std::int32_t{result.records[order.parent[i]].id},
                        csvCell(project.elements[i].name));
-        for (const CsvColumn &c : csvColumns())
-            fmt::format_to(put, ",{}", c.value(r));
-        fmt::format_to(put, "\r\n");
+        for (const CsvColumn &c : csvColumns()) {
+            // Formatted on the stack and appended: fmt's iterator into the buffer costs more.
+            char cell[32] = {','};
+            text.append(cell, fmt::format_to(cell + 1, FMT_COMPILE("{}"), c.value(r)));
+        }
+        text.append(std::string_view("\r\n"));
         flushWhenFull(out, text);
     }
     out.write({text.data(), text.size()});

@@ -1,6 +1,9 @@
 #include "results/sewer_quantities.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -92,7 +95,14 @@ std::string shownText(const SewerQuantity &q, const SewerFacts &f)
     const double v = q.value(f);
     if (!std::isfinite(v))
         return "–";
-    return fmt::format("{:.{}f}", v + 0.0, q.decimals);
+    // The correctly rounded digits, as fmt gives them, for a fraction of fmt's fixed-precision
+    // cost: the results table shows twenty-one of these per sewer.
+    char text[std::numeric_limits<double>::max_exponent10 + 32];
+    const auto done =
+        std::to_chars(text, text + sizeof text, v + 0.0, std::chars_format::fixed, q.decimals);
+    if (done.ec != std::errc{})
+        return fmt::format("{:.{}f}", v + 0.0, q.decimals);
+    return std::string(text, done.ptr);
 }
 
 namespace quantity {
