@@ -8,6 +8,7 @@
 
 #include "base/errors.hpp"
 #include "base/printable.hpp"
+#include "project/atlas14_storms.hpp"
 
 namespace zev::cli::storms {
 
@@ -29,8 +30,9 @@ InputError refused(const std::string &where, MessageParts place, std::string_vie
 
 class StormReader {
 public:
-    StormReader(const json &value, std::string where, const MessageParts &place)
-        : value_(value), where_(std::move(where)), place_(place)
+    StormReader(const json &value, std::string where, const MessageParts &place,
+                const RainfallOpener &openRainfall)
+        : value_(value), where_(std::move(where)), place_(place), openRainfall_(openRainfall)
     {
     }
 
@@ -60,15 +62,23 @@ public:
                 table(v, s.idfTable);
             else if (key == "tailwaterElev")
                 s.tailwaterElev = number(v, key);
+            else if (key == "atlas14" || key == "relation")
+                text(v, key);
             else
                 fail(key,
                      fmt::format("unknown key {}: a storm gives name, returnPeriod, useIdfTable, "
                                  "idfCoeff1, idfCoeff2, idfTimeOffset, idfExponent, idfTable and "
-                                 "tailwaterElev",
+                                 "tailwaterElev, or atlas14 and relation in place of the "
+                                 "intensities",
                                  quotedExcerpt(key)));
         }
         require(!s.name.empty(), "name", "\"name\"");
         require(value_.contains("returnPeriod"), "returnPeriod", "\"returnPeriod\" (years)");
+        if (value_.contains("atlas14") || value_.contains("relation")) {
+            atlas14Storm(s, value_, fmt::format("{}: storm {}", where_, quotedExcerpt(s.name)),
+                         place_, openRainfall_);
+            return s;
+        }
         if (s.useIdfTable != 0)
             require(value_.contains("idfTable"), "idfTable",
                     "\"idfTable\" (useIdfTable is nonzero)");
@@ -140,12 +150,14 @@ private:
     const json &value_;
     std::string where_;
     const MessageParts &place_;
+    const RainfallOpener &openRainfall_;
 };
 
 }  // namespace
 
 std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::string> &designStorm,
-                                  const std::string &where, const MessageParts &place)
+                                  const std::string &where, const MessageParts &place,
+                                  const RainfallOpener &openRainfall)
 {
     if (!value.is_array() || value.empty())
         throw refused(where, place, "storms", "\"storms\" must be an array of one or more storms");
@@ -155,7 +167,8 @@ std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::st
             fmt::format("\"storms\" holds {} storms; at most {}", value.size(), mostStorms));
     std::vector<Storm> storms;
     for (std::size_t i = 0; i < value.size(); ++i) {
-        Storm s = StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1), place)
+        Storm s = StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1), place,
+                              openRainfall)
                       .read();
         for (const Storm &earlier : storms)
             if (earlier.name == s.name)
