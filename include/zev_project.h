@@ -321,6 +321,34 @@ ZEV_PROJECT_API(int32_t) zev_project_compare(ZevProject *a, const char *stormA, 
 ZEV_PROJECT_API(int32_t) zev_project_import(const char *modelPath, const char *projectPath,
                                             ZevProject **project);
 
+/* ---- Rainfall ------------------------------------------------------------------------------ */
+
+/* Reads the NOAA Atlas 14 point precipitation-frequency estimate `path` (the CSV file the
+ * agency's data server writes: depths or intensities, inches or millimetres, partial-duration or
+ * annual-maximum series) and makes a storm of each of `returnPeriods` (years separated by
+ * commas, "2,10,25,100"; NULL: those four), named "10-year" and so on.
+ * `relation`: "table" (NULL) for the seven-point table, interpolated in log(duration) and
+ * log(intensity) between the durations Atlas 14 lists, or "formula" for
+ * i = idfCoeff1 / (t + idfTimeOffset)^idfExponent (idfCoeff2 = 1) fitted by least squares in
+ * log intensity to the durations from 5 to 120 min, or over `fitRange` ("5,120", min; NULL:
+ * that range). The storms, as a JSON object {"storms": [...]} that a project file and
+ * zev_project_update take as they are, go to `outputPath` ("-": standard output; NULL: output 1
+ * of the handle). *project receives a handle for the message, and on success output 0 of it
+ * holds what zev storms prints: the file's source, and per storm its table or formula with the
+ * largest relative error of the fitted formula; close it in every case.
+ * @return ZEV_PROJECT_OK, ZEV_PROJECT_USAGE (a list, range or relation that cannot be read),
+ *         ZEV_PROJECT_INPUT_REFUSED (the file, or a return period it does not give) or
+ *         ZEV_PROJECT_OUTPUT_FAILED.
+ *
+ *   ZevProject *h = NULL;
+ *   int32_t c = zev_project_storms_from_atlas14("irving-tx-depth-pds.csv", "10,100", "formula",
+ *                                               NULL, "storms.json", &h);
+ *   if (c != ZEV_PROJECT_OK) fprintf(stderr, "%s\n", zev_project_message(h));
+ *   zev_project_close(h); */
+ZEV_PROJECT_API(int32_t)
+zev_project_storms_from_atlas14(const char *path, const char *returnPeriods, const char *relation,
+                                const char *fitRange, const char *outputPath, ZevProject **project);
+
 #ifdef __cplusplus
 }
 #endif

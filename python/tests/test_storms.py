@@ -7,6 +7,7 @@ library's results of storms 1 to n.
 
 import json
 
+import pytest
 
 import zev
 from conftest import STORMS, differences, run_tool
@@ -76,3 +77,34 @@ def test_every_refused_check_storm_holds_its_refusal(lib, tmp_path):
     assert [(name, c.error.code, c.error.element) for name, c in checks.items()] == [
         ("25-year", 2255, 8), ("100-year", 2255, 8)]
     assert sum('check storm "' in str(c.error) for c in checks.values()) >= 1
+
+
+RAINFALL = STORMS.parent / "irving-tx-depth-pds.csv"
+
+
+def test_storms_from_atlas14_are_those_zev_storms_writes(lib, tool, tmp_path):
+    for relation, periods in (("table", [2, 10, 25, 100]), ("formula", [10, 100])):
+        run = run_tool(tool, "storms", RAINFALL, "--relation", relation, "--return-periods",
+                       ",".join(map(str, periods)), "-o", "s.json", cwd=tmp_path)
+        assert run.returncode == 0, run.stderr
+        expected = json.loads((tmp_path / "s.json").read_text())["storms"]
+        storms = zev.storms_from_atlas14(RAINFALL, return_periods=periods, relation=relation,
+                                         library=lib)
+        assert storms == expected
+        assert [s["name"] for s in storms] == [f"{n}-year" for n in periods]
+    # Taken as they are by a project built by script.
+    project = json.loads(STORMS.read_text())
+    with zev.Network.from_project(project, library=lib) as net:
+        net.set_storms(zev.storms_from_atlas14(RAINFALL, library=lib), design_storm="10-year")
+        assert [s.name for s in net.storms] == ["10-year", "2-year", "25-year", "100-year"]
+        net.design()
+
+
+def test_storms_from_atlas14_refusals_name_the_file_and_the_argument(lib):
+    with pytest.raises(zev.InputError) as refused:
+        zev.storms_from_atlas14(RAINFALL, return_periods=[3], library=lib)
+    assert refused.value.line == 14 and "no 3-year return period" in str(refused.value)
+    for kwargs, message in (({"relation": "curve"}, 'relation: must be "table" or "formula"'),
+                            ({"fit_range": (5,)}, "is not two durations in min")):
+        with pytest.raises(zev.UsageError, match=message):
+            zev.storms_from_atlas14(RAINFALL, library=lib, **kwargs)

@@ -32,7 +32,7 @@ from .library import HostLibrary, Library, default_library, host_library, load_l
 from .library import library_version as _library_version
 from .network import (
     Network, Outcome, ProfilePoint, Storm, StormResult, Suggestion, Suggestions, load_project,
-    save_project,
+    save_project, storms_from_atlas14,
 )
 from .records import Element, System
 
@@ -41,7 +41,7 @@ __version__ = _library_version()
 __all__ = [
     "Library", "HostLibrary", "load_library", "default_library", "use_library", "host_library",
     "Network", "Element", "System", "Output", "Outcome", "ProfilePoint", "load_project",
-    "save_project", "Storm", "StormResult", "Suggestion", "Suggestions",
+    "save_project", "storms_from_atlas14", "Storm", "StormResult", "Suggestion", "Suggestions",
     "ZevError", "InputError", "InputTypeError", "OutputError", "UsageError",
     "LibraryNotFoundError", "HostLibraryNotFoundError", "meaning",
     *_formula_names,

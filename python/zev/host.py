@@ -106,6 +106,30 @@ class Project:
             None if elements_name is None else _path(elements_name), ctypes.byref(handle))
         return cls._opened(host, result, handle)
 
+    @classmethod
+    def storms_from_atlas14(cls, host, path, return_periods=None, relation=None, fit_range=None):
+        """The summary and the {"storms": [...]} document (bytes each) that
+        zev_project_storms_from_atlas14 makes of the NOAA Atlas 14 estimate at `path`; the
+        arguments as text the library reads (None: its defaults)."""
+        handle = ctypes.c_void_p()
+
+        def given(value):
+            return None if value is None else value.encode()
+
+        result = host.zev_project_storms_from_atlas14(
+            _path(path), given(return_periods), given(relation), given(fit_range), None,
+            ctypes.byref(handle))
+        project = cls._opened(host, result, handle)
+        try:
+            return project._buffer(0), project._buffer(1)
+        finally:
+            project.close()
+
+    def _buffer(self, index):
+        data, size = ctypes.c_void_p(), ctypes.c_size_t()
+        self.call("zev_project_output", index, ctypes.byref(data), ctypes.byref(size))
+        return ctypes.string_at(data, size.value) if size.value else b""
+
     def close(self):
         if self._handle is not None:
             self.host.zev_project_close(self._handle)

@@ -135,6 +135,8 @@ HOST_PROTOTYPES = {
                                   ctypes.POINTER(_size))),
     "zev_project_compare": (_i32, (_handle, _text, _handle, _text, _text)),
     "zev_project_import": (_i32, (_text, _text, ctypes.POINTER(_handle))),
+    "zev_project_storms_from_atlas14": (_i32, (_text, _text, _text, _text, _text,
+                                               ctypes.POINTER(_handle))),
 }
 
 # Builds of the source tree that a plain Python process can load (a sanitizer build needs its

@@ -692,6 +692,24 @@ def load_project(path, elements_csv=None, library=None):
         return network.to_project()
 
 
+def storms_from_atlas14(path, return_periods=None, relation="table", fit_range=None,
+                        library=None):
+    """The storms of a NOAA Atlas 14 point precipitation-frequency estimate (the CSV file NOAA's
+    server writes) as a project's "storms": a list of dicts, named "10-year" and so on, that
+    Network.set_storms() and a project file take as they are.
+
+    `return_periods`: years (None: 2, 10, 25 and 100). `relation`: "table" for the seven-point
+    table, interpolated in log-log between Atlas 14's durations, or "formula" for
+    i = idfCoeff1 / (t + idfTimeOffset)^idfExponent fitted to the durations within `fit_range`
+    ((shortest, longest) min; None: 5 to 120). Read by the host library as zev storms reads it.
+    """
+    periods = None if return_periods is None else ",".join(str(int(n)) for n in return_periods)
+    span = None if fit_range is None else ",".join(repr(float(t)) for t in fit_range)
+    host = host_library(_resolve_library(library))
+    _, document = _host.Project.storms_from_atlas14(host, path, periods, relation, span)
+    return json.loads(document)["storms"]
+
+
 def save_project(path, project, library=None):
     """Writes a project dict to `path` as a project file, once the library has read and checked
     it; whole or not at all."""

@@ -7,6 +7,8 @@
 //   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
 //               [--dxf FILE] [--landxml FILE]
 //   zev import  MODEL.inp|MODEL.xml -o PROJECT [--quiet]
+//   zev storms  ATLAS14.csv [--return-periods 2,10,25,100] [--relation table|formula]
+//               [--fit-range 5,120] [-o STORMS.json]
 //   zev --version
 //
 // A thin face over the host library (include/zev_project.h): the command line is parsed here and
@@ -316,6 +318,32 @@ int runImportCommand(const zev::cli::ImportFiles &files)
     return exitSuccess;
 }
 
+struct StormsInputs {
+    std::string file;
+    std::string returnPeriods;  // empty: the library's choice
+    std::string relation;
+    std::string fitRange;
+    std::string output = "-";
+};
+
+// Writes the storms and prints, per storm, the table or the formula and how far the fitted
+// formula strays from the file: on standard error when the storms take standard output.
+int runStormsCommand(const StormsInputs &in)
+{
+    const auto given = [](const std::string &s) { return s.empty() ? nullptr : s.c_str(); };
+    Session s;
+    const int code = zev_project_storms_from_atlas14(in.file.c_str(), given(in.returnPeriods),
+                                                     given(in.relation), given(in.fitRange),
+                                                     in.output.c_str(), s.out());
+    if (code != ZEV_PROJECT_OK)
+        return s.said(code);
+    const char *summary = nullptr;
+    std::size_t size = 0;
+    zev_project_output(s.get(), 0, &summary, &size);
+    std::fwrite(summary, 1, size, in.output == "-" ? stderr : stdout);
+    return exitSuccess;
+}
+
 struct CompareInputs {
     std::vector<std::string> projects;  // one or two
     std::vector<std::string> storms;    // with one project: the two storms to compare
@@ -429,6 +457,23 @@ int run(int argc, char **argv)
                   "(.xml) into a zev project");
     zev::cli::addImportOptions(*importCommand, importFiles);
 
+    StormsInputs stormsIn;
+    CLI::App *stormsCommand = app.add_subcommand(
+        "storms", "Read a NOAA Atlas 14 precipitation-frequency estimate (CSV) into a project's "
+                  "storms");
+    stormsCommand->add_option("ATLAS14", stormsIn.file, "The estimate, as NOAA's server writes it")
+        ->required();
+    stormsCommand->add_option("--return-periods", stormsIn.returnPeriods,
+                              "Years, separated by commas (default 2,10,25,100)");
+    stormsCommand->add_option("--relation", stormsIn.relation,
+                              "table: the seven-point table; formula: the fitted formula "
+                              "(default table)");
+    stormsCommand->add_option("--fit-range", stormsIn.fitRange,
+                              "Durations the formula is fitted over, min (default 5,120)");
+    stormsCommand->add_option("-o,--output", stormsIn.output,
+                              "Write the storms (JSON) to this file (default - for standard "
+                              "output)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &e) {
@@ -446,6 +491,8 @@ int run(int argc, char **argv)
         return runExportCommand(exportIn, exportOut);
     if (importCommand->parsed())
         return runImportCommand(importFiles);
+    if (stormsCommand->parsed())
+        return runStormsCommand(stormsIn);
     if (reportCommand->parsed())
         return runReportCommand(reportIn, reportFiles);
     if (compareCommand->parsed())

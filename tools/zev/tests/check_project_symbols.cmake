@@ -14,7 +14,7 @@ endforeach()
 list(SORT exported)
 
 file(READ ${HEADER} header)
-string(REGEX MATCHALL "zev_project_[a-z_]+\\(" declared "${header}")
+string(REGEX MATCHALL "zev_project_[a-z0-9_]+\\(" declared "${header}")
 set(expected)
 foreach(name IN LISTS declared)
   string(REPLACE "(" "" name "${name}")

@@ -20,6 +20,7 @@
 #include "compare/compare_run.hpp"
 #include "design/project_design.hpp"
 #include "interchange/exchange_steps.hpp"
+#include "rainfall/storm_import.hpp"
 #include "session/project_editing.hpp"
 #include "session/project_session.hpp"
 #include "session/project_text.hpp"
@@ -523,6 +524,31 @@ ZEV_PROJECT_API(int32_t) zev_project_import(const char *modelPath, const char *p
     *project = p;
     return guarded(p, "while importing it",
                    [&] { p->keepOutput(zev::cli::importModel(modelPath, projectPath)); });
+}
+
+ZEV_PROJECT_API(int32_t)
+zev_project_storms_from_atlas14(const char *path, const char *returnPeriods, const char *relation,
+                                const char *fitRange, const char *outputPath, ZevProject **project)
+{
+    if (project != nullptr)
+        *project = nullptr;
+    if (path == nullptr || project == nullptr)
+        return usage;
+    ZevProject *p = newHandle(path);
+    if (p == nullptr)
+        return ZEV_PROJECT_INPUT_REFUSED;
+    *project = p;
+    const auto given = [](const char *s) { return std::string(s != nullptr ? s : ""); };
+    return guarded(p, "while reading the rainfall", [&] {
+        std::string storms;
+        std::string summary = zev::cli::rainfall::stormsFromAtlas14(
+            path, given(returnPeriods), given(relation), given(fitRange), given(outputPath),
+            storms);
+        if (outputPath == nullptr)
+            p->keepOutputs({std::move(summary), std::move(storms)});
+        else
+            p->keepOutput(std::move(summary));
+    });
 }
 
 }  // extern "C"

@@ -13,6 +13,8 @@
 
 #include "base/errors.hpp"
 #include "base/input_file.hpp"
+#include "rainfall/atlas14_file.hpp"
+#include "rainfall/formula_fit.hpp"
 #include "zev.h"
 
 namespace zev::cli {
@@ -39,6 +41,14 @@ struct PlanPoint {
     double x, y;  // ft: easting, northing
 };
 
+// Where a storm's intensities were read from, when a NOAA Atlas 14 estimate gave them: the file
+// and what it says about itself, and the intensity formula fitted to its curve (in either form,
+// so that a report can say how far the formula strays from the file).
+struct StormRainfall {
+    rainfall::Atlas14Source source;
+    rainfall::FormulaFit fit;
+};
+
 // A storm: its name, return period and intensity relation (the formula's coefficients or the
 // seven-point table, as the parameter block holds them), and its own tailwater where it has one.
 struct Storm {
@@ -49,8 +59,9 @@ struct Storm {
     double idfCoeff2 = 0;
     double idfTimeOffset = 0;  // min
     double idfExponent = 0;
-    double idfTable[7] = {};              // in/hr at 5, 10, 20, 30, 40, 60 and 120 min
-    std::optional<double> tailwaterElev;  // ft
+    double idfTable[7] = {};                // in/hr at 5, 10, 20, 30, 40, 60 and 120 min
+    std::optional<double> tailwaterElev;    // ft
+    std::optional<StormRainfall> rainfall;  // none: the intensities were given as figures
 };
 
 // The runoff of a local catchment given by its soil instead of caFactor1: the coefficient then
@@ -116,11 +127,16 @@ Project loadProject(const std::filesystem::path &file,
 
 // Opens the CSV file a project names in "elementsCsv" (the name as the project gives it).
 using CsvOpener = std::function<std::unique_ptr<ByteSource>(const std::string &name)>;
+// Opens the NOAA Atlas 14 estimate a storm names in "atlas14" (the name as the project gives it),
+// beside the project under the folder rule of "elementsCsv".
+using RainfallOpener = std::function<std::unique_ptr<ByteSource>(const std::string &name)>;
 
 // The project in `source`, with the elements from `elementsCsv` when that is given, else from the
-// project's "elements" or from the file its "elementsCsv" names, opened with `openCsv`.
-// Throws InputError.
-Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv);
+// project's "elements" or from the file its "elementsCsv" names, opened with `openCsv`; the
+// storms given by "atlas14" read from the files `openRainfall` opens (none: such a storm is
+// refused, as a project with no folder to look in). Throws InputError.
+Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv,
+                     const RainfallOpener &openRainfall = {});
 
 // One element given as entry `entry` (from 1) of a project file's "elements": the JSON object in
 // `source`, read and checked by the rules and with the messages of such an entry, its place that

@@ -98,7 +98,7 @@ public:
     Section &open(char opening, TextPosition at) override;
 
     // The project as a file gives it, once its text is read. Throws InputError.
-    void finishFile(const CsvOpener &openCsv);
+    void finishFile(const CsvOpener &openCsv, const RainfallOpener &openRainfall);
     // The keys of a change, once read: what they give together. Throws InputError.
     void finishChange();
 
@@ -107,7 +107,7 @@ private:
     {
         json_.fail(at, projectKeys[key_], fmt::format("{} (got {})", expectedRootValue(key_), got));
     }
-    void finishStormsAndChecks();
+    void finishStormsAndChecks(const RainfallOpener &openRainfall);
 
     const JsonContext &json_;
     Project &project_;
@@ -236,22 +236,22 @@ Section &RootSection::open(char opening, TextPosition at)
     refuseValue(at, opening == '{' ? "an object" : "an array");
 }
 
-void RootSection::finishStormsAndChecks()
+void RootSection::finishStormsAndChecks(const RainfallOpener &openRainfall)
 {
     if (seen_.test(stormsKey))
-        project_.storms = storms_.storms(designStorm_);
+        project_.storms = storms_.storms(designStorm_, openRainfall);
     else if (designStorm_)
         json_.fail({}, "designStorm", "\"designStorm\" without \"storms\"");
     if (seen_.test(checksKey))
         checkLimitsConsistent(project_.checks, *json_.file);
 }
 
-void RootSection::finishFile(const CsvOpener &openCsv)
+void RootSection::finishFile(const CsvOpener &openCsv, const RainfallOpener &openRainfall)
 {
     if (!seen_.test(systemKey))
         json_.fail({}, "system", "no \"system\" parameters");
     system_.checkComplete(seen_.test(stormsKey));
-    finishStormsAndChecks();
+    finishStormsAndChecks(openRainfall);
     if (externalCsv_ != nullptr) {
         readElementsCsv(*externalCsv_, project_.elements);
     } else if (seen_.test(elementsCsvKey)) {
@@ -276,7 +276,7 @@ void RootSection::finishChange()
 {
     if (seen_.test(systemKey) && (seen_.test(stormsKey) || !project_.storms.empty()))
         system_.checkNoIntensityFields();
-    finishStormsAndChecks();
+    finishStormsAndChecks({});
 }
 
 }  // namespace
@@ -322,7 +322,8 @@ MessageParts ElementInput::parts(std::string_view field) const
     return parts;
 }
 
-Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv)
+Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpener &openCsv,
+                     const RainfallOpener &openRainfall)
 {
     ScannedJson text(source);
     const JsonContext json(text);
@@ -334,7 +335,7 @@ Project parseProject(ByteSource &source, ByteSource *elementsCsv, const CsvOpene
         readSections(json, events);
         if (!events.finished())
             json.fail(text.here(), {}, "the project ends before its closing '}'");
-        root.finishFile(openCsv);
+        root.finishFile(openCsv, openRainfall);
     } catch (const std::bad_alloc &) {
         throw outOfMemory(json);
     }
@@ -387,7 +388,14 @@ Project loadProject(const fs::path &file, const std::optional<fs::path> &element
         files.push_back(named->id());
         return std::unique_ptr<ByteSource>(std::move(named));
     };
-    Project p = parseProject(project, csv ? &*csv : nullptr, openNamedCsv);
+    const RainfallOpener openRainfall = [&](const std::string &name) {
+        auto named = std::make_unique<InputFile>(InputFile::openInside(
+            file.parent_path(), name, fmt::format("{}: \"atlas14\"", project.name()),
+            partsIn(project.name(), 0, 0, "atlas14")));
+        files.push_back(named->id());
+        return std::unique_ptr<ByteSource>(std::move(named));
+    };
+    Project p = parseProject(project, csv ? &*csv : nullptr, openNamedCsv, openRainfall);
     p.files = std::move(files);
     return p;
 }

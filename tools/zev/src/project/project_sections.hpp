@@ -89,7 +89,8 @@ public:
     void close() override { open_.pop_back(); }
 
     // The storms, the design storm first, as storms::stormsFromJson() reads them.
-    std::vector<Storm> storms(const std::optional<std::string> &designStorm) const;
+    std::vector<Storm> storms(const std::optional<std::string> &designStorm,
+                              const RainfallOpener &openRainfall = {}) const;
 
 private:
     nlohmann::json &add(nlohmann::json value);

@@ -10,6 +10,7 @@
 #include "base/printable.hpp"
 #include "project/field_values.hpp"
 #include "project/name_rules.hpp"
+#include "project/atlas14_storms.hpp"
 
 namespace zev::cli::storms {
 
@@ -31,8 +32,9 @@ InputError refused(const std::string &where, MessageParts place, std::string_vie
 
 class StormReader {
 public:
-    StormReader(const json &value, std::string where, const MessageParts &place)
-        : value_(value), where_(std::move(where)), place_(place)
+    StormReader(const json &value, std::string where, const MessageParts &place,
+                const RainfallOpener &openRainfall)
+        : value_(value), where_(std::move(where)), place_(place), openRainfall_(openRainfall)
     {
     }
 
@@ -62,15 +64,23 @@ public:
                 table(v, s.idfTable);
             else if (key == "tailwaterElev")
                 s.tailwaterElev = checkedElevation(number(v, key), key, where_, place_);
+            else if (key == "atlas14" || key == "relation")
+                text(v, key);
             else
                 fail(key,
                      fmt::format("unknown key {}: a storm gives name, returnPeriod, useIdfTable, "
                                  "idfCoeff1, idfCoeff2, idfTimeOffset, idfExponent, idfTable and "
-                                 "tailwaterElev",
+                                 "tailwaterElev, or atlas14 and relation in place of the "
+                                 "intensities",
                                  quotedExcerpt(key)));
         }
         require(!s.name.empty(), "name", "\"name\"");
         require(value_.contains("returnPeriod"), "returnPeriod", "\"returnPeriod\" (years)");
+        if (value_.contains("atlas14") || value_.contains("relation")) {
+            atlas14Storm(s, value_, fmt::format("{}: storm {}", where_, quotedExcerpt(s.name)),
+                         place_, openRainfall_);
+            return s;
+        }
         if (s.useIdfTable != 0)
             require(value_.contains("idfTable"), "idfTable",
                     "\"idfTable\" (useIdfTable is nonzero)");
@@ -152,12 +162,14 @@ private:
     const json &value_;
     std::string where_;
     const MessageParts &place_;
+    const RainfallOpener &openRainfall_;
 };
 
 }  // namespace
 
 std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::string> &designStorm,
-                                  const std::string &where, const MessageParts &place)
+                                  const std::string &where, const MessageParts &place,
+                                  const RainfallOpener &openRainfall)
 {
     if (!value.is_array() || value.empty())
         throw refused(where, place, "storms", "\"storms\" must be an array of one or more storms");
@@ -168,7 +180,8 @@ std::vector<Storm> stormsFromJson(const json &value, const std::optional<std::st
     std::vector<Storm> storms;
     std::vector<std::string> compared;  // the storms' names in normal form C
     for (std::size_t i = 0; i < value.size(); ++i) {
-        Storm s = StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1), place)
+        Storm s = StormReader(value[i], fmt::format("{}: \"storms\" entry {}", where, i + 1), place,
+                              openRainfall)
                       .read();
         std::string key = comparedName(s.name);
         for (std::size_t k = 0; k < storms.size(); ++k)

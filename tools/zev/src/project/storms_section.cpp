@@ -53,10 +53,11 @@ Section &StormsSection::open(char opening, TextPosition at)
     return *this;
 }
 
-std::vector<Storm> StormsSection::storms(const std::optional<std::string> &designStorm) const
+std::vector<Storm> StormsSection::storms(const std::optional<std::string> &designStorm,
+                                         const RainfallOpener &openRainfall) const
 {
     return storms::stormsFromJson(value_, designStorm, placeText(*json_.file, at_),
-                                  json_.partsAt(at_));
+                                  json_.partsAt(at_), openRainfall);
 }
 
 }  // namespace zev::cli

@@ -19,6 +19,7 @@
 #include "drawing/profile_plot.hpp"
 #include "results/sewer_quantities.hpp"
 #include "project/tree_paths.hpp"
+#include "rainfall/storm_import.hpp"
 
 namespace zev::cli::reporting {
 
@@ -228,6 +229,25 @@ std::optional<Table> runoffCoefficientsByStorm(const Project &project)
     return t;
 }
 
+// Where the storms read from NOAA Atlas 14 took their rainfall (each file once), and per storm how
+// its intensities were taken from it.
+void rainfallSources(const Project &project, Facts &f)
+{
+    std::vector<std::string> sources;
+    for (const Storm &storm : project.storms)
+        if (storm.rainfall) {
+            std::string source = rainfall::sourceText(storm.rainfall->source);
+            if (std::find(sources.begin(), sources.end(), source) == sources.end()) {
+                f.rows.emplace_back("Rainfall", source);
+                sources.push_back(std::move(source));
+            }
+        }
+    for (const Storm &storm : project.storms)
+        if (storm.rainfall)
+            f.rows.emplace_back(fmt::format("Intensities, {}", storm.name),
+                                rainfall::methodText(storm, storm.rainfall->fit));
+}
+
 Section criteria(const Context &c)
 {
     const SystemParam &p = c.project.system;
@@ -299,6 +319,7 @@ Section criteria(const Context &c)
                         design.name, design.returnPeriod,
                         checkNames.empty() ? "no other storm"
                                            : fmt::format("{}", fmt::join(checkNames, ", "))));
+        rainfallSources(c.withStorms, f);
     }
     s.blocks.emplace_back(std::move(f));
     if (std::optional<Table> t = runoffCoefficientsByStorm(c.withStorms))

@@ -193,6 +193,12 @@ void ProjectSession::keepOutput(std::string bytes)
     inMemory_ = {true};
 }
 
+void ProjectSession::keepOutputs(std::vector<std::string> outputs)
+{
+    written_ = std::move(outputs);
+    inMemory_.assign(written_.size(), true);
+}
+
 const std::string &ProjectSession::output(std::size_t index) const
 {
     if (index >= written_.size() || !inMemory_[index])

@@ -107,6 +107,8 @@ public:
     const std::string &output(std::size_t index) const;
     // Kept as output 0 (compare, import).
     void keepOutput(std::string bytes);
+    // Kept as outputs 0, 1, ... in order (the storms from a rainfall file).
+    void keepOutputs(std::vector<std::string> outputs);
 
     // The project changes: every run made of it is forgotten.
     Project &editable();

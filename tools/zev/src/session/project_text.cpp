@@ -37,6 +37,8 @@ ordered_json fieldValue(const FieldInfo &f, const void *record)
     }
 }
 
+}  // namespace
+
 ordered_json stormJson(const Storm &s)
 {
     ordered_json storm;
@@ -57,8 +59,6 @@ ordered_json stormJson(const Storm &s)
         storm["tailwaterElev"] = *s.tailwaterElev;
     return storm;
 }
-
-}  // namespace
 
 ordered_json elementJson(const ElementInput &e)
 {

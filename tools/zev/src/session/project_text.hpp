@@ -15,6 +15,10 @@ namespace zev::cli {
 // "imperviousness".
 nlohmann::ordered_json elementJson(const ElementInput &e);
 
+// The storm as an entry of "storms": its name, return period, intensity relation as figures and
+// its tailwater where it has one.
+nlohmann::ordered_json stormJson(const Storm &s);
+
 // The project as a project file: `text` itself (parsed) when it is the project's text as read and
 // not edited since; else every key the project holds.
 nlohmann::ordered_json projectJson(const Project &project, const std::string &text);
