@@ -7,6 +7,7 @@
 #include "compare/design_comparison.hpp"
 #include "design/project_design.hpp"
 #include "design/storms.hpp"
+#include "project/name_rules.hpp"
 
 namespace zev::cli::compare {
 
@@ -28,13 +29,13 @@ ComparedDesign comparedDesign(const SideInput &in, bool verbose)
                           refusalParts(attempt, d.project, in.source));
     d.result = std::move(attempt.result);
     const std::string &storm = in.storm;
-    if (storm.empty() || (!p.storms.empty() && storm == p.storms.front().name)) {
+    if (storm.empty() || (!p.storms.empty() && namesMatch(storm, p.storms.front().name))) {
         if (!storm.empty())
             d.label = fmt::format("{}, storm {}", d.label, quotedExcerpt(storm));
         return d;
     }
     for (storms::StormRun &run : storms::runCheckStorms(p, *in.order, d.result))
-        if (p.storms[run.storm].name == storm) {
+        if (namesMatch(storm, p.storms[run.storm].name)) {
             if (run.attempt.refusedBy)
                 throw DesignError(refusalMessage(run.attempt, run.project, d.label),
                                   refusalParts(run.attempt, run.project, d.label));

@@ -12,6 +12,7 @@
 #include "base/printable.hpp"
 #include "design/project_design.hpp"
 #include "project/tree_paths.hpp"
+#include "project/name_rules.hpp"
 
 namespace zev::cli {
 
@@ -22,7 +23,7 @@ std::size_t elementIndex(const Project &project, const NetworkOrder &order, cons
 {
     std::optional<std::size_t> found;
     for (std::size_t i = 0; i < project.elements.size() && !found; ++i)
-        if (project.elements[i].name == from)
+        if (!project.elements[i].name.empty() && namesMatch(from, project.elements[i].name))
             found = i;
     std::int32_t id = 0;
     const auto [end, ec] = std::from_chars(from.data(), from.data() + from.size(), id);

@@ -101,4 +101,9 @@ std::string comparedName(std::string_view name)
 
 #endif
 
+bool namesMatch(std::string_view given, std::string_view name)
+{
+    return given == name || comparedName(given) == comparedName(name);
+}
+
 }  // namespace zev::cli

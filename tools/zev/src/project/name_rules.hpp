@@ -22,4 +22,8 @@ std::string nameFault(std::string_view name);
 // (nameFault() is empty).
 std::string comparedName(std::string_view name);
 
+// Whether `given` (from a command line or a key such as "designStorm") names `name`: equal in
+// normalization form C; text that is not UTF-8 is compared as it is.
+bool namesMatch(std::string_view given, std::string_view name);
+
 }  // namespace zev::cli

@@ -69,6 +69,9 @@ ROWS = [
     ("cedar hollow plan", (EXAMPLES / "cedar-hollow-plan.json").read_text(), {}, DESIGN),
     ("check", SUBDIVISION, {}, ["check", "@P"]),
     ("profile csv", SUBDIVISION, {}, ["profile", "@P", "--csv", "@O/profile.csv"]),
+    ("profile from a name written in another normal form",
+     replaced(SUBDIVISION, SECOND, '{"id": 2, "parent": 1, "name": "Caf\\u00e9", '), {},
+     ["profile", "@P", "--from", "Cafe\u0301", "--csv", "@O/profile.csv"]),
     ("profile from a name that is none", SUBDIVISION, {},
      ["profile", "@P", "--from", "MH 99", "--csv", "@O/profile.csv"]),
     # ---- whole numbers written as reals, and reals where whole numbers go
