@@ -271,7 +271,9 @@ enum ZevOutputKind {
     ZEV_OUTPUT_PROJECT = 13,    /* the project's inputs as a project file, as edited */
     ZEV_OUTPUT_SUGGESTIONS = 14,      /* the assistant's account, as zev design --suggest prints it */
     ZEV_OUTPUT_SUGGESTIONS_JSON = 15, /* each proposal as fields (JSON) */
-    ZEV_OUTPUT_REVISED_PROJECT = 16   /* the project with the assistant's changes (--apply) */
+    ZEV_OUTPUT_REVISED_PROJECT = 16,  /* the project with the assistant's changes (--apply) */
+    ZEV_OUTPUT_CHECKS_JSON = 21       /* the design's findings against the project's checks
+                                         (JSON: {"checks": [...]}, as in ZEV_OUTPUT_JSON) */
 };
 
 /* Asks for an output of the next zev_project_write: to the file `path` ("-": standard output), or

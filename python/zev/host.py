@@ -48,6 +48,7 @@ class Output(enum.IntEnum):
     SUGGESTIONS = 14        # the assistant's account, as zev design --suggest prints it
     SUGGESTIONS_JSON = 15   # each proposal as fields (JSON)
     REVISED_PROJECT = 16    # the project with the assistant's changes
+    CHECKS_JSON = 21        # the design's findings against the project's checks (JSON)
 
 
 # enum ZevMessagePart

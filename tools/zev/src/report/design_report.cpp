@@ -9,13 +9,13 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
-#include "report/design_checks.hpp"
 #include "report/intensity_plot.hpp"
 #include "project/plan_data.hpp"
 #include "report/plan_drawing.hpp"
 #include "drawing/plan_layout.hpp"
 #include "drawing/profile_path.hpp"
 #include "drawing/profile_plot.hpp"
+#include "results/design_checks.hpp"
 #include "results/sewer_quantities.hpp"
 #include "project/tree_paths.hpp"
 
@@ -277,14 +277,45 @@ Section criteria(const Context &c)
     const CheckLimits d{};
     f.rows.emplace_back("Minimum cover", fmt::format("{:.2f} ft{}", l.minCover,
                                                      defaultNote(l.minCover, d.minCover)));
-    f.rows.emplace_back("HGL freeboard", fmt::format("{:.2f} ft below the rim{}", l.hglFreeboard,
-                                                     defaultNote(l.hglFreeboard, d.hglFreeboard)));
+    const bool onHgl = l.freeboardOn == FreeboardLine::hgl;
     f.rows.emplace_back(
-        "Velocity of the design flow",
-        fmt::format("at least {:.2f} ft/s{}, at most {:.2f} ft/s{}; at normal depth, or Q / full "
-                    "area where the sewer flows full",
+        "Freeboard",
+        fmt::format("HGL {:.2f} ft{} and EGL {:.2f} ft{} below the rim; the {} governs{}, the "
+                    "other is shown; the level in a manhole is the highest of its own sewer's "
+                    "upper end and the outlets of the sewers entering it; the outfall's is the "
+                    "tailwater, the boundary condition, and is not checked",
+                    l.hglFreeboard, defaultNote(l.hglFreeboard, d.hglFreeboard), l.eglFreeboard,
+                    defaultNote(l.eglFreeboard, d.eglFreeboard), onHgl ? "HGL" : "EGL",
+                    l.freeboardOn == d.freeboardOn ? " (default)" : " (project)"));
+    f.rows.emplace_back("Surcharge",
+                        fmt::format("HGL at most {:.2f} ft{} above the crown at either end in "
+                                    "the design storm",
+                                    l.maxSurcharge, defaultNote(l.maxSurcharge, d.maxSurcharge)));
+    f.rows.emplace_back(
+        "Velocity at normal depth",
+        fmt::format("at least {:.2f} ft/s{}, at most {:.2f} ft/s{}; Q / full area where the "
+                    "sewer flows full",
                     l.minVelocity, defaultNote(l.minVelocity, d.minVelocity), l.maxVelocity,
                     defaultNote(l.maxVelocity, d.maxVelocity)));
+    f.rows.emplace_back(
+        "Velocity flowing full",
+        fmt::format("at least {:.2f} ft/s{}, at most {:.2f} ft/s{}: the capacity velocity, "
+                    "Manning's velocity of the full section",
+                    l.minFullVelocity, defaultNote(l.minFullVelocity, d.minFullVelocity),
+                    l.maxFullVelocity, defaultNote(l.maxFullVelocity, d.maxFullVelocity)));
+    f.rows.emplace_back("Minimum slope", fmt::format("{:.4f} ft/ft{}", l.minSlope,
+                                                     defaultNote(l.minSlope, d.minSlope)));
+    f.rows.emplace_back(
+        "Also checked",
+        "a hydraulic jump, where a steep sewer's flow turns subcritical within it or at its "
+        "outlet manhole; a sewer smaller in rise or span than one discharging into its manhole; "
+        "a given size smaller than the computed one");
+    f.rows.emplace_back(
+        "Given flows",
+        "a given design or local flow fixes the intensity as flow / runoff area; where that "
+        "intensity lies outside the intensity relation (above its value at 0 min, or off the "
+        "table's points), the duration read back from it is no storm duration, and the sheet "
+        "shows “given” with the implied intensity");
     if (!c.withStorms.storms.empty()) {
         std::vector<std::string> checkNames;
         for (std::size_t k = 1; k < c.withStorms.storms.size(); ++k)
@@ -490,13 +521,14 @@ Section findings(const Context &c)
                               return c.progress.complete(Stage::excavation) && i != c.order.outfall;
                           }};
     std::vector<Finding> found =
-        designFindings(c.project, c.order, c.attempt.result.records, reached);
+        designChecks(c.project, c.order, c.attempt.result, c.project.checks, reached);
     for (const storms::StormRun &run : c.checks) {
         if (run.attempt.refusedBy)
             continue;
-        const std::string where = fmt::format("manhole, {}", c.withStorms.storms[run.storm].name);
-        for (auto k = c.order.parentFirst.rbegin(); k != c.order.parentFirst.rend(); ++k)
-            checkFreeboard(*k, run.attempt.result.records[*k], c.project.checks, where, found);
+        const std::vector<Finding> storm =
+            stormChecks(c.project, c.order, run.attempt.result, c.project.checks,
+                        c.withStorms.storms[run.storm].name);
+        found.insert(found.end(), storm.begin(), storm.end());
     }
     if (c.progress.refused())
         s.blocks.emplace_back(
@@ -508,14 +540,17 @@ Section findings(const Context &c)
     }
     Table t;
     t.caption = fmt::format("{} findings against the limits of the design criteria", found.size());
-    t.columns = {{"element", "", false},
-                 {"check", "", false},
-                 {"where", "", false},
-                 {"value", "", false},
-                 {"limit", "", false}};
+    t.columns = {{"element", "", false}, {"check", "", false}, {"where", "", false},
+                 {"value", "", true},    {"limit", "", true},  {"figures", "", false}};
+    t.legend = {{"where", "the end of the sewer, the manhole, or the storm when it is not the "
+                          "design storm"},
+                {"value", "the quantity the check measures, in its unit"},
+                {"limit", "the limit of the design criteria it is held against"},
+                {"figures", "the levels and ratios behind the finding"}};
     for (const Finding &f : found)
-        t.rows.push_back(
-            {outfallName(c.project, f.element, c.order), f.check, f.where, f.value, f.limit});
+        t.rows.push_back({outfallName(c.project, f.element, c.order), f.title,
+                          f.storm.empty() ? f.where : fmt::format("{}, {}", f.where, f.storm),
+                          fmt::format("{}: {}", f.quantity, valueText(f)), limitText(f), f.note});
     s.blocks.emplace_back(std::move(t));
     return s;
 }

@@ -8,6 +8,7 @@
 
 #include "base/errors.hpp"
 #include "project/field_tables.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli {
 
@@ -161,6 +162,16 @@ void appendRun(OutputFile &out, Buffer &text, const Project &project, const Netw
             key("y");
             appendReal(text, input.at->y);
         }
+        if (order.parent[i] != noParent) {
+            if (designTcGiven(project.system, result.records[i])) {
+                key("designTcGiven");
+                append(text, "true");
+            }
+            if (localTcGiven(project.system, result.records[i])) {
+                key("localTcGiven");
+                append(text, "true");
+            }
+        }
         appendFields(text, &result.records[i], elementFields(), level + 2, first);
         fmt::format_to(std::back_inserter(text), "\n{}  }}", pad);
         if (text.size() > bufferedBytes) {
@@ -190,7 +201,8 @@ void checkRepresentableInJson(const OutputFile &out, const Project &project,
 }
 
 void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
-                      const DesignResult &result, std::span<const StormRecords> checkStorms)
+                      const DesignResult &result, std::span<const StormRecords> checkStorms,
+                      std::span<const Finding> findings)
 {
     Buffer text;
     fmt::format_to(std::back_inserter(text), "{{\n  \"title\": ");
@@ -206,6 +218,8 @@ void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrde
     if (info.crs)
         fmt::format_to(std::back_inserter(text), ",\n  \"crs\": {}", *info.crs);
     appendRun(out, text, project, order, result, 1);
+    fmt::format_to(std::back_inserter(text), ",\n  \"checks\": {}",
+                   findingsJson(project, {findings.begin(), findings.end()}, 2));
     if (!checkStorms.empty()) {
         fmt::format_to(std::back_inserter(text), ",\n  \"designStorm\": ");
         appendString(text, project.storms.front().name);

@@ -39,6 +39,7 @@ std::string_view defaultOption(OutputKind kind)
     case OutputKind::suggestions: return "--suggest";
     case OutputKind::suggestionsJson: return "the suggestions";
     case OutputKind::revisedProject: return "--apply";
+    case OutputKind::checksJson: return "the checks";
     }
     return "the output";
 }
@@ -175,6 +176,30 @@ void ProjectSession::suggest()
                                       source_));
 }
 
+bool knownOutputKind(std::int32_t kind)
+{
+    switch (static_cast<OutputKind>(kind)) {
+    case OutputKind::check:
+    case OutputKind::table:
+    case OutputKind::json:
+    case OutputKind::csv:
+    case OutputKind::profileSvg:
+    case OutputKind::profilePng:
+    case OutputKind::profileCsv:
+    case OutputKind::reportHtml:
+    case OutputKind::reportPdf:
+    case OutputKind::swmm:
+    case OutputKind::gpkg:
+    case OutputKind::geojson:
+    case OutputKind::project:
+    case OutputKind::suggestions:
+    case OutputKind::suggestionsJson:
+    case OutputKind::revisedProject:
+    case OutputKind::checksJson: return true;
+    }
+    return false;
+}
+
 void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path,
                                std::string option)
 {
@@ -309,9 +334,10 @@ void ProjectSession::write()
         if (attempt.refusedBy)
             throw DesignError(refusalMessage(attempt, designed(), source_),
                               refusalParts(attempt, designed(), source_));
-        if (file(OutputKind::json) || file(OutputKind::csv) || file(OutputKind::table))
+        if (file(OutputKind::json) || file(OutputKind::csv) || file(OutputKind::table) ||
+            file(OutputKind::checksJson))
             writeDesignOutputs({file(OutputKind::json), file(OutputKind::csv),
-                                file(OutputKind::table)},
+                                file(OutputKind::table), file(OutputKind::checksJson)},
                                p, designed(), order, attempt.result, checkRuns(), source_);
         if (any(isProfile)) {
             OutputFile *svg = file(OutputKind::profileSvg);
