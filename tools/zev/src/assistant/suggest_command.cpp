@@ -10,6 +10,7 @@
 #include "assistant/revised_project.hpp"
 #include "base/errors.hpp"
 #include "base/output_file.hpp"
+#include "results/design_checks.hpp"
 #include "results/results_table.hpp"
 #include "results/sewer_quantities.hpp"
 
@@ -70,15 +71,16 @@ std::string account(const Project &project, const SuggestionRun &run, double sec
     std::string text;
     const auto out = std::back_inserter(text);
     if (run.suggestions.empty() && run.completes) {
-        fmt::format_to(out, "The design completes as it is; the assistant has nothing to suggest.\n\n");
+        fmt::format_to(out,
+                       "The design completes as it is; the assistant has nothing to suggest.\n\n");
         return text;
     }
     const auto changes = static_cast<std::size_t>(
         std::count_if(run.suggestions.begin(), run.suggestions.end(),
                       [](const Suggestion &s) { return s.change.has_value(); }));
     fmt::format_to(out, "Design assistant: {} refusal{} met, {} change{} proposed.\n\n",
-               run.suggestions.size(), run.suggestions.size() == 1 ? "" : "s", changes,
-               changes == 1 ? "" : "s");
+                   run.suggestions.size(), run.suggestions.size() == 1 ? "" : "s", changes,
+                   changes == 1 ? "" : "s");
     std::size_t n = 0;
     for (const Suggestion &s : run.suggestions) {
         const ElementInput &e = project.elements[s.element];
@@ -122,6 +124,10 @@ std::string suggestionsText(const Project &project, const NetworkOrder &order,
     if (run.run.completes) {
         OutputFile table = OutputFile::memory(text, "the results table");
         printResultsTable(table, run.run.revised, order, run.run.last.result);
+        // The revised design's findings, as the design's own table shows them.
+        table.write(
+            findingsText(run.run.revised, designChecks(run.run.revised, order, run.run.last.result,
+                                                       run.run.revised.checks)));
         table.commit();
     }
     return text;
