@@ -163,11 +163,11 @@ void appendRun(OutputFile &out, Buffer &text, const Project &project, const Netw
             appendReal(text, input.at->y);
         }
         if (order.parent[i] != noParent) {
-            if (designTcGiven(project.system, result.records[i])) {
+            if (designTcGiven(result.system, result.records[i])) {
                 key("designTcGiven");
                 append(text, "true");
             }
-            if (localTcGiven(project.system, result.records[i])) {
+            if (localTcGiven(result.system, result.records[i])) {
                 key("localTcGiven");
                 append(text, "true");
             }
