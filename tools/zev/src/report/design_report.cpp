@@ -10,6 +10,7 @@
 #include <fmt/ranges.h>
 
 #include "report/intensity_plot.hpp"
+#include "report/method_section.hpp"
 #include "project/plan_data.hpp"
 #include "report/plan_drawing.hpp"
 #include "drawing/plan_layout.hpp"
@@ -623,8 +624,8 @@ Document designReport(const Project &project, const NetworkOrder &order,
     Document d;
     d.title = project.title.empty() ? "Storm sewer design" : project.title;
     d.subject = "Storm sewer design report";
-    d.sections = {cover(c), criteria(c), sheet(c),    manholes(c),
-                  plan(c),  profiles(c), findings(c), excavation(c)};
+    d.sections = {cover(c), criteria(c),    methodSection(), sheet(c),     manholes(c),
+                  plan(c),  profiles(c), findings(c),     excavation(c)};
     return d;
 }
 

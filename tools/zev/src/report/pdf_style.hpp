@@ -11,6 +11,7 @@ constexpr double letterLong = 792.0;   // pt, 11 in
 constexpr double margin = 40.0;        // pt
 constexpr double footerHeight = 18.0;  // pt
 constexpr const char *fontFamily = "DejaVu Sans";
+constexpr const char *fixedFontFamily = "DejaVu Sans Mono";  // equations and procedures
 constexpr double bodySize = 9.5;  // pt
 
 constexpr Color ink{0.10, 0.10, 0.10};
