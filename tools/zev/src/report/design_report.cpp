@@ -361,10 +361,11 @@ Section sheet(const Context &c)
                   false});
     if (c.progress.refused())
         s.blocks.emplace_back(Paragraph{refusalText(c), true});
-    s.blocks.emplace_back(sheetTable(c, "Flows",
-                                     {&q::length, &q::localCa, &q::accumulatedCa, &q::carriedCa,
-                                      &q::localTc, &q::designDuration, &q::intensity, &q::localFlow,
-                                      &q::designFlow, &q::timeInSewer}));
+    s.blocks.emplace_back(
+        sheetTable(c, "Flows",
+                   {&q::length, &q::runoffCoeff, &q::area, &q::localCa, &q::accumulatedCa,
+                    &q::carriedCa, &q::localTc, &q::designDuration, &q::intensity, &q::localFlow,
+                    &q::designFlow, &q::timeInSewer}));
     s.blocks.emplace_back(sheetTable(c, "Sizes and flow states",
                                      {&q::givenSize, &q::computedSize, &q::sizeInUse, &q::slope,
                                       &q::capacity, &q::flowOverCapacity, &q::fullSectionVelocity,
@@ -624,7 +625,7 @@ Document designReport(const Project &project, const NetworkOrder &order,
     Document d;
     d.title = project.title.empty() ? "Storm sewer design" : project.title;
     d.subject = "Storm sewer design report";
-    d.sections = {cover(c), criteria(c),    methodSection(), sheet(c),     manholes(c),
+    d.sections = {cover(c), criteria(c), methodSection(), sheet(c),     manholes(c),
                   plan(c),  profiles(c), findings(c),     excavation(c)};
     return d;
 }
