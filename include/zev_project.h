@@ -273,7 +273,9 @@ enum ZevOutputKind {
     ZEV_OUTPUT_SUGGESTIONS_JSON = 15, /* each proposal as fields (JSON) */
     ZEV_OUTPUT_REVISED_PROJECT = 16,  /* the project with the assistant's changes (--apply) */
     ZEV_OUTPUT_DXF = 17,     /* the plan and a profile sheet per path, as a CAD drawing (DXF, ft) */
-    ZEV_OUTPUT_LANDXML = 18  /* the network as a LandXML 1.2 pipe network (needs plan data) */
+    ZEV_OUTPUT_LANDXML = 18, /* the network as a LandXML 1.2 pipe network (needs plan data) */
+    ZEV_OUTPUT_CHECKS_JSON = 21       /* the design's findings against the project's checks
+                                         (JSON: {"checks": [...]}, as in ZEV_OUTPUT_JSON) */
 };
 
 /* Asks for an output of the next zev_project_write: to the file `path` ("-": standard output), or

@@ -297,3 +297,29 @@ def test_the_project_of_elements_from_a_csv_file_holds_them(lib, tmp_path):
     with zev.Network.from_project({"system": SYSTEM}, library=lib,
                                   elements_csv=tmp_path / "elements.csv") as net:
         assert [e["id"] for e in net.to_project()["elements"]] == [1, 2]
+
+
+def test_checks_are_the_findings_the_library_writes(lib):
+    """Network.checks() gives the library's findings, the same as the "checks" of the results
+    document: the two-pipe network whose lower 24 in sewer carries 22.5 cfs, 1.8 times its
+    capacity, surcharged 1.37 ft above its upper crown."""
+    flat = {**SYSTEM, "idfTable": [5.0] * 7, "tailwaterElev": 97.4, "useRegionalTc": 0}
+
+    def pipe(element_id, parent, up, down, c, acres):
+        return sewer(element_id, parent, up + 8.0, up, overlandCoeff=c, caFactor1=c,
+                     caFactor2=acres, overlandLength=0.0, channelLength=0.0, length=200.0,
+                     slope=(up - down) / 200.0, givenRise=24.0, givenSpan=24.0,
+                     lossCoeff=0.15, junctionCoeff=1.0)
+
+    project = {"system": flat,
+               "elements": [{"id": 1, "groundElev": 103.0},
+                            pipe(2, 1, 98.0, 97.4, 0.70, 3.0), pipe(3, 2, 100.0, 98.0, 0.60, 4.0)]}
+    with zev.Network.from_project(project, library=lib) as net:
+        found = net.checks()
+        document = net.results_document()
+    assert [zev.Finding.from_json(entry) for entry in document["checks"]] == found
+    surcharge = [f for f in found if f.check == "surcharge" and f.id == 2]
+    assert [(f.where, f.unit, f.limit) for f in surcharge] == [("upper end", "ft", 0.0)]
+    assert surcharge[0].value == pytest.approx(1.37, abs=0.01)
+    assert "Q/capacity 1.81" in surcharge[0].note
+    assert surcharge[0].storm is None and surcharge[0].governs is None

@@ -31,8 +31,8 @@ from .host import Output
 from .library import HostLibrary, Library, default_library, host_library, load_library, use_library
 from .library import library_version as _library_version
 from .network import (
-    Network, Outcome, ProfilePoint, Storm, StormResult, Suggestion, Suggestions, load_project,
-    save_project, storms_from_atlas14,
+    Finding, Network, Outcome, ProfilePoint, Storm, StormResult, Suggestion, Suggestions,
+    load_project, save_project, storms_from_atlas14,
 )
 from .records import Element, System
 
@@ -40,7 +40,7 @@ __version__ = _library_version()
 
 __all__ = [
     "Library", "HostLibrary", "load_library", "default_library", "use_library", "host_library",
-    "Network", "Element", "System", "Output", "Outcome", "ProfilePoint", "load_project",
+    "Network", "Element", "System", "Output", "Outcome", "ProfilePoint", "Finding", "load_project",
     "save_project", "storms_from_atlas14", "Storm", "StormResult", "Suggestion", "Suggestions",
     "ZevError", "InputError", "InputTypeError", "OutputError", "UsageError",
     "LibraryNotFoundError", "HostLibraryNotFoundError", "meaning",

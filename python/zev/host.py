@@ -50,6 +50,7 @@ class Output(enum.IntEnum):
     REVISED_PROJECT = 16    # the project with the assistant's changes
     DXF = 17                # the plan and a profile sheet per path, as a CAD drawing (DXF, ft)
     LANDXML = 18            # the network as a LandXML 1.2 pipe network (needs plan data)
+    CHECKS_JSON = 21        # the design's findings against the project's checks (JSON)
 
 
 # enum ZevMessagePart

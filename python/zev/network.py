@@ -41,7 +41,7 @@ from .records import (
     record_to_dict,
 )
 
-__all__ = ["Network", "Storm", "StormResult", "Outcome", "ProfilePoint", "Suggestions",
+__all__ = ["Network", "Storm", "StormResult", "Outcome", "ProfilePoint", "Finding", "Suggestions",
            "Suggestion", "load_project", "save_project"]
 
 # The parameter fields a project gives (totalExcavation is the design's).
@@ -499,6 +499,15 @@ class Network:
         return json.loads(self._project.output(Output.JSON))
 
     @_locked
+    def checks(self):
+        """The design's findings against the project's "checks" limits, as the library writes
+        them (ZEV_OUTPUT_CHECKS_JSON, the "checks" of write_results()): Finding tuples in
+        drainage order, each check storm's freeboard after the design storm's. The project is
+        designed first when it has not been."""
+        document = json.loads(self._project.output(Output.CHECKS_JSON))
+        return [Finding.from_json(entry) for entry in document["checks"]]
+
+    @_locked
     def to_project(self):
         """The inputs, changes included, as a project dict the zev command can run."""
         return json.loads(self._project.output(Output.PROJECT))
@@ -575,6 +584,33 @@ class StormResult:
     def __repr__(self):
         outcome = f"refused: {self.error}" if self.error else "ran through"
         return f"<zev.StormResult {self.name} ({self.return_period}-year): {outcome}>"
+
+
+class Finding(NamedTuple):
+    """One finding of the design's checks: the element (its id and name), the check ("surcharge",
+    "freeboard", "jump", "size", "velocity", "slope", "cover", "givenSize"), where it applies
+    ("upper end", "lower end", "manhole", "sewer", "outlet manhole"), the quantity measured, its
+    value and the limit in `unit` (ft, ft/s, ft/ft, in), and the figures behind it."""
+
+    id: int
+    name: Optional[str]
+    check: str
+    title: str
+    where: str
+    quantity: str
+    value: float
+    limit: float
+    unit: str
+    note: str
+    storm: Optional[str]     # None: the design storm
+    governs: Optional[bool]  # freeboard: whether its grade line is the one checks.freeboardOn names
+
+    @classmethod
+    def from_json(cls, entry):
+        """A finding from an entry of the library's "checks" array."""
+        return cls(entry["id"], entry.get("name"), entry["check"], entry["title"], entry["where"],
+                   entry["quantity"], entry["value"], entry["limit"], entry["unit"],
+                   entry["note"], entry.get("storm"), entry.get("governs"))
 
 
 class ProfilePoint(NamedTuple):

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <regex>
 #include <string>
@@ -155,17 +156,24 @@ TEST(ReportPagesTest, EveryParagraphAndContentsLineIsShownAfterAPageBreak)
             runZev({"report", "-q", "p.json", "--html", "r.html", "--pdf", "r.pdf"}, dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         const std::string html = readText(dir.path() / "r.html");
-        const std::string text = oneLine(poppler("pdftotext", dir.path() / "r.pdf"));
+        // pdftotext joins a word broken after its hyphen at a line end ("re-" "read": "reread"),
+        // so hyphens are left out of both sides.
+        const auto unhyphenated = [](std::string s) {
+            s.erase(std::remove(s.begin(), s.end(), '-'), s.end());
+            return s;
+        };
+        const std::string text =
+            oneLine(unhyphenated(poppler("pdftotext", dir.path() / "r.pdf")));
         const std::regex paragraph(R"(<p>([^<]*)</p>)"), section(R"(<h2>([^<]*)</h2>)");
         std::size_t paragraphs = 0;
         for (std::sregex_iterator m(html.begin(), html.end(), paragraph), end; m != end; ++m) {
             ++paragraphs;
-            EXPECT_THAT(text, HasSubstr(oneLine(unescaped((*m)[1]))));
+            EXPECT_THAT(text, HasSubstr(oneLine(unhyphenated(unescaped((*m)[1])))));
         }
         EXPECT_GE(paragraphs, 4u);
         int k = 0;
         for (std::sregex_iterator m(html.begin(), html.end(), section), end; m != end; ++m)
-            EXPECT_THAT(text, HasSubstr(fmt::format("{}. {}", ++k, unescaped((*m)[1]))))
+            EXPECT_THAT(text, HasSubstr(oneLine(unhyphenated(fmt::format("{}. {}", ++k, unescaped((*m)[1]))))))
                 << "its contents line";
         EXPECT_GT(k, 5);
         EXPECT_THAT(text, HasSubstr("Contents"));

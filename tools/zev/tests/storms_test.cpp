@@ -82,7 +82,7 @@ TEST(StormsTest, NamesTheManholesACheckStormFloods)
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_THAT(run.out, HasSubstr("Design storm: 10-year (10-year return period)"));
     EXPECT_THAT(run.out, HasSubstr("Check storm 100-year (100-year return period)"));
-    EXPECT_THAT(run.out, HasSubstr("Manholes whose water reaches the rim: 4 (water at 99.91 ft, "
+    EXPECT_THAT(run.out, HasSubstr("Manholes whose water reaches the rim: 4 (water at 100.20 ft, "
                                    "rim 99.50 ft)"));
 }
 

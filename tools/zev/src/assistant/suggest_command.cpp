@@ -11,6 +11,7 @@
 #include "base/errors.hpp"
 #include "base/output_file.hpp"
 #include "base/progress.hpp"
+#include "results/design_checks.hpp"
 #include "results/results_table.hpp"
 #include "results/sewer_quantities.hpp"
 
@@ -154,6 +155,10 @@ std::string suggestionsText(const Project &project, const NetworkOrder &order,
     if (run.run.completes) {
         OutputFile table = OutputFile::memory(text, "the results table");
         printResultsTable(table, run.run.revised, order, run.run.last.result);
+        // The revised design's findings, as the design's own table shows them.
+        table.write(
+            findingsText(run.run.revised, designChecks(run.run.revised, order, run.run.last.result,
+                                                       run.run.revised.checks)));
         table.commit();
     }
     return text;

@@ -445,7 +445,7 @@ ZEV_PROJECT_API(int32_t) zev_project_suggest(ZevProject *project)
 ZEV_PROJECT_API(int32_t)
 zev_project_add_output(ZevProject *project, int32_t kind, const char *path, const char *option)
 {
-    if (project == nullptr || kind < 1 || kind > zev::cli::lastOutputKind)
+    if (project == nullptr || !zev::cli::knownOutputKind(kind))
         return usage;
     return guarded(project, "while asking for an output", [&] {
         const auto k = static_cast<OutputKind>(kind);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <tuple>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -23,12 +24,20 @@ struct LimitKey {
     std::string_view unit;
 };
 
-constexpr std::array<LimitKey, 4> limitKeys{{
+constexpr std::array<LimitKey, 9> limitKeys{{
     {"minCover", &CheckLimits::minCover, "ft"},
     {"hglFreeboard", &CheckLimits::hglFreeboard, "ft"},
+    {"eglFreeboard", &CheckLimits::eglFreeboard, "ft"},
+    {"maxSurcharge", &CheckLimits::maxSurcharge, "ft"},
     {"minVelocity", &CheckLimits::minVelocity, "ft/s"},
     {"maxVelocity", &CheckLimits::maxVelocity, "ft/s"},
+    {"minFullVelocity", &CheckLimits::minFullVelocity, "ft/s"},
+    {"maxFullVelocity", &CheckLimits::maxFullVelocity, "ft/s"},
+    {"minSlope", &CheckLimits::minSlope, "ft/ft"},
 }};
+
+// The one limit that is a word: which grade line's freeboard governs.
+constexpr std::string_view freeboardOnKey = "freeboardOn";
 
 }  // namespace
 
@@ -67,18 +76,32 @@ std::optional<std::int32_t> crsFromText(std::string_view s)
     return crsFromNumber(code);
 }
 
+std::size_t checkLimitCount() { return limitKeys.size() + 1; }
+
 void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<double> value,
-                   std::string_view shownValue, const std::string &label, MessageParts parts)
+                   std::optional<std::string_view> word, std::string_view shownValue,
+                   const std::string &label, MessageParts parts)
 {
     parts.field = std::string(key);
+    if (key == freeboardOnKey) {
+        if (word == "hgl" || word == "egl") {
+            limits.freeboardOn = *word == "hgl" ? FreeboardLine::hgl : FreeboardLine::egl;
+            return;
+        }
+        throw InputError(fmt::format("{}: \"checks\": \"{}\" must be \"hgl\" or \"egl\", the "
+                                     "grade line whose freeboard governs (got {})",
+                                     label, key, shownValue),
+                         std::move(parts));
+    }
     const LimitKey *limit = nullptr;
     for (const LimitKey &k : limitKeys)
         if (k.name == key)
             limit = &k;
     if (limit == nullptr) {
-        std::array<std::string_view, limitKeys.size()> names{};
+        std::array<std::string_view, limitKeys.size() + 1> names{};
         for (std::size_t i = 0; i < limitKeys.size(); ++i)
             names[i] = limitKeys[i].name;
+        names.back() = freeboardOnKey;
         const std::string hint = nearestName(key, names);
         throw InputError(
             fmt::format("{}: \"checks\": unknown limit {}{}", label, quotedExcerpt(key),
@@ -95,12 +118,15 @@ void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<doub
 
 void checkLimitsConsistent(const CheckLimits &limits, const std::string &file)
 {
-    if (limits.minVelocity > limits.maxVelocity)
-        throw InputError(
-            fmt::format(
-                "{}: \"checks\": \"minVelocity\" ({:g} ft/s) is above \"maxVelocity\" ({:g} ft/s)",
-                file, limits.minVelocity, limits.maxVelocity),
-            partsIn(file, 0, 0, "minVelocity"));
+    for (const auto &[low, high, lowName, highName] :
+         {std::tuple{limits.minVelocity, limits.maxVelocity, "minVelocity", "maxVelocity"},
+          std::tuple{limits.minFullVelocity, limits.maxFullVelocity, "minFullVelocity",
+                     "maxFullVelocity"}})
+        if (low > high)
+            throw InputError(fmt::format("{}: \"checks\": \"{}\" ({:g} ft/s) is above \"{}\" "
+                                         "({:g} ft/s)",
+                                         file, lowName, low, highName, high),
+                             partsIn(file, 0, 0, lowName));
 }
 
 std::string checkedElementName(std::string_view name, const std::string &label, MessageParts parts)

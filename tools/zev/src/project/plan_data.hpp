@@ -49,10 +49,14 @@ std::string checkedProjectText(std::string_view key, std::string text, const std
 std::optional<std::int32_t> crsFromNumber(std::int64_t code);
 std::optional<std::int32_t> crsFromText(std::string_view text);
 std::string crsRule();
-// One key of "checks": a known limit and a finite number of 0 or more (`value` none when the
-// value is not a number; `shownValue` renders it for the message).
+// One key of "checks": a known limit and a finite number of 0 or more, or for "freeboardOn" the
+// word "hgl" or "egl" (`value` none when the value is not a number, `word` none when it is not a
+// string; `shownValue` renders it for the message).
 void setCheckLimit(CheckLimits &limits, std::string_view key, std::optional<double> value,
-                   std::string_view shownValue, const std::string &label, MessageParts parts = {});
+                   std::optional<std::string_view> word, std::string_view shownValue,
+                   const std::string &label, MessageParts parts = {});
+// How many keys "checks" knows.
+std::size_t checkLimitCount();
 // The limits taken together, once "checks" is read.
 void checkLimitsConsistent(const CheckLimits &limits, const std::string &file);
 

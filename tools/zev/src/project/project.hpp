@@ -98,12 +98,21 @@ struct ProjectInfo {
     std::optional<std::int32_t> crs;  // EPSG code of the plan coordinates
 };
 
-// Limits the report checks the design against; each has a stated default.
+// Which grade line the freeboard against the rim is judged on; the other is shown beside it.
+enum class FreeboardLine { hgl, egl };
+
+// Limits the design is checked against (results/design_checks.hpp); each has a stated default.
 struct CheckLimits {
     double minCover = 2.0;      // ft, ground above the outside top of the sewer
     double hglFreeboard = 1.0;  // ft, of the HGL below the rim of each manhole
-    double minVelocity = 2.0;   // ft/s, self-cleansing, of the design flow
-    double maxVelocity = 10.0;  // ft/s, of the design flow
+    double eglFreeboard = 0.0;  // ft, of the EGL below the rim of each manhole
+    FreeboardLine freeboardOn = FreeboardLine::hgl;  // the line whose freeboard governs
+    double maxSurcharge = 0.0;      // ft, HGL allowed above the crown in the design storm
+    double minVelocity = 2.0;       // ft/s, self-cleansing, of the design flow at normal depth
+    double maxVelocity = 10.0;      // ft/s, of the design flow at normal depth
+    double minFullVelocity = 2.0;   // ft/s, Manning velocity flowing full (capacity velocity)
+    double maxFullVelocity = 10.0;  // ft/s, Manning velocity flowing full
+    double minSlope = 0.0005;       // ft/ft
 };
 
 struct Project {

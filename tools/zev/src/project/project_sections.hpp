@@ -73,7 +73,7 @@ public:
 private:
     const JsonContext &json_;
     CheckLimits &limits_;
-    std::vector<std::string> seen_;  // the limits given, at most the four there are
+    std::vector<std::string> seen_;  // the limits given, at most the ones there are
     std::string key_;
 };
 

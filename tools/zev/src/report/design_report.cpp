@@ -10,13 +10,14 @@
 #include <fmt/ranges.h>
 
 #include "base/printable.hpp"
-#include "report/design_checks.hpp"
 #include "report/intensity_plot.hpp"
+#include "report/method_section.hpp"
 #include "project/plan_data.hpp"
 #include "report/plan_drawing.hpp"
 #include "drawing/plan_layout.hpp"
 #include "drawing/profile_path.hpp"
 #include "drawing/profile_plot.hpp"
+#include "results/design_checks.hpp"
 #include "results/sewer_quantities.hpp"
 #include "project/tree_paths.hpp"
 #include "rainfall/storm_import.hpp"
@@ -299,14 +300,45 @@ Section criteria(const Context &c)
     const CheckLimits d{};
     f.rows.emplace_back("Minimum cover", fmt::format("{:.2f} ft{}", l.minCover,
                                                      defaultNote(l.minCover, d.minCover)));
-    f.rows.emplace_back("HGL freeboard", fmt::format("{:.2f} ft below the rim{}", l.hglFreeboard,
-                                                     defaultNote(l.hglFreeboard, d.hglFreeboard)));
+    const bool onHgl = l.freeboardOn == FreeboardLine::hgl;
     f.rows.emplace_back(
-        "Velocity of the design flow",
-        fmt::format("at least {:.2f} ft/s{}, at most {:.2f} ft/s{}; at normal depth, or Q / full "
-                    "area where the sewer flows full",
+        "Freeboard",
+        fmt::format("HGL {:.2f} ft{} and EGL {:.2f} ft{} below the rim; the {} governs{}, the "
+                    "other is shown; the level in a manhole is the highest of its own sewer's "
+                    "upper end and the outlets of the sewers entering it; the outfall's is the "
+                    "tailwater, the boundary condition, and is not checked",
+                    l.hglFreeboard, defaultNote(l.hglFreeboard, d.hglFreeboard), l.eglFreeboard,
+                    defaultNote(l.eglFreeboard, d.eglFreeboard), onHgl ? "HGL" : "EGL",
+                    l.freeboardOn == d.freeboardOn ? " (default)" : " (project)"));
+    f.rows.emplace_back("Surcharge",
+                        fmt::format("HGL at most {:.2f} ft{} above the crown at either end in "
+                                    "the design storm",
+                                    l.maxSurcharge, defaultNote(l.maxSurcharge, d.maxSurcharge)));
+    f.rows.emplace_back(
+        "Velocity at normal depth",
+        fmt::format("at least {:.2f} ft/s{}, at most {:.2f} ft/s{}; Q / full area where the "
+                    "sewer flows full",
                     l.minVelocity, defaultNote(l.minVelocity, d.minVelocity), l.maxVelocity,
                     defaultNote(l.maxVelocity, d.maxVelocity)));
+    f.rows.emplace_back(
+        "Velocity flowing full",
+        fmt::format("at least {:.2f} ft/s{}, at most {:.2f} ft/s{}: the capacity velocity, "
+                    "Manning's velocity of the full section",
+                    l.minFullVelocity, defaultNote(l.minFullVelocity, d.minFullVelocity),
+                    l.maxFullVelocity, defaultNote(l.maxFullVelocity, d.maxFullVelocity)));
+    f.rows.emplace_back("Minimum slope", fmt::format("{:.4f} ft/ft{}", l.minSlope,
+                                                     defaultNote(l.minSlope, d.minSlope)));
+    f.rows.emplace_back(
+        "Also checked",
+        "a hydraulic jump, where a steep sewer's flow turns subcritical within it or at its "
+        "outlet manhole; a sewer smaller in rise or span than one discharging into its manhole; "
+        "a given size smaller than the computed one");
+    f.rows.emplace_back(
+        "Given flows",
+        "a given design or local flow fixes the intensity as flow / runoff area; where that "
+        "intensity lies outside the intensity relation (above its value at 0 min, or off the "
+        "table's points), the duration read back from it is no storm duration, and the sheet "
+        "shows “given” with the implied intensity");
     if (!c.withStorms.storms.empty()) {
         std::vector<std::string> checkNames;
         for (std::size_t k = 1; k < c.withStorms.storms.size(); ++k)
@@ -343,20 +375,23 @@ Section criteria(const Context &c)
 }
 
 // The short flags of the design checks, as the sheet's last column shows them, and what each
-// means, for its legend.
+// means, for its legend: by the finding's kind and, where it tells them apart, where it lies.
 struct CheckFlag {
     std::string_view check;  // Finding::check
     std::string_view where;  // Finding::where, empty: any
     std::string_view flag;
+    std::string_view meaning;
 };
 constexpr CheckFlag checkFlags[] = {
-    {"HGL above the rim", "", "HGL>rim"},
-    {"HGL within the freeboard", "", "FB"},
-    {"cover below the minimum", "upper end", "CVu"},
-    {"cover below the minimum", "lower end", "CVd"},
-    {"velocity below self-cleansing", "", "V<min"},
-    {"velocity above the maximum", "", "V>max"},
-    {"given size below the computed one", "", "SIZE"},
+    {"surcharge", "", "SUR", "HGL above the crown"},
+    {"freeboard", "", "FB", "HGL or EGL within the freeboard or above the rim"},
+    {"jump", "", "JUMP", "hydraulic jump in the sewer or at its outlet manhole"},
+    {"size", "", "DN", "smaller than a sewer discharging into its manhole"},
+    {"cover", "upper end", "CVu", "cover below the minimum at the upper end"},
+    {"cover", "lower end", "CVd", "cover below the minimum at the lower end"},
+    {"velocity", "", "V", "velocity outside its limits"},
+    {"slope", "", "S<min", "slope below the minimum"},
+    {"givenSize", "", "SIZE", "given size below the computed one"},
 };
 
 std::string flagOf(const Finding &f)
@@ -379,12 +414,15 @@ Reached reachedOf(const Context &c)
             }};
 }
 
-// Per element, the flags of the design storm's findings at its sewer and its upper manhole.
+// Per element, the flags of the design storm's governing findings at its sewer and its upper
+// manhole.
 std::vector<std::string> sewerFlags(const Context &c)
 {
     std::vector<std::string> flags(c.project.elements.size());
-    for (const Finding &f :
-         designFindings(c.project, c.order, c.attempt.result.records, reachedOf(c))) {
+    for (const Finding &f : designChecks(c.project, c.order, c.attempt.result, c.project.checks,
+                                         reachedOf(c))) {
+        if (!f.governs)
+            continue;
         std::string &to = flags[f.element];
         const std::string flag = flagOf(f);
         if (to.find(flag) == std::string::npos)
@@ -436,8 +474,8 @@ Section sheet(const Context &c)
         t.rows[k].push_back(flags[c.sewers[k]]);
     std::string flagMeanings;
     for (const CheckFlag &f : checkFlags)
-        flagMeanings += fmt::format("{}{} {}{}", flagMeanings.empty() ? "" : "; ", f.flag, f.check,
-                                    f.where.empty() ? "" : fmt::format(" ({})", f.where));
+        flagMeanings +=
+            fmt::format("{}{} {}", flagMeanings.empty() ? "" : "; ", f.flag, f.meaning);
     t.legend.emplace_back("checks",
                           fmt::format("findings of the design storm against the design criteria "
                                       "(the Checks section gives each value and limit): {}",
@@ -623,13 +661,14 @@ Section findings(const Context &c)
 {
     Section s{"checks", "Checks", false, false, {}};
     std::vector<Finding> found =
-        designFindings(c.project, c.order, c.attempt.result.records, reachedOf(c));
+        designChecks(c.project, c.order, c.attempt.result, c.project.checks, reachedOf(c));
     for (const storms::StormRun &run : c.checks) {
         if (run.attempt.refusedBy)
             continue;
-        const std::string where = fmt::format("manhole, {}", c.withStorms.storms[run.storm].name);
-        for (auto k = c.order.parentFirst.rbegin(); k != c.order.parentFirst.rend(); ++k)
-            checkFreeboard(*k, run.attempt.result.records[*k], c.project.checks, where, found);
+        const std::vector<Finding> storm =
+            stormChecks(c.project, c.order, run.attempt.result, c.project.checks,
+                        c.withStorms.storms[run.storm].name);
+        found.insert(found.end(), storm.begin(), storm.end());
     }
     if (c.progress.refused())
         s.blocks.emplace_back(
@@ -641,14 +680,17 @@ Section findings(const Context &c)
     }
     Table t;
     t.caption = fmt::format("{} findings against the limits of the design criteria", found.size());
-    t.columns = {{"element", "", false},
-                 {"check", "", false},
-                 {"where", "", false},
-                 {"value", "", false},
-                 {"limit", "", false}};
+    t.columns = {{"element", "", false}, {"check", "", false}, {"where", "", false},
+                 {"value", "", true},    {"limit", "", true},  {"figures", "", false}};
+    t.legend = {{"where", "the end of the sewer, the manhole, or the storm when it is not the "
+                          "design storm"},
+                {"value", "the quantity the check measures, in its unit"},
+                {"limit", "the limit of the design criteria it is held against"},
+                {"figures", "the levels and ratios behind the finding"}};
     for (const Finding &f : found)
-        t.rows.push_back(
-            {outfallName(c.project, f.element, c.order), f.check, f.where, f.value, f.limit});
+        t.rows.push_back({outfallName(c.project, f.element, c.order), f.title,
+                          f.storm.empty() ? f.where : fmt::format("{}, {}", f.where, f.storm),
+                          fmt::format("{}: {}", f.quantity, valueText(f)), limitText(f), f.note});
     s.blocks.emplace_back(std::move(t));
     return s;
 }
@@ -723,8 +765,8 @@ Document designReport(const Project &project, const NetworkOrder &order,
     // the terminal shows it, in the heading, the footers and the file's metadata alike.
     d.title = project.title.empty() ? "Storm sewer design" : printable(project.title);
     d.subject = "Storm sewer design report";
-    d.sections = {cover(c), criteria(c), sheet(c),    supporting(c), manholes(c),
-                  plan(c),  profiles(c), findings(c), excavation(c)};
+    d.sections = {cover(c),   criteria(c), methodSection(), sheet(c),    supporting(c),
+                  manholes(c), plan(c),     profiles(c),     findings(c), excavation(c)};
     return d;
 }
 

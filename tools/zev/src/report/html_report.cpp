@@ -20,6 +20,8 @@ constexpr const char *styleSheet = R"css(
 body { font-family: "DejaVu Sans", "Helvetica", sans-serif; font-size: 10pt; color: #1a1a1a;
        max-width: 72em; margin: 1.5em auto; padding: 0 1em; line-height: 1.35; }
 h1 { font-size: 20pt; margin: 0 0 .2em; }
+pre { font-family: "DejaVu Sans Mono", monospace; font-size: 8.5pt; background: #f4f4f4;
+      padding: .5em .8em; overflow-x: auto; }
 h2 { font-size: 14pt; border-bottom: 2px solid #1a4f9c; padding-bottom: .15em; margin-top: 1.6em; }
 h3 { font-size: 11pt; margin: 1.2em 0 .3em; }
 section { break-before: page; }
@@ -191,6 +193,10 @@ std::string htmlReport(const Document &d)
                 out += fmt::format(
                     "<figure id=\"{}\">\n{}\n<figcaption>{}</figcaption>\n</figure>\n", g->id,
                     figureSvg(*g, figureWidth, g->id + "-"), escaped(g->caption));
+            else if (const auto *h = std::get_if<Heading>(&b))
+                out += fmt::format("<h{0}>{1}</h{0}>\n", h->level + 2, escaped(h->text));
+            else if (const auto *c = std::get_if<CodeBlock>(&b))
+                out += fmt::format("<pre>{}</pre>\n", escaped(c->text));
         }
         if (k == 0) {
             out += "<nav>\n<h3>Contents</h3>\n<ol>\n";

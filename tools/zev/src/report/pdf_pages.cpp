@@ -87,4 +87,16 @@ void paragraph(PdfPages &pages, const std::string &text, double size, bool bold,
     pages.advance(h + size * 0.6);
 }
 
+void codeBlock(PdfPages &pages, const std::string &text)
+{
+    constexpr double codeSize = 7.5;  // pt: a 100-character line fits a portrait page
+    std::string body = text;
+    while (!body.empty() && body.back() == '\n')
+        body.pop_back();
+    const double h = pages.text().measure(body, codeSize, false, pages.textWidth(), true).second;
+    pages.needRoom(h);
+    pages.text().show(margin, pages.y(), Color{0.15, 0.15, 0.15});
+    pages.advance(h + codeSize);
+}
+
 }  // namespace zev::cli::reporting::pdf

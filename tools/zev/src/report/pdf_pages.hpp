@@ -65,4 +65,7 @@ private:
 // `text` across the page, on the next page when it does not fit in the room left.
 void paragraph(PdfPages &pages, const std::string &text, double size, bool bold, Color color);
 
+// `text` line for line in a fixed-width face, long lines wrapped.
+void codeBlock(PdfPages &pages, const std::string &text);
+
 }  // namespace zev::cli::reporting::pdf

@@ -42,6 +42,10 @@ public:
                     drawTable(pages_, *t);
                 else if (const auto *g = std::get_if<Figure>(&b))
                     drawFigure(pages_, *g, outline, s.blocks.size() > 2);
+                else if (const auto *h = std::get_if<Heading>(&b))
+                    paragraph(pages_, h->text, h->level == 1 ? 12 : 10.5, true, accent);
+                else if (const auto *c = std::get_if<CodeBlock>(&b))
+                    codeBlock(pages_, c->text);
             }
             if (k == 0)
                 contents();

@@ -13,6 +13,7 @@ constexpr double tabloidLong = 1224.0;  // pt, 17 in
 constexpr double margin = 40.0;         // pt
 constexpr double footerHeight = 18.0;   // pt
 constexpr const char *fontFamily = "DejaVu Sans";
+constexpr const char *fixedFontFamily = "DejaVu Sans Mono";  // equations and procedures
 constexpr double bodySize = 9.5;  // pt
 
 constexpr Color ink{0.10, 0.10, 0.10};

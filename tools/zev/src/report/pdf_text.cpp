@@ -6,20 +6,20 @@ namespace zev::cli::reporting::pdf {
 
 PdfText::PdfText(cairo_t *cr) : cr_(cr), layout_(pango_cairo_create_layout(cr), g_object_unref) {}
 
-void PdfText::setFont(double size, bool bold)
+void PdfText::setFont(double size, bool bold, bool fixed)
 {
     std::unique_ptr<PangoFontDescription, decltype(&pango_font_description_free)> fd(
         pango_font_description_new(), pango_font_description_free);
-    pango_font_description_set_family(fd.get(), fontFamily);
+    pango_font_description_set_family(fd.get(), fixed ? fixedFontFamily : fontFamily);
     pango_font_description_set_absolute_size(fd.get(), size * PANGO_SCALE);
     pango_font_description_set_weight(fd.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
     pango_layout_set_font_description(layout_.get(), fd.get());
 }
 
 std::pair<double, double> PdfText::measure(const std::string &text, double size, bool bold,
-                                           double width)
+                                           double width, bool fixed)
 {
-    setFont(size, bold);
+    setFont(size, bold, fixed);
     pango_layout_set_width(layout_.get(), width < 0 ? -1 : static_cast<int>(width * PANGO_SCALE));
     pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
     pango_layout_set_text(layout_.get(), text.c_str(), -1);

@@ -16,9 +16,10 @@ class PdfText {
 public:
     explicit PdfText(cairo_t *cr);
 
-    // Lays out `text` `width` pt wide (unwrapped when negative); returns its size in pt.
+    // Lays out `text` `width` pt wide (unwrapped when negative), in the fixed-width face when
+    // `fixed`; returns its size in pt.
     std::pair<double, double> measure(const std::string &text, double size, bool bold,
-                                      double width);
+                                      double width, bool fixed = false);
     // Shows the layout last measured with its top left at (x, y).
     void show(double x, double y, Color color);
     // Aligns the lines of the layout last measured: right for numbers, left for words.
@@ -28,7 +29,7 @@ public:
                     Color color);
 
 private:
-    void setFont(double size, bool bold);
+    void setFont(double size, bool bold, bool fixed = false);
 
     cairo_t *cr_;
     std::unique_ptr<PangoLayout, decltype(&g_object_unref)> layout_;

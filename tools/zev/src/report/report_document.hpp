@@ -1,5 +1,6 @@
-// A design report as content, before it is laid out: sections of paragraphs, fact lists, tables
-// and figures. The HTML and the PDF writers lay out this one document, so that both say the same.
+// A design report as content, before it is laid out: sections of paragraphs, headings, fact
+// lists, tables, figures and fixed-width blocks. The HTML and the PDF writers lay out this one
+// document, so that both say the same.
 #pragma once
 
 #include <functional>
@@ -14,6 +15,17 @@ namespace zev::cli::reporting {
 struct Paragraph {
     std::string text;
     bool warning = false;  // set off: a refusal, a finding
+};
+
+// A heading inside a section: level 1 under the section's title, level 2 under that.
+struct Heading {
+    std::string text;
+    int level = 1;
+};
+
+// Text shown as written, in a fixed-width face, line for line: equations, procedures.
+struct CodeBlock {
+    std::string text;
 };
 
 // Label and value pairs: the cover and the criteria.
@@ -43,7 +55,7 @@ struct Figure {
     std::function<void(cairo_t *, double width, double height)> draw;
 };
 
-using Block = std::variant<Paragraph, Facts, Table, Figure>;
+using Block = std::variant<Paragraph, Facts, Table, Figure, Heading, CodeBlock>;
 
 struct Section {
     std::string id;  // anchor and bookmark name

@@ -9,6 +9,7 @@
 #include "base/errors.hpp"
 #include "base/printable.hpp"
 #include "base/run_together.hpp"
+#include "results/design_checks.hpp"
 #include "results/records_json.hpp"
 #include "results/results_table.hpp"
 #include "results/storm_tables.hpp"
@@ -34,11 +35,26 @@ void writeDesignOutputs(const DesignOutputFiles &files, const Project &project,
         for (const storms::StormRun &run : checks)
             checkRepresentableInJson(*files.json, project, run.attempt.result);
     }
+    // The findings of the design storm, then each check storm's freeboard.
+    std::vector<Finding> findings = designChecks(designed, order, result, project.checks);
+    if (checksPass)
+        for (const storms::StormRun &run : checks) {
+            const std::vector<Finding> storm =
+                stormChecks(designed, order, run.attempt.result, project.checks,
+                            project.storms[run.storm].name);
+            findings.insert(findings.end(), storm.begin(), storm.end());
+        }
     // After a refused check storm only the table is shown.
     std::vector<std::function<void()>> writes;
     if (files.json && checksPass)
-        writes.emplace_back(
-            [&] { writeRecordsJson(*files.json, designed, order, result, checkRecords); });
+        writes.emplace_back([&] {
+            writeRecordsJson(*files.json, designed, order, result, checkRecords, findings);
+        });
+    if (files.checks && checksPass)
+        writes.emplace_back([&] {
+            files.checks->write(
+                fmt::format("{{\n  \"checks\": {}\n}}\n", findingsJson(designed, findings, 2)));
+        });
     if (files.csv && checksPass)
         writes.emplace_back([&] { writeResultsCsv(*files.csv, project, order, result); });
     std::exception_ptr tableFailure;
@@ -53,6 +69,7 @@ void writeDesignOutputs(const DesignOutputFiles &files, const Project &project,
                 out.write(storms::runoffCoefficientTable(project));
                 for (const storms::StormRun &run : checks)
                     out.write(storms::checkStormTable(project, order, run));
+                out.write(findingsText(designed, findings));
                 out.commit();
             } catch (const OutputError &) {
                 tableFailure = std::current_exception();
@@ -63,15 +80,17 @@ void writeDesignOutputs(const DesignOutputFiles &files, const Project &project,
         files.json->commit();
     if (files.csv && checksPass)
         files.csv->commit();
+    if (files.checks && checksPass)
+        files.checks->commit();
     if (tableFailure)
         std::rethrow_exception(tableFailure);
     if (!checksPass) {
         DesignRefusal refusal = refusalParts(refusedCheck->attempt, refusedCheck->project, source);
-        throw DesignError(
-            fmt::format(
-                "{}: check storm {}: {}", source, quotedExcerpt(project.storms[refusedCheck->storm].name),
-                refusalMessage(refusedCheck->attempt, refusedCheck->project, "the check storm")),
-            std::move(refusal));
+        throw DesignError(fmt::format("{}: check storm {}: {}", source,
+                                      quotedExcerpt(project.storms[refusedCheck->storm].name),
+                                      refusalMessage(refusedCheck->attempt, refusedCheck->project,
+                                                     "the check storm")),
+                          std::move(refusal));
     }
 }
 

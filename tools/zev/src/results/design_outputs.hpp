@@ -18,6 +18,7 @@ struct DesignOutputFiles {
     OutputFile *json = nullptr;
     OutputFile *csv = nullptr;
     OutputFile *table = nullptr;
+    OutputFile *checks = nullptr;  // the findings alone, as JSON: {"checks": [...]}
 };
 
 // Writes the outputs at once, each on its own thread; a file takes its name only when all are

@@ -15,6 +15,7 @@
 #include "base/errors.hpp"
 #include "design/finite_results.hpp"
 #include "project/field_tables.hpp"
+#include "results/sewer_quantities.hpp"
 
 namespace zev::cli {
 
@@ -223,6 +224,16 @@ void appendElements(Buffer &text, const Project &project, const NetworkOrder &or
             key("y");
             appendReal(text, input.at->y);
         }
+        if (order.parent[i] != noParent) {
+            if (designTcGiven(result.system, result.records[i])) {
+                key("designTcGiven");
+                append(text, "true");
+            }
+            if (localTcGiven(result.system, result.records[i])) {
+                key("localTcGiven");
+                append(text, "true");
+            }
+        }
         layout.append(text, &result.records[i], first);
         text.push_back('\n');
         append(text, pad);
@@ -288,7 +299,8 @@ void checkRepresentableInJson(const OutputFile &out, const Project &project,
 }
 
 void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
-                      const DesignResult &result, std::span<const StormRecords> checkStorms)
+                      const DesignResult &result, std::span<const StormRecords> checkStorms,
+                      std::span<const Finding> findings)
 {
     Buffer text;
     fmt::format_to(std::back_inserter(text), "{{\n  \"title\": ");
@@ -304,6 +316,8 @@ void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrde
     if (info.crs)
         fmt::format_to(std::back_inserter(text), ",\n  \"crs\": {}", *info.crs);
     appendRun(out, text, project, order, result, 1);
+    fmt::format_to(std::back_inserter(text), ",\n  \"checks\": {}",
+                   findingsJson(project, {findings.begin(), findings.end()}, 2));
     if (!checkStorms.empty()) {
         fmt::format_to(std::back_inserter(text), ",\n  \"designStorm\": ");
         appendString(text, project.storms.front().name);

@@ -9,6 +9,7 @@
 #include "project/network_check.hpp"
 #include "base/output_file.hpp"
 #include "project/project.hpp"
+#include "results/design_checks.hpp"
 
 namespace zev::cli {
 
@@ -24,9 +25,13 @@ struct StormRecords {
 };
 
 // With check storms, also "designStorm" (its name) and "checkStorms": [{"name", "returnPeriod",
-// "system", "elements"}], in the project's order.
+// "system", "elements"}], in the project's order. "checks" holds `findings`
+// (results/design_checks.hpp). An element whose design or local flow was given and implies an
+// intensity outside the intensity relation has "designTcGiven" or "localTcGiven": true beside its
+// record, whose durations then are not storm durations.
 void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrder &order,
-                      const DesignResult &result, std::span<const StormRecords> checkStorms = {});
+                      const DesignResult &result, std::span<const StormRecords> checkStorms = {},
+                      std::span<const Finding> findings = {});
 
 // Refuses, naming the element and field, a run whose results hold a value that is not finite:
 // JSON has no infinity. Throws OutputError naming `out`.

@@ -23,27 +23,19 @@ namespace zev::cli {
 namespace {
 
 // The table's columns, left to right; each is wide enough for its heading, its unit and a value.
-constexpr std::array<const SewerQuantity *, 21> tableQuantities{
-    &quantity::sizeInUse,
-    &quantity::computedSize,
-    &quantity::slope,
-    &quantity::designDuration,
-    &quantity::intensity,
-    &quantity::carriedCa,
-    &quantity::designFlow,
-    &quantity::capacity,
-    &quantity::flowOverCapacity,
-    &quantity::timeInSewer,
-    &quantity::fullSectionVelocity,
-    &quantity::normalVelocity,
-    &quantity::normalDepth,
-    &quantity::criticalDepth,
-    &quantity::upHgl,
-    &quantity::downHgl,
-    &quantity::upEgl,
-    &quantity::downEgl,
-    &quantity::upCover,
-    &quantity::downCover,
+constexpr std::array<const SewerQuantity *, 25> tableQuantities{
+    &quantity::sizeInUse,      &quantity::computedSize,
+    &quantity::slope,          &quantity::runoffCoefficient,
+    &quantity::area,           &quantity::localCa,
+    &quantity::designDuration, &quantity::intensity,
+    &quantity::carriedCa,      &quantity::designFlow,
+    &quantity::capacity,       &quantity::flowOverCapacity,
+    &quantity::timeInSewer,    &quantity::fullSectionVelocity,
+    &quantity::normalVelocity, &quantity::capacityVelocity,
+    &quantity::normalDepth,    &quantity::criticalDepth,
+    &quantity::upHgl,          &quantity::downHgl,
+    &quantity::upEgl,          &quantity::downEgl,
+    &quantity::upCover,        &quantity::downCover,
     &quantity::excavation,
 };
 
@@ -95,9 +87,9 @@ struct CsvColumn {
     std::function<double(const ManholeSewer &)> value;
 };
 
-const std::array<CsvColumn, 23> &csvColumns()
+const std::array<CsvColumn, 27> &csvColumns()
 {
-    static const std::array<CsvColumn, 23> columns{{
+    static const std::array<CsvColumn, 27> columns{{
         {"rise_in", [](const ManholeSewer &r) { return r.rise; }},
         {"span_in", [](const ManholeSewer &r) { return r.span; }},
         {"calc_rise_in", [](const ManholeSewer &r) { return r.calcRise; }},
@@ -108,11 +100,17 @@ const std::array<CsvColumn, 23> &csvColumns()
         {"flow_over_capacity", [](const ManholeSewer &r) { return r.designFlow / capacity(r); }},
         {"design_duration_min", [](const ManholeSewer &r) { return r.designTc; }},
         {"intensity_in_per_hr", [](const ManholeSewer &r) { return r.designIntensity; }},
+        {"runoff_coeff", [](const ManholeSewer &r) { return r.caFactor1; }},
+        {"area_ac", [](const ManholeSewer &r) { return r.caFactor2; }},
+        {"local_ca_ac", [](const ManholeSewer &r) { return r.caFactor1 * r.caFactor2; }},
         {"carried_ca_ac", [](const ManholeSewer &r) { return carriedRunoffArea(r); }},
         {"time_in_sewer_min", [](const ManholeSewer &r) { return timeInSewer(r); }},
-        {"full_section_velocity_ft_per_s",
+        // Q/A_full, the velocity routing times the flow at; not the capacity velocity.
+        {"travel_velocity_q_over_a_full_ft_per_s",
          [](const ManholeSewer &r) { return r.fullState.velocity; }},
         {"normal_velocity_ft_per_s", [](const ManholeSewer &r) { return r.normalState.velocity; }},
+        {"capacity_velocity_ft_per_s",
+         [](const ManholeSewer &r) { return r.capacityState.velocity; }},
         {"normal_depth_in", [](const ManholeSewer &r) { return r.normalState.depth; }},
         {"critical_depth_in", [](const ManholeSewer &r) { return r.criticalState.depth; }},
         {"up_hgl_ft", [](const ManholeSewer &r) { return r.upHgl; }},

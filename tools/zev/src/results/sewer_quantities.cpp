@@ -23,7 +23,37 @@ constexpr double sameLevel = 1e-6;
 
 double crownRiseFt(const ManholeSewer &r) { return r.rise / inchesPerFoot; }
 
+// An intensity read back from the relation agrees with the one it came from to rounding,
+// relative.
+constexpr double sameIntensity = 1e-6;
+
+double relationIntensity(const SystemParam &p, double t)
+{
+    if (p.useIdfTable != 0)
+        return zev_calcIntensityTable(t, p.idfTable[0], p.idfTable[1], p.idfTable[2], p.idfTable[3],
+                                      p.idfTable[4], p.idfTable[5], p.idfTable[6]);
+    return zev_calcIntensity(p.idfCoeff1, t, p.idfCoeff2, p.idfTimeOffset, p.idfExponent);
+}
+
+// A duration below 0 is outside the relation whatever the formula gives there.
+bool offTheRelation(const SystemParam &p, double t, double i)
+{
+    if (i < presenceThreshold)
+        return false;
+    return t < 0 || std::fabs(relationIntensity(p, t) - i) > sameIntensity * i;
+}
+
 }  // namespace
+
+bool designTcGiven(const SystemParam &system, const ManholeSewer &r)
+{
+    return offTheRelation(system, r.designTc, r.designIntensity);
+}
+
+bool localTcGiven(const SystemParam &system, const ManholeSewer &r)
+{
+    return offTheRelation(system, r.localTc, r.localIntensity);
+}
 
 double capacity(const ManholeSewer &r)
 {
@@ -84,12 +114,15 @@ SewerFacts sewerFacts(std::size_t i, const Project &project, const NetworkOrder 
                       const std::vector<double> &accumulated)
 {
     const std::size_t p = order.parent[i];
-    return SewerFacts{project.elements[i], records[i], project.elements[p], records[p],
-                      accumulated[i]};
+    return SewerFacts{project.system,      project.elements[i], records[i],
+                      project.elements[p], records[p],          accumulated[i]};
 }
 
 std::string shownText(const SewerQuantity &q, const SewerFacts &f)
 {
+    if (q.instead != nullptr)
+        if (const std::string_view words = q.instead(f); !words.empty())
+            return std::string(words);
     if (q.value == nullptr)
         return q.words(f);
     const double v = q.value(f);
@@ -132,20 +165,32 @@ const SewerQuantity accumulatedCa{
     Stage::input, 2,    [](F f) { return f.accumulatedCa; },
     nullptr};
 const SewerQuantity carriedCa{
-    "C·A",         "ac", "equivalent runoff area the design flow carries: design flow / intensity",
+    "C·A carried", "ac", "equivalent runoff area the design flow carries: design flow / intensity",
     Stage::sizing, 2,    [](F f) { return carriedRunoffArea(f.r); },
     nullptr};
-const SewerQuantity localTc{"Tc local",
-                            "min",
-                            "time of concentration of the local catchment",
-                            Stage::localContributions,
-                            1,
-                            [](F f) { return f.r.localTc; },
-                            nullptr};
+// "given": the flow was given and implies an intensity outside the relation (designTcGiven).
+constexpr std::string_view givenWord = "given";
+
+const SewerQuantity localTc{
+    "Tc local",
+    "min",
+    "time of concentration of the local catchment; “given” where a given local flow implies an "
+    "intensity outside the intensity relation",
+    Stage::localContributions,
+    1,
+    [](F f) { return f.r.localTc; },
+    nullptr,
+    [](F f) { return localTcGiven(f.system, f.r) ? givenWord : std::string_view(); }};
 const SewerQuantity designDuration{
-    "duration",    "min", "storm duration that governs the design flow",
-    Stage::sizing, 1,     [](F f) { return f.r.designTc; },
-    nullptr};
+    "duration",
+    "min",
+    "storm duration that governs the design flow; “given” where a given flow implies an "
+    "intensity outside the intensity relation (the intensity shown is the implied one)",
+    Stage::sizing,
+    1,
+    [](F f) { return f.r.designTc; },
+    nullptr,
+    [](F f) { return designTcGiven(f.system, f.r) ? givenWord : std::string_view(); }};
 const SewerQuantity intensity{"i",           "in/hr", "rainfall intensity at the design duration",
                               Stage::sizing, 2,       [](F f) { return f.r.designIntensity; },
                               nullptr};
@@ -162,7 +207,7 @@ const SewerQuantity designFlow{"Q design",    "cfs", "design flow of the sewer",
 const SewerQuantity timeInSewer{
     "t sewer",
     "min",
-    "time of flow through the sewer at the full-section velocity of the design flow",
+    "time of flow through the sewer at V travel, the design flow over the full area",
     Stage::sizing,
     2,
     [](F f) { return cli::timeInSewer(f.r); },
@@ -209,8 +254,13 @@ const SewerQuantity flowOverCapacity{"Q/cap",
                                      },
                                      nullptr};
 const SewerQuantity fullSectionVelocity{
-    "V Q/Afull",   "ft/s", "velocity of the design flow in the full section: Q / full area",
-    Stage::sizing, 2,      [](F f) { return f.r.fullState.velocity; },
+    "V travel",
+    "ft/s",
+    "design flow / full area, Q/A_full: the velocity at which routing times the flow through "
+    "the sewer (not the velocity at normal depth, not the capacity velocity)",
+    Stage::sizing,
+    2,
+    [](F f) { return f.r.fullState.velocity; },
     nullptr};
 const SewerQuantity normalVelocity{
     "V normal",
@@ -221,8 +271,12 @@ const SewerQuantity normalVelocity{
     [](F f) { return f.r.normalState.velocity; },
     nullptr};
 const SewerQuantity capacityVelocity{
-    "V cap",       "ft/s", "velocity of the full-flow capacity (Manning, flowing full)",
-    Stage::sizing, 2,      [](F f) { return f.r.capacityState.velocity; },
+    "V capacity",
+    "ft/s",
+    "Manning's velocity flowing full: the capacity / full area, whatever the design flow",
+    Stage::sizing,
+    2,
+    [](F f) { return f.r.capacityState.velocity; },
     nullptr};
 const SewerQuantity normalDepth{"y normal",    "in", "normal depth of the design flow",
                                 Stage::sizing, 1,    [](F f) { return f.r.normalState.depth; },

@@ -27,6 +27,7 @@ enum class Stage { input, localContributions, sizing, backwater, excavation };
 
 // What a quantity may read of one sewer: the element's record and its downstream neighbour's.
 struct SewerFacts {
+    const SystemParam &system;  // the intensity relation the run used
     const ElementInput &input;
     const ManholeSewer &r;  // the element whose sewer this is, read back after the run
     const ElementInput &downInput;
@@ -42,6 +43,8 @@ struct SewerQuantity {
     int decimals;                              // of the shown value
     double (*value)(const SewerFacts &);       // nullptr for a quantity shown in words
     std::string (*words)(const SewerFacts &);  // for a quantity shown in words
+    // Words shown instead of the value where the value has no meaning (empty: the value).
+    std::string_view (*instead)(const SewerFacts &) = nullptr;
 };
 
 // Per element, ac: its local C·A plus that of every element upstream of it. Linear.
@@ -61,6 +64,13 @@ double timeInSewer(const ManholeSewer &r);        // min, at the full-section ve
 double downstreamInvert(const ManholeSewer &r);   // ft
 double carriedRunoffArea(const ManholeSewer &r);  // ac, design flow / design intensity
 std::string conduitSize(std::int32_t shape, double rise, double span);  // in: "24" or "36x60"
+// A given design flow (or local flow) fixes the intensity as flow / runoff area; where that
+// intensity lies outside the intensity relation, the duration the library reads back from it (a
+// negative one from the formula, 5 or 120 min from the table, the minimum time for a local flow)
+// is no storm duration. True when the pair (designTc, designIntensity), or (localTc,
+// localIntensity), is not a point of the relation of `system`.
+bool designTcGiven(const SystemParam &system, const ManholeSewer &r);
+bool localTcGiven(const SystemParam &system, const ManholeSewer &r);
 // How the backwater analyses found the sewer flowing: "full", "full then open", ...
 std::string flowRegime(const ManholeSewer &r);
 

@@ -41,6 +41,7 @@ std::string_view defaultOption(OutputKind kind)
     case OutputKind::revisedProject: return "--apply";
     case OutputKind::dxf: return "--dxf";
     case OutputKind::landxml: return "--landxml";
+    case OutputKind::checksJson: return "the checks";
     }
     return "the output";
 }
@@ -176,7 +177,34 @@ void ProjectSession::suggest()
             fmt::format("{}: no change the assistant knows lets the design complete", source_));
 }
 
-void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path, std::string option)
+bool knownOutputKind(std::int32_t kind)
+{
+    switch (static_cast<OutputKind>(kind)) {
+    case OutputKind::check:
+    case OutputKind::table:
+    case OutputKind::json:
+    case OutputKind::csv:
+    case OutputKind::profileSvg:
+    case OutputKind::profilePng:
+    case OutputKind::profileCsv:
+    case OutputKind::reportHtml:
+    case OutputKind::reportPdf:
+    case OutputKind::swmm:
+    case OutputKind::gpkg:
+    case OutputKind::geojson:
+    case OutputKind::project:
+    case OutputKind::suggestions:
+    case OutputKind::suggestionsJson:
+    case OutputKind::revisedProject:
+    case OutputKind::dxf:
+    case OutputKind::landxml:
+    case OutputKind::checksJson: return true;
+    }
+    return false;
+}
+
+void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path,
+                               std::string option)
 {
     outputs_.push_back({kind, std::move(path), std::move(option)});
 }
@@ -324,10 +352,11 @@ void ProjectSession::write()
         if (attempt.refusedBy)
             throw DesignError(refusalMessage(attempt, designed(), source_),
                               refusalParts(attempt, designed(), source_));
-        if (file(OutputKind::json) || file(OutputKind::csv) || file(OutputKind::table))
-            writeDesignOutputs(
-                {file(OutputKind::json), file(OutputKind::csv), file(OutputKind::table)}, p,
-                designed(), order, attempt.result, checkRuns(), source_);
+        if (file(OutputKind::json) || file(OutputKind::csv) || file(OutputKind::table) ||
+            file(OutputKind::checksJson))
+            writeDesignOutputs({file(OutputKind::json), file(OutputKind::csv),
+                                file(OutputKind::table), file(OutputKind::checksJson)},
+                               p, designed(), order, attempt.result, checkRuns(), source_);
         if (any(isProfile)) {
             OutputFile *svg = file(OutputKind::profileSvg);
             OutputFile *png = file(OutputKind::profilePng);

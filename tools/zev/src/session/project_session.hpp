@@ -43,8 +43,12 @@ enum class OutputKind : std::int32_t {
     revisedProject = 16,
     dxf = 17,
     landxml = 18,
+    checksJson = 21,
 };
-inline constexpr std::int32_t lastOutputKind = 18;
+inline constexpr std::int32_t lastOutputKind = 21;
+
+// `kind` names one of the kinds above (the numbering has gaps).
+bool knownOutputKind(std::int32_t kind);
 
 // The option that names a kind in messages when the host gives none ("--json").
 std::string_view defaultOption(OutputKind kind);

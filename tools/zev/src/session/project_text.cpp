@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 6> alwaysForSewer{"length",      "slope",   "upInvert",
+constexpr std::array<std::string_view, 6> alwaysForSewer{"length",      "slope",    "upInvert",
                                                          "invertGiven", "manningN", "groundElev"};
 
 bool intensityField(std::string_view name)
@@ -107,12 +107,25 @@ ordered_json projectJson(const Project &project, const std::string &text)
         root["crs"] = *project.info.crs;
     const CheckLimits defaults;
     const CheckLimits &c = project.checks;
-    if (c.minCover != defaults.minCover || c.hglFreeboard != defaults.hglFreeboard ||
-        c.minVelocity != defaults.minVelocity || c.maxVelocity != defaults.maxVelocity)
-        root["checks"] = {{"minCover", c.minCover},
-                          {"hglFreeboard", c.hglFreeboard},
-                          {"minVelocity", c.minVelocity},
-                          {"maxVelocity", c.maxVelocity}};
+    const std::pair<const char *, double CheckLimits::*> limits[] = {
+        {"minCover", &CheckLimits::minCover},
+        {"hglFreeboard", &CheckLimits::hglFreeboard},
+        {"eglFreeboard", &CheckLimits::eglFreeboard},
+        {"maxSurcharge", &CheckLimits::maxSurcharge},
+        {"minVelocity", &CheckLimits::minVelocity},
+        {"maxVelocity", &CheckLimits::maxVelocity},
+        {"minFullVelocity", &CheckLimits::minFullVelocity},
+        {"maxFullVelocity", &CheckLimits::maxFullVelocity},
+        {"minSlope", &CheckLimits::minSlope}};
+    // A limit the project gives is written back; the defaults are left to the reader.
+    ordered_json checks = ordered_json::object();
+    for (const auto &[name, field] : limits)
+        if (c.*field != defaults.*field)
+            checks[name] = c.*field;
+    if (c.freeboardOn != defaults.freeboardOn)
+        checks["freeboardOn"] = c.freeboardOn == FreeboardLine::hgl ? "hgl" : "egl";
+    if (!checks.empty())
+        root["checks"] = std::move(checks);
     ordered_json system = ordered_json::object();
     const bool table = project.system.useIdfTable != 0;
     for (const FieldInfo &f : systemFields()) {
