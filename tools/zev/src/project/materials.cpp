@@ -121,7 +121,8 @@ std::vector<Material> projectMaterials(const nlohmann::json &materials, const st
     if (!materials.is_object() || materials.size() != 1)
         refuse("must be an object of one key, \"extend\" or \"replace\", holding an array of "
                "materials");
-    const auto &[how, entries] = *materials.items().begin();
+    const std::string &how = materials.begin().key();
+    const nlohmann::json &entries = materials.begin().value();
     if (how != "extend" && how != "replace")
         refuse(fmt::format("takes \"extend\" or \"replace\" (got {})", quotedExcerpt(how)));
     if (!entries.is_array() || entries.empty())
