@@ -6,6 +6,7 @@
 #include "base/name_suggestion.hpp"
 #include "base/printable.hpp"
 #include "project/field_values.hpp"
+#include "project/materials.hpp"
 #include "project/plan_data.hpp"
 #include "project/project_sections.hpp"
 
@@ -109,6 +110,14 @@ void ElementEntrySection::close()
                              fmt::format("\"{}\" must be text, A, B, C or D (got {})",
                                          soilGroupFieldName, shown(k.value)));
             builder.setSoilGroup(k.value.text);
+            continue;
+        }
+        if (k.name == materialFieldName) {
+            if (k.value.kind != Scalar::Kind::text)
+                builder.fail(materialFieldName,
+                             fmt::format("\"{}\" must be text naming a pipe material (got {})",
+                                         materialFieldName, shown(k.value)));
+            builder.setMaterial(k.value.text);
             continue;
         }
         if (k.name == imperviousnessFieldName) {

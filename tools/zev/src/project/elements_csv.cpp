@@ -15,6 +15,7 @@
 #include "base/errors.hpp"
 #include "project/field_tables.hpp"
 #include "project/field_values.hpp"
+#include "project/materials.hpp"
 #include "base/name_suggestion.hpp"
 #include "project/plan_data.hpp"
 #include "base/printable.hpp"
@@ -252,6 +253,8 @@ private:
                 builder.setX(realCell(cell, c.name, builder));
             else if (c.name == soilGroupFieldName)
                 builder.setSoilGroup(cell);
+            else if (c.name == materialFieldName)
+                builder.setMaterial(cell);
             else if (c.name == imperviousnessFieldName)
                 builder.setImperviousness(realCell(cell, c.name, builder));
             else if (c.name == yFieldName)

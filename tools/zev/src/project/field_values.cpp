@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include "base/errors.hpp"
+#include "project/materials.hpp"
+#include "project/name_rules.hpp"
 #include "project/plan_data.hpp"
 #include "base/printable.hpp"
 
@@ -197,7 +199,7 @@ void ElementBuilder::checkRanges() const
                    fmt::format("\"length\" must be above 0 ft (got {:g}): the sewer's length to "
                                "its parent's manhole",
                                double{element_.record.length}));
-        if (element_.record.manningN <= 0)
+        if (element_.record.manningN <= 0 && (isSet("manningN") || !material_))
             failAt(readAtOf("manningN"), "manningN",
                    fmt::format("\"manningN\" must be above 0 (got {:g}): Manning's roughness, "
                                "0.013 for concrete",
@@ -292,6 +294,17 @@ void ElementBuilder::setImperviousness(double percent)
     imperviousPercent_ = percent;
 }
 
+void ElementBuilder::setMaterial(std::string_view name)
+{
+    if (material_)
+        fail(materialFieldName, fmt::format("\"{}\" is given twice", materialFieldName));
+    if (const std::string fault = nameFault(name); !fault.empty())
+        fail(materialFieldName,
+             fmt::format("\"{}\" {} {}", materialFieldName, quotedExcerpt(name), fault));
+    material_ = std::string(name);
+    materialAt_ = at_;
+}
+
 ElementInput ElementBuilder::finish()
 {
     // Messages about what is missing place the element where it starts.
@@ -302,10 +315,10 @@ ElementInput ElementBuilder::finish()
         failAt(start, "groundElev", "no \"groundElev\" (ft, ground at the manhole)");
     if (element_.parent)
         for (std::string_view name : requiredForSewer)
-            if (!isSet(name))
+            if (!isSet(name) && !(name == "manningN" && material_))
                 failAt(start, name,
                        fmt::format("no \"{}\"; every sewer needs length, slope, upInvert, "
-                                   "invertGiven and manningN",
+                                   "invertGiven and manningN (or a material)",
                                    name));
     if (x_.has_value() != y_.has_value())
         failAt(start, x_ ? yFieldName : xFieldName,
@@ -329,6 +342,11 @@ ElementInput ElementBuilder::finish()
     applyInletTime();
     if (soilGroup_)
         element_.soil = SoilRunoff{*soilGroup_, *imperviousPercent_};
+    if (material_) {
+        element_.material = std::move(*material_);
+        element_.materialAt = materialAt_;
+        element_.manningNGiven = isSet("manningN");
+    }
     return std::move(element_);
 }
 

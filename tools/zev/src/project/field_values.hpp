@@ -21,6 +21,8 @@ inline constexpr std::string_view parentFieldName = "parent";
 // The keys of a local catchment given by its soil instead of caFactor1 (storms.hpp).
 inline constexpr std::string_view soilGroupFieldName = "soilGroup";
 inline constexpr std::string_view imperviousnessFieldName = "imperviousness";
+// The pipe's material, a name of the project's materials (materials.hpp).
+inline constexpr std::string_view materialFieldName = "material";
 // A catchment's known inlet time (min), in place of its overland and channel flow.
 inline constexpr std::string_view inletTimeFieldName = "inletTime";
 
@@ -65,6 +67,9 @@ public:
     // The catchment by its soil: hydrologic soil group A, B, C or D, and imperviousness (percent).
     void setSoilGroup(std::string_view group);
     void setImperviousness(double percent);
+    // The pipe's material, a name of the project's materials: it sets manningN once the project
+    // is read (materials.hpp), so manningN may then be left out.
+    void setMaterial(std::string_view name);
     // Where the value being set was read, for the messages about it.
     void readAt(TextPosition at) { at_ = at; }
 
@@ -104,6 +109,8 @@ private:
     std::optional<double> x_, y_;
     std::optional<std::string> soilGroup_;
     std::optional<double> imperviousPercent_;
+    std::optional<std::string> material_;
+    TextPosition materialAt_;
 };
 
 // The real value of a field, refused when it is not finite, the message opening with `label` and

@@ -71,6 +71,13 @@ struct SoilRunoff {
     double imperviousPercent;  // percent of the catchment
 };
 
+// A pipe material and its Manning's roughness, with where the value comes from.
+struct Material {
+    std::string name;  // as tables and the report show it, such as "RCP"
+    double manningN;   // the design value
+    std::string source;
+};
+
 struct ElementInput {
     ManholeSewer record;                 // inputs set, results zero
     std::optional<std::int32_t> parent;  // downstream element's id; none for the outfall
@@ -78,6 +85,9 @@ struct ElementInput {
     std::string name;                // the engineer's label, such as "MH 1-6"; may be empty
     std::optional<PlanPoint> at;     // the manhole's place in plan; none without coordinates
     std::optional<SoilRunoff> soil;  // in place of caFactor1, with storms
+    std::string material;            // a name of the project's materials; empty: none given
+    TextPosition materialAt;         // where "material" was read
+    bool manningNGiven = false;      // beside the material: the two must agree
 
     // Names the element and where it was read, for messages: `p.json:12:5: element 2 (entry 2 of
     // "elements")`, `e.csv:3: element 2 "MH 1-6"`.
@@ -115,6 +125,23 @@ struct CheckLimits {
     double minSlope = 0.0005;       // ft/ft
 };
 
+// The local unit prices of a cost estimate, in dollars; zev holds none of its own.
+struct PipePrice {
+    std::string material;  // a name of the project's materials; empty: a pipe of none
+    std::string size;      // in, as the tables show it: "18", or "36x60" for a box
+    double perFt;          // $ per ft of sewer
+};
+struct ManholePrice {
+    std::optional<double> upToFt;  // deepest manhole of the band, ft; none: every depth beyond
+    double each;                   // $ each
+};
+struct UnitPrices {
+    std::vector<PipePrice> pipes;
+    std::optional<double> excavationPerCuYd;  // $ per cu yd
+    std::vector<ManholePrice> manholes;       // by depth, shallowest first
+    double contingencyPercent = 0;            // percent of the subtotal
+};
+
 struct Project {
     std::string title;  // for table and plot headings; may be empty; shown escaped
     ProjectInfo info;
@@ -125,6 +152,9 @@ struct Project {
     // The storms, the design storm first; empty: the one storm of the parameter block, as a
     // project without "storms" means.
     std::vector<Storm> storms;
+    // The pipe materials the elements may name; empty: the table shipped with zev.
+    std::vector<Material> materials;
+    std::optional<UnitPrices> costs;  // none: the estimate gives quantities only
 };
 
 // Reads a project file. The elements come from its "elements" array or from the CSV file its

@@ -18,7 +18,9 @@
 #include "base/errors.hpp"
 #include "base/name_suggestion.hpp"
 #include "base/printable.hpp"
+#include "project/cost_prices.hpp"
 #include "project/elements_csv.hpp"
+#include "project/materials.hpp"
 #include "project/plan_data.hpp"
 #include "project/project.hpp"
 #include "project/project_sections.hpp"
@@ -29,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<std::string_view, 6 + planProjectKeys.size()> projectKeys{"title",
+constexpr std::array<std::string_view, 8 + planProjectKeys.size()> projectKeys{"title",
                                                                                "system",
                                                                                "elements",
                                                                                "elementsCsv",
@@ -39,7 +41,9 @@ constexpr std::array<std::string_view, 6 + planProjectKeys.size()> projectKeys{"
                                                                                planProjectKeys[3],
                                                                                planProjectKeys[4],
                                                                                "storms",
-                                                                               "designStorm"};
+                                                                               "designStorm",
+                                                                               materialsKeyName,
+                                                                               costsKeyName};
 enum ProjectKey : std::size_t {
     titleKey,
     systemKey,
@@ -51,10 +55,16 @@ enum ProjectKey : std::size_t {
     crsKey,
     checksKey,
     stormsKey,
-    designStormKey
+    designStormKey,
+    materialsKey,
+    costsKey
 };
 static_assert(projectKeys[checksKey] == "checks" && projectKeys[projectNameKey] == "project");
 static_assert(projectKeys[stormsKey] == "storms" && projectKeys[designStormKey] == "designStorm");
+
+// "materials": { "extend": [ { ... } ] }; "costs": { "pipe": [ { ... } ], "manholes": [ ... ] }.
+constexpr std::size_t materialsDepth = 3;
+constexpr std::size_t costsDepth = 3;
 
 constexpr const char *notAProject =
     "a project must be a JSON object with \"system\" and \"elements\"";
@@ -71,6 +81,8 @@ std::string expectedRootValue(std::size_t key)
     case checksKey: return "\"checks\" must be a JSON object of limits";
     case stormsKey: return "\"storms\" must be an array of storms";
     case designStormKey: return "\"designStorm\" must be text naming one of the storms";
+    case materialsKey: return "\"materials\" must be a JSON object";
+    case costsKey: return "\"costs\" must be a JSON object of unit prices";
     default: return fmt::format("\"{}\" must be text", projectKeys[key]);
     }
 }
@@ -89,7 +101,9 @@ public:
           system_(json, project.system),
           checks_(json, project.checks),
           storms_(json),
-          elements_(json, project.elements)
+          elements_(json, project.elements),
+          materials_(json, materialsKeyName, materialsDepth),
+          costs_(json, costsKeyName, costsDepth)
     {
     }
 
@@ -121,6 +135,8 @@ private:
     ChecksSection checks_;
     StormsSection storms_;
     ElementsSection elements_;
+    DocumentSection materials_;
+    DocumentSection costs_;
 };
 
 // The outermost value: the project's object.
@@ -155,6 +171,9 @@ void RootSection::key(std::string &k)
     if (seen_.test(key_))
         json_.fail(at, k, fmt::format("the key \"{}\" appears twice in the project", k));
     const bool elementsKeyHere = key_ == elementsKey || key_ == elementsCsvKey;
+    if ((key_ == materialsKey || key_ == costsKey) && keys_ == Keys::ofChange)
+        json_.fail(at, k,
+                   fmt::format("\"{}\" is not a key a change gives: edit the project file", k));
     if (elementsKeyHere && keys_ == Keys::ofChange)
         json_.fail(at, k,
                    fmt::format("\"{}\" is not a key a change gives: add, change or remove the "
@@ -229,6 +248,11 @@ Section &RootSection::open(char opening, TextPosition at)
         storms_.begin(at);
         return storms_;
     }
+    if ((key_ == materialsKey || key_ == costsKey) && opening == '{') {
+        DocumentSection &section = key_ == materialsKey ? materials_ : costs_;
+        section.begin(opening, at);
+        return section;
+    }
     if (key_ == elementsKey && opening == '[') {
         project_.elements.reserve(1024);
         return elements_;
@@ -260,6 +284,14 @@ void RootSection::finishFile(const CsvOpener &openCsv, const RainfallOpener &ope
     } else if (!seen_.test(elementsKey)) {
         json_.fail({}, "elements", "no \"elements\" and no \"elementsCsv\"");
     }
+    if (seen_.test(materialsKey))
+        project_.materials =
+            projectMaterials(materials_.document(), materials_.label(), materials_.parts());
+    for (ElementInput &e : project_.elements)
+        applyMaterial(e, project_.materials);
+    if (seen_.test(costsKey))
+        project_.costs = unitPrices(costs_.document(), project_.materials, costs_.label(),
+                                    costs_.parts());
     checkElementPlanData(project_);
     if (project_.storms.empty())
         for (const ElementInput &e : project_.elements)

@@ -154,3 +154,39 @@ private:
 };
 
 }  // namespace zev::cli
+
+namespace zev::cli {
+
+// A small section of plain values ("materials", "costs"), built into a document tree as it is
+// read and interpreted once the project is read; nesting deeper than `depth` is refused.
+class DocumentSection final : public Section {
+public:
+    DocumentSection(const JsonContext &json, std::string_view key, std::size_t depth)
+        : json_(json), key_(key), depth_(depth)
+    {
+    }
+    // The object or array opens at `at`.
+    void begin(char opening, TextPosition at);
+    void key(std::string &k) override { member_ = std::move(k); }
+    void value(Scalar &v) override;
+    Section &open(char opening, TextPosition at) override;
+    void close() override { open_.pop_back(); }
+
+    const nlohmann::json &document() const { return value_; }
+    // "p.json:12:5", where the section opens.
+    std::string label() const { return placeText(*json_.file, at_); }
+    MessageParts parts() const { return json_.partsAt(at_, key_); }
+
+private:
+    nlohmann::json &add(nlohmann::json value);
+
+    const JsonContext &json_;
+    std::string_view key_;
+    std::size_t depth_;
+    nlohmann::json value_;
+    std::vector<nlohmann::json *> open_;  // the outermost first
+    std::string member_;
+    TextPosition at_;
+};
+
+}  // namespace zev::cli

@@ -1,5 +1,7 @@
 #include "results/records_json.hpp"
 
+#include "results/cost_estimate.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -218,6 +220,10 @@ void appendElements(Buffer &text, const Project &project, const NetworkOrder &or
             key("name");
             appendString(text, input.name);
         }
+        if (!input.material.empty()) {
+            key("material");
+            appendString(text, input.material);
+        }
         if (input.at) {
             key("x");
             appendReal(text, input.at->x);
@@ -331,6 +337,13 @@ void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrde
             fmt::format_to(std::back_inserter(text), "\n    }}");
         }
         fmt::format_to(std::back_inserter(text), "\n  ]");
+    }
+    if (project.costs) {
+        // The estimate beside the records, its keys at the records' indentation.
+        std::string cost = costEstimate(project, order, result.records).dump(2);
+        for (std::size_t at = cost.find('\n'); at != cost.npos; at = cost.find('\n', at + 3))
+            cost.insert(at + 1, "  ");
+        fmt::format_to(std::back_inserter(text), ",\n  \"cost\": {}", cost);
     }
     fmt::format_to(std::back_inserter(text), "\n}}\n");
     out.write({text.data(), text.size()});

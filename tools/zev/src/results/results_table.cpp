@@ -15,6 +15,7 @@
 #include "base/errors.hpp"
 #include "base/csv_cell.hpp"
 #include "base/printable.hpp"
+#include "project/materials.hpp"
 #include "project/plan_data.hpp"
 #include "results/sewer_quantities.hpp"
 
@@ -153,6 +154,15 @@ int nameWidth(const Project &project)
     return std::max(idWidth, static_cast<int>(widest) + 2);
 }
 
+// The widest material name, at least its heading's.
+int materialColumnWidth(const Project &project)
+{
+    int widest = displayWidth("material");
+    for (const ElementInput &e : project.elements)
+        widest = std::max(widest, displayWidth(e.material));
+    return widest;
+}
+
 }  // namespace
 
 namespace {
@@ -181,6 +191,11 @@ void writeResultsTable(const Sink &out, const Project &project, const NetworkOrd
         heading2 += rightAligned(bottom, columnWidth(*q));
         units += rightAligned(q->unit, columnWidth(*q));
     }
+    const int materialWidth = anyMaterial(project) ? materialColumnWidth(project) : 0;
+    if (materialWidth > 0) {
+        heading += fmt::format("  {:<{}}", "material", materialWidth);
+        heading.erase(heading.find_last_not_of(' ') + 1);
+    }
     heading2.erase(heading2.find_last_not_of(' ') + 1);
     fmt::format_to(put, "{}\n{}\n{}\n{}\n", heading, heading2, units,
                    std::string(static_cast<std::size_t>(displayWidth(heading)), '-'));
@@ -196,6 +211,8 @@ void writeResultsTable(const Sink &out, const Project &project, const NetworkOrd
         const SewerFacts facts = sewerFacts(i, project, order, result.records, accumulated);
         for (std::size_t k = 0; k < widths.size(); ++k)
             appendRightAligned(text, shownText(*tableQuantities[k], facts), widths[k]);
+        if (materialWidth > 0 && !project.elements[i].material.empty())
+            fmt::format_to(put, "  {}", printable(project.elements[i].material));
         text.push_back('\n');
         flushWhenFull(out, text);
     }
@@ -230,7 +247,9 @@ void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder
 {
     fmt::memory_buffer text;
     const auto put = std::back_inserter(text);
-    fmt::format_to(put, "id,parent,name");
+    // The material column only where the project names materials: other tables stay as they were.
+    const bool materials = anyMaterial(project);
+    fmt::format_to(put, "{}", materials ? "id,parent,name,material" : "id,parent,name");
     for (const CsvColumn &c : csvColumns())
         fmt::format_to(put, ",{}", c.name);
     fmt::format_to(put, "\r\n");  // RFC 4180 line ends
@@ -241,6 +260,8 @@ void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder
         fmt::format_to(put, "{},{},{}", std::int32_t{r.id},
                        std::int32_t{result.records[order.parent[i]].id},
                        csvCell(project.elements[i].name));
+        if (materials)
+            fmt::format_to(put, ",{}", csvCell(project.elements[i].material));
         for (const CsvColumn &c : csvColumns()) {
             // Formatted on the stack and appended: fmt's iterator into the buffer costs more.
             char cell[32] = {','};

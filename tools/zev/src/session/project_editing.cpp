@@ -9,6 +9,7 @@
 
 #include "base/errors.hpp"
 #include "base/input_file.hpp"
+#include "project/materials.hpp"
 #include "project/plan_data.hpp"
 #include "session/project_text.hpp"
 
@@ -43,7 +44,9 @@ void checkElementsTogether(const Project &project)
 ElementInput readEntry(const ProjectSession &session, const std::string &text, std::size_t entry)
 {
     TextSource source(text, session.source());
-    return readElementEntry(source, static_cast<std::uint32_t>(entry));
+    ElementInput e = readElementEntry(source, static_cast<std::uint32_t>(entry));
+    applyMaterial(e, session.project().materials);
+    return e;
 }
 
 }  // namespace
@@ -93,7 +96,7 @@ void removeElement(ProjectSession &session, std::size_t index)
 void updateProject(ProjectSession &session, std::string_view fields)
 {
     Project &p = session.editable();
-    const Project before{p.title, p.info, p.checks, p.system, {}, {}, p.storms};
+    const Project before{p.title, p.info, p.checks, p.system, {}, {}, p.storms, p.materials, p.costs};
     TextSource source(fields, session.source());
     applyProjectKeys(p, source);
     try {
