@@ -468,9 +468,8 @@ void drawHeadingAndFrame(const Sheet &s, const PlanView &v)
         text(cr, "SCHEMATIC plan, not to scale: no coordinates in the project", width * marginShare,
              headingBaseline, Align::left, fontSize * 1.2, true);
         text(cr,
-             "Each manhole at its distance from the outfall along the sewers; the trunk on the top "
-             "row, each branch "
-             "on a row of its own.",
+             "Each manhole at its distance from the outfall along the sewers; the trunk along the "
+             "middle, each branch off the manhole it joins, to one side or the other.",
              width * marginShare, height - width * marginShare * 0.6, Align::left, fontSize * 0.85);
     }
     cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
