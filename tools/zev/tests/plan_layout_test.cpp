@@ -165,10 +165,8 @@ void expectReadableTree(const NetworkOrder &order, const PlanLayout &layout, dou
         for (const Segment &s : pieces)
             if (s.sewer != i && order.parent[s.sewer] != i &&
                 distanceToSegment(layout.at[i], s) < apart / 4) {
-                ADD_FAILURE() << what << ": manhole " << i << " on sewer " << s.sewer << " at "
-                              << layout.at[i].x << "," << layout.at[i].y << " seg " << s.a.x
-                              << "," << s.a.y << " " << s.b.x << "," << s.b.y << " parent "
-                              << order.parent[s.sewer] << " of i " << order.parent[i];
+                ADD_FAILURE() << what << ": manhole " << i << " at (" << layout.at[i].x << ", "
+                              << layout.at[i].y << ") on sewer " << s.sewer;
                 ++faults;
             }
     }
@@ -253,8 +251,7 @@ TEST(SchematicLayout, GeneratedTreesAndForestsWithoutCrossingsOrOverlaps)
           std::tuple{5u, 40u, 1u, false}}) {
         const auto [p, order] = randomForest(seed, size, trees, deep);
         const PlanLayout layout = schematicLayout(p, order);
-        expectReadableTree(order, layout, 0.2 * meanLength(p),
-                           "seed " + std::to_string(seed));
+        expectReadableTree(order, layout, 0.2 * meanLength(p), "seed " + std::to_string(seed));
         if (trees > 1) {
             // Each tree keeps to its own strip from west to east.
             std::vector<double> west(trees, INFINITY), east(trees, -INFINITY);

@@ -98,8 +98,8 @@ struct PlanFrame {
     double py(double y) const { return top + (b.yHi - y) * unitsPerFoot; }
 };
 
-constexpr double marginShare = 0.06;   // of the drawing's width, round the plan
-constexpr double titleShare = 0.07;    // of the height, for the heading line
+constexpr double marginShare = 0.06;  // of the drawing's width, round the plan
+constexpr double titleShare = 0.07;   // of the height, for the heading line
 
 PlanFrame frameFor(const Bounds &b, double width, double height)
 {
@@ -413,8 +413,8 @@ void tagSewer(const Sheet &s, std::size_t sewer, const std::vector<PlanPoint> &p
     std::optional<Box> chosen;
     for (const double t : {0.5, 0.35, 0.65, 0.2, 0.8}) {
         const double mx = x0 + (x1 - x0) * t, my = y0 + (y1 - y0) * t;
-        for (const auto &[dx, dy] : {std::pair{0.0, -1.0}, std::pair{0.0, 1.0},
-                                     std::pair{1.0, 0.0}, std::pair{-1.0, 0.0}}) {
+        for (const auto &[dx, dy] : {std::pair{0.0, -1.0}, std::pair{0.0, 1.0}, std::pair{1.0, 0.0},
+                                     std::pair{-1.0, 0.0}}) {
             const double cx = mx + dx * (w / 2 + 2), cy = my + dy * (h / 2 + 2);
             const Box b{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
             if (occupied.free(b, sewer)) {
@@ -456,10 +456,9 @@ Keyed labelSewers(const Sheet &s, const PlanView &v, Occupied &occupied)
             continue;
         const std::string number = std::to_string(out.lines.size() + 1);
         tagSewer(s, i, sewerLine(v, i), number, occupied);
-        out.lines.push_back(fmt::format("{}  {} to {}: {}, {}", number,
-                                        elementName(v.project.elements[i]),
-                                        elementName(v.project.elements[v.order.parent[i]]), line1,
-                                        line2));
+        out.lines.push_back(
+            fmt::format("{}  {} to {}: {}, {}", number, elementName(v.project.elements[i]),
+                        elementName(v.project.elements[v.order.parent[i]]), line1, line2));
     }
     return out;
 }
@@ -490,8 +489,8 @@ void drawKey(const Sheet &s, const Keyed &k)
     for (const std::string &line : k.lines)
         widest = std::max(widest, textWidth(cr, line, size));
     const double columnW = widest + size * 1.5;
-    const double totalW = std::max(columnW * static_cast<double>(columns),
-                                   textWidth(cr, heading, size, true) + size);
+    const double totalW =
+        std::max(columnW * static_cast<double>(columns), textWidth(cr, heading, size, true) + size);
     const double right = s.notesRight(), bottom = s.notesBaseline() + size * 0.4;
     const double top = bottom - step * (rows + 1) - size * 0.4;
     cairo_rectangle(cr, right - totalW - size * 0.5, top - size * 0.2, totalW + size * 0.5,
