@@ -1,9 +1,12 @@
 // Where each manhole stands in plan: at the project's coordinates when it gives them, otherwise
-// on a schematic layout of the tree. The schematic puts each path of coveringPaths() on a row of
-// its own: the trunk on the top row from the outfall (x = 0) eastwards, each manhole at its
-// distance from the outfall along the sewers, the branches on rows below in the order listed. A
-// branch's first sewer runs north along the x of the manhole it joins and turns east along its
-// row: that turn is the sewer's bend. Rows lie half a mean sewer length apart.
+// on a schematic layout of the tree. The schematic draws the trunk from the outfall (x = 0)
+// eastwards, each manhole east of the one it drains to by its sewer's length (never less than a
+// quarter of the mean sewer length, so that short sewers stay visible). At every manhole the
+// incoming sewer with the farthest upper end goes straight on; each other incoming sewer leaves
+// at an angle, north or south of the line, and then turns east: that turn is the sewer's bend.
+// Each branch's subtree keeps to a band of its own beside its parent's line, so that no two
+// sewers cross and no two manholes meet. Several outfalls give several trees, side by side from
+// west to east.
 #pragma once
 
 #include <optional>

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
@@ -97,9 +98,8 @@ struct PlanFrame {
     double py(double y) const { return top + (b.yHi - y) * unitsPerFoot; }
 };
 
-constexpr std::size_t mostListed = 6;  // unlabelled sewers listed under the plan
-constexpr double marginShare = 0.06;   // of the drawing's width, round the plan
-constexpr double titleShare = 0.07;    // of the height, for the heading line
+constexpr double marginShare = 0.06;  // of the drawing's width, round the plan
+constexpr double titleShare = 0.07;   // of the height, for the heading line
 
 PlanFrame frameFor(const Bounds &b, double width, double height)
 {
@@ -384,32 +384,81 @@ void nameManholes(const Sheet &s, const PlanView &v, Occupied &occupied)
     }
 }
 
-// The sewers whose label found no room: the first few as lines for the list, and how many.
-struct Unlabelled {
-    std::vector<std::string> listed;
-    std::size_t count = 0;
+// The sewers whose label found no room: each gets a number on its line and a line of the key.
+struct Keyed {
+    std::vector<std::string> lines;  // "3  MH 1-4 to MH 1-3: 42 in @ 0.50%, 69.7 cfs"
 };
 
-// Each sewer's size, slope and design flow beside its line, at a smaller size where the first
-// finds no room.
-Unlabelled labelSewers(const Sheet &s, const PlanView &v, Occupied &occupied)
+// A sewer's number in a small box near the middle of its longest piece, where it clears the other
+// labels; on the line itself where nothing round it is free: every sewer is identifiable.
+void tagSewer(const Sheet &s, std::size_t sewer, const std::vector<PlanPoint> &pts,
+              const std::string &number, Occupied &occupied)
 {
-    Unlabelled out;
+    cairo_t *cr = s.cr;
+    const PlanFrame &f = s.f;
+    std::size_t longest = 0;
+    double longestLength = -1;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k) {
+        const double l =
+            std::hypot(f.px(pts[k + 1].x) - f.px(pts[k].x), f.py(pts[k + 1].y) - f.py(pts[k].y));
+        if (l > longestLength) {
+            longestLength = l;
+            longest = k;
+        }
+    }
+    const double size = s.fontSize * 0.75;
+    const double w = textWidth(cr, number, size) + size * 0.6, h = size * 1.4;
+    const double x0 = f.px(pts[longest].x), y0 = f.py(pts[longest].y);
+    const double x1 = f.px(pts[longest + 1].x), y1 = f.py(pts[longest + 1].y);
+    std::optional<Box> chosen;
+    for (const double t : {0.5, 0.35, 0.65, 0.2, 0.8}) {
+        const double mx = x0 + (x1 - x0) * t, my = y0 + (y1 - y0) * t;
+        for (const auto &[dx, dy] : {std::pair{0.0, -1.0}, std::pair{0.0, 1.0}, std::pair{1.0, 0.0},
+                                     std::pair{-1.0, 0.0}}) {
+            const double cx = mx + dx * (w / 2 + 2), cy = my + dy * (h / 2 + 2);
+            const Box b{cx - w / 2, cy - h / 2, cx + w / 2, cy + h / 2};
+            if (occupied.free(b, sewer)) {
+                chosen = b;
+                break;
+            }
+        }
+        if (chosen)
+            break;
+    }
+    const double mx = (x0 + x1) / 2, my = (y0 + y1) / 2;
+    const Box box = chosen.value_or(Box{mx - w / 2, my - h / 2, mx + w / 2, my + h / 2});
+    occupied.add(box);
+    cairo_rectangle(cr, box.left, box.top, box.right - box.left, box.bottom - box.top);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    stroke(cr, sewerColor, 0.8);
+    setColor(cr, textColor);
+    text(cr, number, (box.left + box.right) / 2, box.bottom - h * 0.28, Align::center, size, true);
+}
+
+// Each sewer's size, slope and design flow beside its line, at a smaller size where the first
+// finds no room; where neither fits, a number on the line and its line in the key.
+Keyed labelSewers(const Sheet &s, const PlanView &v, Occupied &occupied)
+{
+    Keyed out;
     for (std::size_t i = 0; i < v.project.elements.size(); ++i) {
-        if (i == v.order.outfall)
+        if (i == v.order.outfall || v.order.parent[i] == noParent)
             continue;
         const ManholeSewer &r = v.records[i];
         const std::string line1 =
             fmt::format("{} in @ {:.2f}%", conduitSize(r.shape, r.rise, r.span), r.slope * 100);
         const std::string line2 = fmt::format("{:.1f} cfs", double{r.designFlow});
         bool placed = false;
-        for (const double size : {s.fontSize * 0.85, s.fontSize * 0.7})
+        for (const double size : {s.fontSize * 0.85, s.fontSize * 0.7, s.fontSize * 0.6})
             if ((placed = labelSewer(s.cr, s.f, i, sewerLine(v, i), line1, line2, size, occupied)))
                 break;
-        if (!placed && ++out.count <= mostListed)
-            out.listed.push_back(fmt::format("{} to {}: {}, {}", elementName(v.project.elements[i]),
-                                             elementName(v.project.elements[v.order.parent[i]]),
-                                             line1, line2));
+        if (placed)
+            continue;
+        const std::string number = std::to_string(out.lines.size() + 1);
+        tagSewer(s, i, sewerLine(v, i), number, occupied);
+        out.lines.push_back(
+            fmt::format("{}  {} to {}: {}, {}", number, elementName(v.project.elements[i]),
+                        elementName(v.project.elements[v.order.parent[i]]), line1, line2));
     }
     return out;
 }
@@ -425,27 +474,36 @@ void tooDenseNote(const Sheet &s, std::size_t manholes)
          s.notesRight(), s.notesBaseline(), Align::right, s.fontSize * 0.85);
 }
 
-// Sewers without room for their label are listed under the plan, bottom right, as many as fit.
-void listUnlabelled(const Sheet &s, const Unlabelled &u)
+// The key of the numbered sewers, bottom right, on a white ground over whatever lies there. A
+// key longer than a third of the sheet's height goes on in columns to the left.
+void drawKey(const Sheet &s, const Keyed &k)
 {
     cairo_t *cr = s.cr;
-    const double size = s.fontSize * 0.75;
-    double widest = textWidth(cr, "Not labelled for want of room (00000; the first 6):", size);
-    for (const std::string &line : u.listed)
+    const double size = s.fontSize * 0.75, step = size * 1.25;
+    const std::string heading = "Sewers numbered on the plan (no room for their labels):";
+    const std::size_t perColumn =
+        std::max<std::size_t>(1, static_cast<std::size_t>(s.height / 3 / step));
+    const std::size_t columns = (k.lines.size() + perColumn - 1) / perColumn;
+    const std::size_t rows = std::min(perColumn, k.lines.size());
+    double widest = 0;
+    for (const std::string &line : k.lines)
         widest = std::max(widest, textWidth(cr, line, size));
-    const double left = s.notesRight() - widest;
-    double baseline = s.notesBaseline() - size * 1.25 * (u.listed.size() - 1);
+    const double columnW = widest + size * 1.5;
+    const double totalW =
+        std::max(columnW * static_cast<double>(columns), textWidth(cr, heading, size, true) + size);
+    const double right = s.notesRight(), bottom = s.notesBaseline() + size * 0.4;
+    const double top = bottom - step * (rows + 1) - size * 0.4;
+    cairo_rectangle(cr, right - totalW - size * 0.5, top - size * 0.2, totalW + size * 0.5,
+                    bottom - top + size * 0.2);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill_preserve(cr);
+    stroke(cr, frameColor, 0.6);
     setColor(cr, textColor);
-    text(cr,
-         u.count > u.listed.size()
-             ? fmt::format("Not labelled for want of room ({}; the first {}):", u.count,
-                           u.listed.size())
-             : std::string("Not labelled for want of room:"),
-         left, baseline - size * 1.25, Align::left, size, true);
-    for (const std::string &line : u.listed) {
-        text(cr, line, left, baseline, Align::left, size);
-        baseline += size * 1.25;
-    }
+    const double left = right - totalW;
+    text(cr, heading, left, top + step * 0.9, Align::left, size, true);
+    for (std::size_t n = 0; n < k.lines.size(); ++n)
+        text(cr, k.lines[n], left + columnW * static_cast<double>(n / perColumn),
+             top + step * (1.9 + static_cast<double>(n % perColumn)), Align::left, size);
 }
 
 // The heading, and the plan's north arrow and scale, or the word that it has none and how the
@@ -468,9 +526,8 @@ void drawHeadingAndFrame(const Sheet &s, const PlanView &v)
         text(cr, "SCHEMATIC plan, not to scale: no coordinates in the project", width * marginShare,
              headingBaseline, Align::left, fontSize * 1.2, true);
         text(cr,
-             "Each manhole at its distance from the outfall along the sewers; the trunk on the top "
-             "row, each branch "
-             "on a row of its own.",
+             "Each manhole at its distance from the outfall along the sewers; the trunk along the "
+             "middle, each branch off the manhole it joins, to one side or the other.",
              width * marginShare, height - width * marginShare * 0.6, Align::left, fontSize * 0.85);
     }
     cairo_rectangle(cr, 0.5, 0.5, width - 1, height - 1);
@@ -503,11 +560,11 @@ void drawPlan(cairo_t *cr, const PlanView &v, double width, double height)
     drawManholes(s, v, occupied);
     if (labelled)
         nameManholes(s, v, occupied);
-    const Unlabelled unlabelled = v.sized && labelled ? labelSewers(s, v, occupied) : Unlabelled{};
+    const Keyed keyed = v.sized && labelled ? labelSewers(s, v, occupied) : Keyed{};
     if (!labelled)
         tooDenseNote(s, n);
-    if (unlabelled.count > 0)
-        listUnlabelled(s, unlabelled);
+    if (!keyed.lines.empty())
+        drawKey(s, keyed);
     drawHeadingAndFrame(s, v);
 }
 

@@ -199,6 +199,7 @@ def check_pdf(pdf, work, sewers, title, refused):
             assert re.search(rf"(?<![\d.]){size:g}(?![\d.])", sheet), f"size {size:g} of {name}"
     if not refused:
         check_profile_pages(pdf, pages, sewers)
+        check_plan_labels(pdf, pages, sewers)
     for first, last in ((1, 1), (pages, pages)):
         r = run(["pdftoppm", "-r", "50", "-png", "-f", str(first), "-l", str(last), str(pdf), str(work / "page")])
         assert r.returncode == 0, r.stderr
@@ -227,6 +228,28 @@ def check_profile_pages(pdf, pages, sewers):
         named += run(["pdftotext", "-layout", "-f", str(page), "-l", str(page), str(pdf), "-"]).stdout
     for name, _, _ in sewers:
         assert name in named, f"{name} not named on any profile"
+
+
+KEY_LINE = re.compile(r"^\d+\s+(.+?) to (.+?): .* @ .*cfs$")
+
+
+def check_plan_labels(pdf, pages, sewers):
+    """Every sewer identifiable on the plan: each has one label ("24 in @ 0.80%", its flow under
+    it) along its line or, where none fits, a number on its line and a line of the key naming it,
+    so the plan page holds one "@" per sewer, and every key line names a sewer."""
+    for page in range(1, pages + 1):
+        text = run(["pdftotext", "-f", str(page), "-l", str(page), str(pdf), "-"]).stdout
+        if "Plan, north up" in text or "SCHEMATIC plan" in text:
+            break
+    else:
+        raise AssertionError("no plan page")
+    if "too many to label" in text:
+        return
+    assert text.count("@") == len(sewers), f"{text.count('@')} sewer labels on the plan for {len(sewers)} sewers"
+    names = {name for name, _, _ in sewers}
+    keyed = [m.group(1) for m in map(KEY_LINE.match, text.splitlines()) if m]
+    assert all(k in names for k in keyed), f"key lines naming no sewer: {keyed}"
+    assert len(keyed) == len(set(keyed)), f"a sewer twice in the key: {keyed}"
 
 
 def main():
