@@ -96,12 +96,16 @@ INSTANTIATE_TEST_SUITE_P(
             fixtures / "near-critical.json",
             {"result code 3455", "so near critical (Froude number 0.86", "Change: lay it flatter"},
             {5929}},
-        // The shipped subdivision as a first layout: both kinds in one run, in walk order.
+        // The shipped subdivision as a first layout: the steep sewer from MH 21 laid at half its
+        // slope arrives slower than MH 20's outflow runs; a drop into MH 20, which raises the two
+        // sewers above it alike.
         RefusedNetwork{"SubdivisionFirstLayout",
                        examples / "refused" / "subdivision-first-layout.json",
-                       {"element 4 (id 4)", "result code 3455", "Change: lay it flatter",
-                        "element 21 (id 21)", "result code 3355", "Change: a drop of"},
-                       {4, 21, 22, 23}}),
+                       {"Design assistant: 1 refusal met, 1 change proposed.",
+                        "element 21 (id 21)", "result code 3355",
+                        "Change: a drop of 0.25 ft into element 20",
+                        "2 sewers upstream raised alike"},
+                       {21, 22, 23}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The shipped harbor-point with one upper catchment left out: sizing refuses the sewer no flow

@@ -34,7 +34,7 @@ double criticalLevel(double invert, const ManholeSewer &r)
 std::pair<double, double> riseAndSpan(const ManholeSewer &r)
 {
     if (r.shape == boxShape)
-        return {r.rise, r.span};
+        return {double{r.rise}, double{r.span}};  // copies: the record is packed
     const double d = ZEV_CIRCLE_DIAMETER(double{r.rise}, double{r.span});
     return {d, d};
 }
