@@ -17,13 +17,19 @@ export class Session {
   snapshot() {
     const p = this.project;
     const elements = [];
-    for (let i = 0, n = p.elementCount(); i < n; ++i) {
-      const { inputs, parentId } = p.element(i);
-      elements.push({ entry: JSON.parse(p.elementText(i)), inputs, parentId });
-    }
+    for (let i = 0, n = p.elementCount(); i < n; ++i) elements.push(this.elementAt(i));
+    return { elements, ...this.fileState() };
+  }
+
+  elementAt(i) {
+    const { inputs, parentId } = this.project.element(i);
+    return { entry: JSON.parse(this.project.elementText(i)), inputs, parentId };
+  }
+
+  fileState() {
+    const p = this.project;
     const file = p.writeText(this.E.ZEV_OUTPUT_PROJECT);
-    return { elements, storms: p.storms(), system: p.system(), projectText: file.text,
-             check: p.check() };
+    return { storms: p.storms(), system: p.system(), projectText: file.text, check: p.check() };
   }
 
   // Opens project text (and its element CSV); a refused project leaves the open one as it was.
@@ -40,6 +46,8 @@ export class Session {
   }
 
   // One edit: { set: index, fields } | { add: entry } | { remove: index } | { update: fields }.
+  // A change of one element's own values answers with that element alone ({ changed }) and the
+  // file as it now stands; the page updates that row and that manhole. Any other, a snapshot.
   edit(change) {
     const p = this.project;
     let r;
@@ -48,26 +56,42 @@ export class Session {
     else if ('remove' in change) r = p.removeElement(change.remove);
     else if ('update' in change) r = p.update(change.update);
     else throw new Error(`unknown edit ${JSON.stringify(change)}`);
-    return r.code === this.E.ZEV_PROJECT_OK ? { ...r, snapshot: this.snapshot() } : r;
+    if (r.code !== this.E.ZEV_PROJECT_OK) return r;
+    if ('set' in change && !('id' in change.fields) && !('parent' in change.fields)) {
+      return { ...r, changed: { index: change.set, element: this.elementAt(change.set) },
+               file: this.fileState() };
+    }
+    return { ...r, snapshot: this.snapshot() };
   }
 
   // The design with every storm: the records of each storm that was run, how it ended, and the
-  // results table as the host library writes it (CSV, units in the column names).
-  design() {
+  // results table as the host library writes it (CSV, units in the column names; the fixed-width
+  // table is output('TABLE')).
+  // progress(stage, done, total) is told each stage as it starts.
+  design(progress = () => {}) {
     const p = this.project;
+    const n = p.elementCount();
+    progress('designing', 0, n);
+    const clock = () => performance.now() / 1000;
+    const t0 = clock();
     const d = p.design();
+    const t1 = clock();
     const names = p.storms().map((s) => s.name);
     const runs = [];
     for (let s = 0; s < Math.max(1, names.length); ++s) {
       const outcome = p.outcome(s);
       if (!outcome) break;
+      progress(`reading the records of ${names[s] || 'the design storm'}`, s, names.length || 1);
       const records = [];
-      for (let i = 0, n = p.elementCount(); i < n; ++i) records.push(p.result(s, i));
+      for (let i = 0; i < n; ++i) records.push(p.result(s, i));
       runs.push({ storm: s, name: names[s] || '', outcome, records, system: p.resultSystem(s) });
     }
+    progress('writing the results table', n, n);
+    const t2 = clock();
     const csv = p.writeText(this.E.ZEV_OUTPUT_CSV);
-    const table = p.writeText(this.E.ZEV_OUTPUT_TABLE);
-    return { ...d, runs, csv: csv.text, table: table.text };
+    // seconds of each stage: the design itself, reading its records, writing its tables
+    const seconds = { design: t1 - t0, records: t2 - t1, tables: clock() - t2 };
+    return { ...d, runs, csv: csv.text, seconds };
   }
 
   // The assistant: its account, its proposals as fields and the project with them made.
