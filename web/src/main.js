@@ -8,6 +8,7 @@ import { renderPlan } from './plan.js';
 import { renderProfile, farthest } from './profile.js';
 import { parseCsv } from './csv.js';
 import { inputFields } from './records.js';
+import { withRecords } from './session.js';
 import { fields, examples, workerSource } from 'zev:embedded';
 
 const AUTOSAVE = 'zev.project';
@@ -212,6 +213,7 @@ async function redo() {
 async function design() {
   if (state.busy) return 1;
   const r = await busyCall('designing', 'design');
+  for (const run of r.runs) withRecords(fields, run);
   state.design = r;
   if (r.code !== 0) {
     state.mark = refusal(r);
@@ -414,13 +416,16 @@ function renderResults(pane) {
       'The stopped element is marked in the plan; the Assistant tab proposes changes that let the design complete.' }));
   }
   if (d.csv) {
-    if (!d.rows) d.rows = parseCsv(d.csv.trimEnd());
-    const [head, ...rows] = d.rows;
+    // one line a row (the host's CSV has no line breaks within a cell), each read when shown
+    if (!d.lines) d.lines = d.csv.trimEnd().split('\n');
+    const head = parseCsv(d.lines[0])[0];
     virtualGrid(pane, { id: 'results-grid', className: 'grid results', columns: head.length,
-      head: h('tr', {}, head.map((c) => h('th', { text: c }))), count: rows.length,
-      row: (i) => h('tr', { class: rows[i][0] === stoppedId ? 'stopped' : null,
-                            dataset: { id: rows[i][0], index: String(i) } },
-                    rows[i].map((c) => h('td', { text: c }))) });
+      head: h('tr', {}, head.map((c) => h('th', { text: c }))), count: d.lines.length - 1,
+      row: (i) => {
+        const cells = parseCsv(d.lines[i + 1])[0];
+        return h('tr', { class: cells[0] === stoppedId ? 'stopped' : null,
+                         dataset: { id: cells[0], index: String(i) } }, cells.map((c) => h('td', { text: c })));
+      } });
   }
   if (d.csv) {
     // the host library writes this text when it is first shown: a large table costs nothing until then
@@ -468,7 +473,8 @@ async function openPicked(files) {
 }
 
 function wire() {
-  $('open').addEventListener('change', (ev) => openPicked(ev.target.files));
+  // cleared once read, so that the same file chosen again opens again
+  $('open').addEventListener('change', (ev) => openPicked(ev.target.files).finally(() => { ev.target.value = ''; }));
   $('undo').addEventListener('click', undo);
   $('redo').addEventListener('click', redo);
   $('design').addEventListener('click', design);

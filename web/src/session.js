@@ -2,6 +2,7 @@
 // worker's side of the protocol, and what the Node tests drive directly. Each edit goes to the
 // host library as a project file's entry; what it refuses comes back with its message and parts.
 import { ProjectLibrary } from './zev_project.js';
+import { recordList, recordSize } from './records.js';
 
 const decoder = new TextDecoder();
 
@@ -82,9 +83,15 @@ export class Session {
       const outcome = p.outcome(s);
       if (!outcome) break;
       progress(`reading the records of ${names[s] || 'the design storm'}`, s, names.length || 1);
-      const records = [];
-      for (let i = 0; i < n; ++i) records.push(p.result(s, i));
-      runs.push({ storm: s, name: names[s] || '', outcome, records, system: p.resultSystem(s) });
+      // the records as their bytes, one block that crosses to the page without a copy
+      const size = recordSize(this.lib.table, 'ManholeSewer');
+      const recordBytes = new Uint8Array(n * size), present = new Uint8Array(n);
+      for (let i = 0; i < n; ++i) {
+        const b = p.resultBytes(s, i);
+        if (b) { recordBytes.set(b, i * size); present[i] = 1; }
+      }
+      runs.push(withRecords(this.lib.table, { storm: s, name: names[s] || '', outcome, recordBytes,
+                                              present, system: p.resultSystem(s) }));
     }
     progress('writing the results table', n, n);
     const t2 = clock();
@@ -113,4 +120,12 @@ export class Session {
     const w = p.write([this.E[`ZEV_OUTPUT_${kind}`]]);
     return { code: w.code, message: w.message, bytes: w.outputs[0] };
   }
+}
+
+// A run's records read from its bytes as they are asked for (run.records[i]); a property that
+// stays behind when the run is posted to the page, which gives the run its own.
+export function withRecords(table, run) {
+  const records = recordList(table, run.recordBytes, run.present);
+  Object.defineProperty(run, 'records', { value: records, enumerable: false, configurable: true });
+  return run;
 }

@@ -35,6 +35,7 @@ self.onmessage = async ({ data: { id, op, args } }) => {
       { id, progress: { stage, done, total, seconds: (performance.now() - t0) / 1000 } });
     const result = ops[op](info, args, progress);
     const transfer = result && result.bytes ? [result.bytes.buffer] : [];
+    if (result && result.runs) for (const run of result.runs) transfer.push(run.recordBytes.buffer);
     self.postMessage({ id, ok: true, result }, transfer);
   } catch (e) {
     self.postMessage({ id, ok: false, error: String((e && e.message) || e) });

@@ -244,9 +244,9 @@ test('a file that is not JSON, or that the rules refuse, leaves the open project
   await page.screenshot({ path: join(shots, 'refused-not-json.png') });
 
   const project = JSON.parse(readFileSync(join(examplesDir, 'subdivision.json'), 'utf8'));
-  project.elements[3].slope = -0.01;
-  await openRefused('negative-slope.json', JSON.stringify(project, null, 1),
-                    { file: 'negative-slope.json', field: 'slope',
+  project.elements[3].length = -5;
+  await openRefused('negative-length.json', JSON.stringify(project, null, 1),
+                    { file: 'negative-length.json', field: 'length',
                       element: String(project.elements[3].id) + (project.elements[3].name ? ` "${project.elements[3].name}"` : '') });
   await page.screenshot({ path: join(shots, 'refused-rules.png') });
   assert.deepEqual(errors, []);
@@ -344,6 +344,9 @@ test('a 10,000-element project designs in the page close to the command', async 
   await page.waitForFunction(() => window.zevPage.state.snapshot.elements.length > 10000, null, { timeout: 60000 });
   const inPage = [];
   for (let k = 0; k < 3; ++k) {
+    // opened again each time: a design of a project unchanged since the last is not run again
+    await page.setInputFiles('#open', ten.file);
+    await page.waitForFunction(() => !window.zevPage.state.busy && !window.zevPage.state.design);
     await page.click('#design');
     await page.waitForFunction(() => !window.zevPage.state.busy && document.querySelector('#results-grid'));
     inPage.push({ shown: await state(() => window.zevPage.timings.design),
