@@ -345,11 +345,13 @@ test('a 10,000-element project designs in the page close to the command', async 
   const inPage = [];
   for (let k = 0; k < 3; ++k) {
     // opened again each time: a design of a project unchanged since the last is not run again
+    const t0 = Date.now();
     await page.setInputFiles('#open', ten.file);
     await page.waitForFunction(() => !window.zevPage.state.busy && !window.zevPage.state.design);
+    const opened = (Date.now() - t0) / 1000;
     await page.click('#design');
     await page.waitForFunction(() => !window.zevPage.state.busy && document.querySelector('#results-grid'));
-    inPage.push({ shown: await state(() => window.zevPage.timings.design),
+    inPage.push({ opened, shown: await state(() => window.zevPage.timings.design),
                   worker: await state(() => window.zevPage.state.design.seconds) });
   }
   const best = (xs) => Math.min(...xs);
@@ -358,7 +360,8 @@ test('a 10,000-element project designs in the page close to the command', async 
   const w = inPage.reduce((a, b) => (a.shown < b.shown ? a : b)).worker;
   console.log(`# 10,000 elements: zev design --csv ${nativeBest.toFixed(3)} s; the page ${shown.toFixed(3)} s ` +
               `from the click to the table (${(shown / nativeBest).toFixed(2)} x), in the worker: design ` +
-              `${w.design.toFixed(3)} s, records ${w.records.toFixed(3)} s, tables ${w.tables.toFixed(3)} s`);
+              `${w.design.toFixed(3)} s, records ${w.records.toFixed(3)} s, tables ${w.tables.toFixed(3)} s; ` +
+              `opening the file ${best(inPage.map((x) => x.opened)).toFixed(3)} s`);
   writeFileSync(join(shots, 'speed.json'), JSON.stringify({ native, inPage }, null, 1));
   // the figures go to docs/benchmarks.md; this bound only catches a page many times slower
   assert.ok(shown < 10 * nativeBest + 1, `the page ${shown} s, the command ${nativeBest} s`);
