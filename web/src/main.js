@@ -8,7 +8,7 @@ import { renderPlan } from './plan.js';
 import { renderProfile, farthest } from './profile.js';
 import { parseCsv } from './csv.js';
 import { inputFields } from './records.js';
-import { withRecords } from './session.js';
+import { withInputs, withRecords } from './session.js';
 import { fields, examples, workerSource } from 'zev:embedded';
 
 const AUTOSAVE = 'zev.project';
@@ -22,6 +22,9 @@ worker.onmessage = ({ data }) => {
   const p = pending.get(data.id);
   if (data.progress) { if (p.onProgress) p.onProgress(data.progress); return; }
   pending.delete(data.id);
+  const r = data.result;
+  if (r && r.snapshot) withInputs(fields, r.snapshot);
+  if (r && r.changed) withInputs(fields, r.changed.element);
   if (data.ok) p.resolve(data.result); else p.reject(new Error(data.error));
 };
 function call(op, args, onProgress = null) {

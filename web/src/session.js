@@ -15,16 +15,26 @@ export class Session {
 
   // What the page shows of the project: every element's entry and record, the storms, the
   // parameter block and the project file as it now stands (the state kept for undo and autosave).
+  // Each element's record crosses as bytes, all in one block, and is read where it is asked for
+  // (element.inputs, see withInputs).
   snapshot() {
     const p = this.project;
+    const n = p.elementCount();
+    const size = recordSize(this.lib.table, 'ManholeSewer');
+    const inputBytes = new Uint8Array(n * size);
     const elements = [];
-    for (let i = 0, n = p.elementCount(); i < n; ++i) elements.push(this.elementAt(i));
-    return { elements, ...this.fileState() };
+    for (let i = 0; i < n; ++i) {
+      const { bytes, parentId } = p.elementBytes(i);
+      inputBytes.set(bytes, i * size);
+      elements.push({ entry: JSON.parse(p.elementText(i)), parentId });
+    }
+    return withInputs(this.lib.table, { elements, inputBytes, ...this.fileState() });
   }
 
   elementAt(i) {
-    const { inputs, parentId } = this.project.element(i);
-    return { entry: JSON.parse(this.project.elementText(i)), inputs, parentId };
+    const { bytes, parentId } = this.project.elementBytes(i);
+    return withInputs(this.lib.table, { entry: JSON.parse(this.project.elementText(i)), parentId,
+                                        inputBytes: bytes });
   }
 
   fileState() {
@@ -120,6 +130,18 @@ export class Session {
     const w = p.write([this.E[`ZEV_OUTPUT_${kind}`]]);
     return { code: w.code, message: w.message, bytes: w.outputs[0] };
   }
+}
+
+// The elements' records as given, element.inputs, read from the bytes of a snapshot (or of one
+// element) as they are asked for; like withRecords, given again on the page's side.
+export function withInputs(table, holder) {
+  const count = holder.inputBytes.length / recordSize(table, 'ManholeSewer');
+  const list = recordList(table, holder.inputBytes, new Uint8Array(count).fill(1));
+  const one = (element, i) => Object.defineProperty(element, 'inputs',
+    { get: () => list[i], enumerable: false, configurable: true });
+  if (holder.elements) holder.elements.forEach(one);
+  else one(holder, 0);
+  return holder;
 }
 
 // A run's records read from its bytes as they are asked for (run.records[i]); a property that

@@ -36,6 +36,8 @@ self.onmessage = async ({ data: { id, op, args } }) => {
     const result = ops[op](info, args, progress);
     const transfer = result && result.bytes ? [result.bytes.buffer] : [];
     if (result && result.runs) for (const run of result.runs) transfer.push(run.recordBytes.buffer);
+    if (result && result.snapshot) transfer.push(result.snapshot.inputBytes.buffer);
+    if (result && result.changed) transfer.push(result.changed.element.inputBytes.buffer);
     self.postMessage({ id, ok: true, result }, transfer);
   } catch (e) {
     self.postMessage({ id, ok: false, error: String((e && e.message) || e) });
