@@ -3,6 +3,7 @@
 // library as that key of the entry; a refusal marks the cell its message names.
 import { h, clear } from './dom.js';
 import { inputFields } from './records.js';
+import { virtualGrid } from './virtual_grid.js';
 
 // The entry's keys that are not ManholeSewer fields: the project file's own (docs/project-files.md).
 const ENTRY_KEYS = {
@@ -42,24 +43,31 @@ export function cellValue(text) {
   return t;
 }
 
+// Up to this many elements the parent is picked from a list; above it, typed as an id.
+const PICK_PARENT = 300;
+
+// Returns the grid: refresh() after an edit rebuilds only the rows in view.
 export function renderElements(container, { table, snapshot, selected, mark, stopped, onEdit,
                                             onSelect, onRemove }) {
   clear(container);
   const elements = snapshot.elements;
   const cols = columns(table, elements);
+  const view = { selected, mark, stopped };
   const head = h('tr', {}, h('th', { class: 'rowhead', text: '#' }),
     cols.map((c) => h('th', { title: headTitle(c), dataset: { key: c.key } },
       c.key, c.unit ? h('span', { class: 'unit', text: ` ${c.unit}` }) : null)),
     h('th', {}));
-  const rows = elements.map((e, index) => {
+  const row = (index) => {
+    const e = elements[index];
+    const { selected: sel, mark: mk, stopped: stop } = view;
     const id = e.entry.id;
-    const cls = [index === selected ? 'selected' : '', stopped === index ? 'stopped' : '',
-                 mark && mark.index === index ? 'marked' : ''].join(' ').trim();
+    const cls = [index === sel ? 'selected' : '', stop === index ? 'stopped' : '',
+                 mk && mk.index === index ? 'marked' : ''].join(' ').trim();
     const cells = cols.map((c) => {
-      const marked = mark && mark.index === index && mark.field === c.key;
+      const marked = mk && mk.index === index && mk.field === c.key;
       const given = e.entry[c.key];
       let control;
-      if (c.key === 'parent') {
+      if (c.key === 'parent' && elements.length <= PICK_PARENT) {
         control = h('select', {
           'aria-label': `parent of ${id}`,
           onchange: (ev) => onEdit(index, { parent: cellValue(ev.target.value) }, c.key),
@@ -72,14 +80,14 @@ export function renderElements(container, { table, snapshot, selected, mark, sto
         const text = given === undefined ? '' : typeof given === 'object' ? JSON.stringify(given)
           : String(given);
         control = h('input', {
-          value: marked && mark.typed !== undefined ? mark.typed : text,
+          value: marked && mk.typed !== undefined ? mk.typed : text,
           size: Math.max(3, Math.min(10, text.length + 1)),
           'aria-label': `${c.key} of ${id}`,
           onchange: (ev) => onEdit(index, { [c.key]: cellValue(ev.target.value) }, c.key,
                                    ev.target.value),
         });
       }
-      return h('td', { class: marked ? 'marked' : null, title: marked ? mark.text : headTitle(c),
+      return h('td', { class: marked ? 'marked' : null, title: marked ? mk.text : headTitle(c),
                        dataset: { key: c.key } }, control);
     });
     return h('tr', { class: cls || null, dataset: { index: String(index), id: String(id) } },
@@ -87,7 +95,12 @@ export function renderElements(container, { table, snapshot, selected, mark, sto
       cells,
       h('td', {}, h('button', { class: 'small', title: 'delete this element',
                                 onclick: () => onRemove(index), text: '✕' })));
-  });
-  container.append(h('table', { class: 'grid', id: 'elements-grid' }, h('thead', {}, head),
-                     h('tbody', {}, rows)));
+  };
+  const grid = virtualGrid(container, { id: 'elements-grid', head, count: elements.length, row,
+                                        columns: cols.length + 2 });
+  // what changes without a new table: the selection, the marked cell, an element's entry
+  grid.update = (changes, redraw = true) => { Object.assign(view, changes); if (redraw) grid.refresh(); };
+  if (mark && mark.index !== null && mark.index !== undefined) grid.scrollTo(mark.index);
+  else if (selected !== null && selected !== undefined) grid.scrollTo(selected);
+  return grid;
 }

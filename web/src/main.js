@@ -3,10 +3,12 @@
 // and shows what the worker sends back: elements, messages, records and the host's own tables.
 import { h, clear, download } from './dom.js';
 import { renderElements } from './elements_table.js';
+import { virtualGrid } from './virtual_grid.js';
 import { renderPlan } from './plan.js';
 import { renderProfile, farthest } from './profile.js';
 import { parseCsv } from './csv.js';
 import { inputFields } from './records.js';
+import { withInputs, withRecords } from './session.js';
 import { fields, examples, workerSource } from 'zev:embedded';
 
 const AUTOSAVE = 'zev.project';
@@ -18,15 +20,42 @@ let nextRequest = 1;
 const pending = new Map();
 worker.onmessage = ({ data }) => {
   const p = pending.get(data.id);
+  if (data.progress) { if (p.onProgress) p.onProgress(data.progress); return; }
   pending.delete(data.id);
+  const r = data.result;
+  if (r && r.snapshot) withInputs(fields, r.snapshot);
+  if (r && r.changed) withInputs(fields, r.changed.element);
   if (data.ok) p.resolve(data.result); else p.reject(new Error(data.error));
 };
-function call(op, args) {
+function call(op, args, onProgress = null) {
   return new Promise((resolve, reject) => {
     const id = nextRequest++;
-    pending.set(id, { resolve, reject });
+    pending.set(id, { resolve, reject, onProgress });
     worker.postMessage({ id, op, args });
   });
+}
+
+// A long call: its stage and the seconds since it began in the message bar, kept up to date
+// while the worker runs it (the page itself stays free to scroll and read).
+async function busyCall(what, op, args) {
+  const t0 = performance.now();
+  let stage = what;
+  const show = () => setMessage(`${stage}… ${((performance.now() - t0) / 1000).toFixed(1)} s`, 'busy');
+  show();
+  const timer = setInterval(show, 200);
+  state.busy = true;
+  for (const id of ['design', 'suggest']) $(id).disabled = true;
+  try {
+    return await call(op, args, (p) => {
+      stage = p.total > 1000 ? `${p.stage} (${p.total.toLocaleString('en')} elements)` : p.stage;
+      show();
+    });
+  } finally {
+    clearInterval(timer);
+    state.busy = false;
+    window.zevPage.timings[op] = (performance.now() - t0) / 1000;
+    for (const id of ['design', 'suggest']) $(id).disabled = !state.snapshot;
+  }
 }
 
 // ---- State --------------------------------------------------------------------------------------
@@ -42,19 +71,37 @@ const state = {
   busy: false,
 };
 const history = { past: [], future: [] };
-window.zevPage = { state, call, ready: null };
+window.zevPage = { state, call, ready: null, timings: {} };
+let planView = null;   // the plan as drawn: redrawn when the project is opened or reshaped
+let gridView = null;   // the elements table in view
 
-function setMessage(text, kind = 'info') {
+function setMessage(text, kind = 'info', parts = null) {
   const bar = $('message');
-  bar.textContent = text || '';
+  clear(bar).append(h('span', { id: 'message-text', text: text || '' }));
   bar.className = `message ${kind}`;
+  if (parts) bar.append(parts);
 }
 
-function refusal(r) {
+// The parts of a host library's message, each named: where in which file, which element, which
+// field, which analysis.
+function messageParts(m) {
+  const items = [['file', m.file], ['line', m.line > 0 ? m.line : null],
+                 ['column', m.column > 0 ? m.column : null],
+                 ['element', m.elementId !== null && m.elementId !== undefined
+                   ? `${m.elementId}${m.elementName ? ` "${m.elementName}"` : ''}` : null],
+                 ['field', m.field], ['analysis', m.call]].filter(([, v]) => v !== null && v !== '' && v !== undefined);
+  if (!items.length) return null;
+  return h('dl', { class: 'parts', id: 'message-parts' },
+    items.flatMap(([k, v]) => [h('dt', { text: k }), h('dd', { dataset: { part: k }, text: String(v) })]));
+}
+
+// A refusal of the open project (an edit, a check, a design): its message and the cell it names.
+// A refused file to open names no cell of the open project: inOpenProject false.
+function refusal(r, inOpenProject = true) {
   const m = r.message || {};
-  setMessage(`zev: ${m.text || 'refused'}`, 'error');
+  setMessage(`zev: ${m.text || 'refused'}`, 'error', messageParts(m));
   let index = null;
-  if (m.elementId !== null && m.elementId !== undefined && state.snapshot) {
+  if (inOpenProject && m.elementId !== null && m.elementId !== undefined && state.snapshot) {
     index = state.snapshot.elements.findIndex((e) => e.entry.id === m.elementId);
     if (index < 0) index = null;
   }
@@ -64,20 +111,33 @@ function refusal(r) {
 // The file state after an edit or an open: the project file as the host library writes it.
 function fileOf(snapshot, previous) {
   const text = snapshot.projectText;
-  let inline = true;
-  try { inline = !('elementsCsv' in JSON.parse(text)); } catch { /* shown as the host gives it */ }
-  return { text, name: previous.name,
+  let inline = true, title = null;
+  try {
+    const project = JSON.parse(text);
+    inline = !('elementsCsv' in project);
+    title = project.title || null;
+  } catch { /* shown as the host gives it */ }
+  return { text, name: previous.name, title,
            elements: inline ? null : previous.elements, elementsName: inline ? null : previous.elementsName };
 }
 
+// false where the browser keeps no copy (storage off, or the project larger than it allows)
 function autosave() {
-  try { localStorage.setItem(AUTOSAVE, JSON.stringify(state.file)); } catch { /* storage full or off */ }
+  try {
+    localStorage.setItem(AUTOSAVE, JSON.stringify(state.file));
+    state.autosaved = true;
+  } catch {
+    try { localStorage.removeItem(AUTOSAVE); } catch { /* storage off */ }
+    state.autosaved = false;
+  }
+  return state.autosaved;
 }
 
 async function openFile(file, { record = true, quiet = false } = {}) {
-  const r = await call('open', file);
+  const r = await busyCall(`opening ${file.name || 'the project'}`, 'open', file);
   if (r.code !== 0) {
-    state.mark = refusal(r);
+    // the open project stays as it was, its table and plan too
+    refusal(r, false);
     return false;
   }
   if (record && state.file) { history.past.push(state.file); history.future = []; }
@@ -89,6 +149,7 @@ async function openFile(file, { record = true, quiet = false } = {}) {
   if (state.selected !== null && state.selected >= r.snapshot.elements.length) state.selected = null;
   autosave();
   showCheck(quiet);
+  planView = null;
   render();
   return true;
 }
@@ -96,7 +157,8 @@ async function openFile(file, { record = true, quiet = false } = {}) {
 function showCheck(quiet) {
   const c = state.snapshot.check;
   if (c.code !== 0) { state.mark = refusal(c); return; }
-  if (!quiet) setMessage(`${state.file.name}: ${state.snapshot.elements.length} elements; the project can be designed`);
+  const kept = state.autosaved ? '' : ' (too large for this browser to keep: download the project file to keep it)';
+  if (!quiet) setMessage(`${state.file.name}: ${state.snapshot.elements.length.toLocaleString('en')} elements; the project can be designed${kept}`);
 }
 
 async function edit(change, where = {}) {
@@ -110,13 +172,29 @@ async function edit(change, where = {}) {
   }
   history.past.push(state.file);
   history.future = [];
-  state.file = fileOf(r.snapshot, state.file);
-  state.snapshot = r.snapshot;
   state.design = null;
   state.suggestion = null;
   state.mark = null;
+  if (r.changed) {
+    // one element's own values: its row and its manhole, nothing redrawn
+    const { index, element } = r.changed;
+    state.snapshot = { ...state.snapshot, ...r.file, elements: state.snapshot.elements };
+    state.snapshot.elements[index] = element;
+    state.file = fileOf(state.snapshot, state.file);
+    autosave();
+    showCheck(false);
+    if (planView) { planView.update(index, element); planView.setStopped(null); }
+    $('undo').disabled = false;
+    $('redo').disabled = true;
+    if (gridView && state.tab === 'elements') gridView.update({ mark: state.mark, stopped: null });
+    else renderTab();
+    return true;
+  }
+  state.file = fileOf(r.snapshot, state.file);
+  state.snapshot = r.snapshot;
   autosave();
   showCheck(false);
+  planView = null;
   render();
   return true;
 }
@@ -136,8 +214,9 @@ async function redo() {
 }
 
 async function design() {
-  setMessage('designing…');
-  const r = await call('design');
+  if (state.busy) return 1;
+  const r = await busyCall('designing', 'design');
+  for (const run of r.runs) withRecords(fields, run);
   state.design = r;
   if (r.code !== 0) {
     state.mark = refusal(r);
@@ -151,8 +230,7 @@ async function design() {
 }
 
 async function suggest() {
-  setMessage('the assistant is looking for changes…');
-  const r = await call('suggest');
+  const r = await busyCall('the assistant is looking for changes', 'suggest');
   state.suggestion = r;
   state.tab = 'assistant';
   if (r.code !== 0 && r.message) setMessage(`zev: ${r.message.text}`, r.revised ? 'info' : 'error');
@@ -165,6 +243,7 @@ async function applySuggestion() {
   if (!revised) return;
   if (await openFile({ ...state.file, text: revised, elements: null, elementsName: null })) {
     setMessage("the assistant's changes are made (undo takes them back)");
+    state.tab = 'results';
     await design();
   }
 }
@@ -180,7 +259,7 @@ const DOWNLOADS = [
 async function save(kind) {
   const [, what, suffix, type] = DOWNLOADS.find((d) => d[0] === kind);
   const r = await call('output', { kind });
-  if (r.code !== 0 || !r.bytes) { refusal(r); return; }
+  if (r.code !== 0 || !r.bytes) { refusal(r, false); return; }
   const base = (state.file.name || 'project').replace(/\.json$/i, '');
   download(`${base}${suffix}`, r.bytes, type);
   setMessage(`${what} written: ${base}${suffix}`);
@@ -197,11 +276,12 @@ function select(index) {
   state.selected = index;
   for (const e of document.querySelectorAll('[data-index].selected, tr.selected')) e.classList.remove('selected');
   for (const e of document.querySelectorAll(`[data-index="${index}"]`)) e.classList.add('selected');
+  if (gridView) gridView.update({ selected: index }, false);
   if (state.tab === 'profile') renderTab();
 }
 
 function newElementId() {
-  return Math.max(0, ...state.snapshot.elements.map((e) => Number(e.entry.id) || 0)) + 1;
+  return state.snapshot.elements.reduce((m, e) => Math.max(m, Number(e.entry.id) || 0), 0) + 1;
 }
 
 async function addElement(at) {
@@ -224,27 +304,33 @@ async function addElement(at) {
 
 function render() {
   const has = !!state.snapshot;
-  $('title').textContent = has ? (JSON.parse(state.file.text).title || state.file.name) : 'zev';
+  $('title').textContent = has ? (state.file.title || state.file.name) : 'zev';
   $('undo').disabled = !history.past.length;
   $('redo').disabled = !history.future.length;
   for (const id of ['design', 'suggest', 'add', ...DOWNLOADS.map((d) => `save-${d[0]}`)]) $(id).disabled = !has;
   $('add').classList.toggle('active', state.adding);
   for (const b of document.querySelectorAll('.tabs button')) b.classList.toggle('active', b.dataset.tab === state.tab);
   if (!has) return;
-  renderPlan($('plan'), {
-    snapshot: state.snapshot, selected: state.selected, stopped: stoppedIndex(), adding: state.adding,
-    onSelect: select,
-    onMove: (i, x, y) => edit({ set: i, fields: { x, y } }, { index: i, field: 'x' }),
-    onAdd: (at) => { state.adding = false; addElement(at); },
-  });
+  if (!planView) {
+    planView = renderPlan($('plan'), {
+      snapshot: state.snapshot, selected: state.selected, stopped: stoppedIndex(), adding: state.adding,
+      onSelect: select,
+      onMove: (i, x, y) => edit({ set: i, fields: { x, y } }, { index: i, field: 'x' }),
+      onAdd: (at) => { state.adding = false; addElement(at); },
+    });
+  } else {
+    planView.setStopped(stoppedIndex());
+    planView.setAdding(state.adding);
+  }
   renderTab();
 }
 
 function renderTab() {
   const pane = clear($('pane'));
   const s = state.snapshot;
+  gridView = null;
   if (state.tab === 'elements') {
-    renderElements(pane, {
+    gridView = renderElements(pane, {
       table: fields, snapshot: s, selected: state.selected, mark: state.mark, stopped: stoppedIndex(),
       onEdit: (index, change, field, typed) => edit({ set: index, fields: change }, { index, field, typed }),
       onSelect: select,
@@ -333,14 +419,26 @@ function renderResults(pane) {
       'The stopped element is marked in the plan; the Assistant tab proposes changes that let the design complete.' }));
   }
   if (d.csv) {
-    const [head, ...rows] = parseCsv(d.csv.trimEnd());
-    pane.append(h('table', { class: 'grid results', id: 'results-grid' },
-      h('thead', {}, h('tr', {}, head.map((c) => h('th', { text: c })))),
-      h('tbody', {}, rows.map((r) => h('tr', { class: r[0] === stoppedId ? 'stopped' : null,
-        dataset: { id: r[0] } }, r.map((c) => h('td', { text: c })))))));
+    // one line a row (the host's CSV has no line breaks within a cell), each read when shown
+    if (!d.lines) d.lines = d.csv.trimEnd().split('\n');
+    const head = parseCsv(d.lines[0])[0];
+    virtualGrid(pane, { id: 'results-grid', className: 'grid results', columns: head.length,
+      head: h('tr', {}, head.map((c) => h('th', { text: c }))), count: d.lines.length - 1,
+      row: (i) => {
+        const cells = parseCsv(d.lines[i + 1])[0];
+        return h('tr', { class: cells[0] === stoppedId ? 'stopped' : null,
+                         dataset: { id: cells[0], index: String(i) } }, cells.map((c) => h('td', { text: c })));
+      } });
   }
-  if (d.table) pane.append(h('details', {}, h('summary', { text: 'the table as the zev command prints it' }),
-                                   h('pre', { id: 'results-text', text: d.table })));
+  if (d.csv) {
+    // the host library writes this text when it is first shown: a large table costs nothing until then
+    const pre = h('pre', { id: 'results-text' });
+    pane.append(h('details', { ontoggle: async (ev) => {
+      if (!ev.target.open || pre.textContent) return;
+      const r = await call('output', { kind: 'TABLE' });
+      pre.textContent = r.bytes ? new TextDecoder().decode(r.bytes) : `zev: ${r.message ? r.message.text : ''}`;
+    } }, h('summary', { text: 'the table as the zev command prints it' }), pre));
+  }
 }
 
 function renderAssistant(pane) {
@@ -378,7 +476,8 @@ async function openPicked(files) {
 }
 
 function wire() {
-  $('open').addEventListener('change', (ev) => openPicked(ev.target.files));
+  // cleared once read, so that the same file chosen again opens again
+  $('open').addEventListener('change', (ev) => openPicked(ev.target.files).finally(() => { ev.target.value = ''; }));
   $('undo').addEventListener('click', undo);
   $('redo').addEventListener('click', redo);
   $('design').addEventListener('click', design);

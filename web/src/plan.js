@@ -25,7 +25,8 @@ function schematic(elements) {
     if (!kids.length) { place[i] = [depth, row++]; return; }
     kids.forEach((k) => visit(k, depth + 1, seen));
     const rows = kids.map((k) => place[k] && place[k][1]).filter((r) => r !== null);
-    place[i] = [depth, rows.length ? (Math.min(...rows) + Math.max(...rows)) / 2 : row++];
+    const [lo, hi] = rows.reduce(([a, b], r) => [Math.min(a, r), Math.max(b, r)], [Infinity, -Infinity]);
+    place[i] = [depth, rows.length ? (lo + hi) / 2 : row++];
   };
   const seen = new Set();
   if (root >= 0) visit(root, 0, seen);
@@ -36,8 +37,13 @@ function schematic(elements) {
 export function planGeometry(elements) {
   const located = elements.every((e) => Number.isFinite(e.entry.x) && Number.isFinite(e.entry.y));
   const points = located ? elements.map((e) => [e.entry.x, e.entry.y]) : schematic(elements);
-  const xs = points.map((p) => p[0]), ys = points.map((p) => p[1]);
-  const [x0, x1, y0, y1] = [Math.min(...xs), Math.max(...xs), Math.min(...ys), Math.max(...ys)];
+  let [x0, x1, y0, y1] = [Infinity, -Infinity, Infinity, -Infinity];
+  for (const [x, y] of points) {
+    if (x < x0) x0 = x;
+    if (x > x1) x1 = x;
+    if (y < y0) y0 = y;
+    if (y > y1) y1 = y;
+  }
   const scale = Math.min((WIDTH - 2 * PAD) / Math.max(x1 - x0, 1e-9),
                          (HEIGHT - 2 * PAD) / Math.max(y1 - y0, 1e-9));
   const s = Number.isFinite(scale) && elements.length > 1 ? scale : 1;
@@ -49,6 +55,12 @@ export function planGeometry(elements) {
   return { located, points, toScreen, toWorld, scale: s };
 }
 
+// Above this many elements the manholes go without their labels and hover notes (they would
+// overlap; the table names them), which keeps a large plan light.
+const LABELLED = 2000;
+
+// Drawn once per project opened or reshaped; returns { update(index, element), setStopped(i),
+// setAdding(on) }: a changed element moves its manhole and its sewers without a new drawing.
 export function renderPlan(container, { snapshot, selected, stopped, adding, onSelect, onMove,
                                         onAdd }) {
   clear(container);
@@ -74,19 +86,26 @@ export function renderPlan(container, { snapshot, selected, stopped, adding, onS
                                 .join(' ').trim() || null },
       h('title', { text: `sewer of ${e.entry.name || e.entry.id} to ${elements[p].entry.name || elements[p].entry.id}` })));
   });
-  elements.forEach((e, i) => {
+  const labelled = elements.length <= LABELLED;
+  const radius = labelled ? 6 : 2;
+  const nodes = elements.map((e, i) => {
     const [x, y] = screen[i];
     const outfall = e.entry.parent === undefined;
     const cls = ['manhole', outfall ? 'outfall' : '', i === selected ? 'selected' : '',
                  i === stopped ? 'stopped' : ''].join(' ').trim();
     const node = h('g', { class: cls, transform: `translate(${x},${y})`,
                           dataset: { index: String(i), id: String(e.entry.id) } },
-      outfall ? h('rect', { x: -7, y: -7, width: 14, height: 14 }) : h('circle', { r: 6 }),
-      h('text', { x: 9, y: -8, text: e.entry.name || String(e.entry.id) }),
-      h('title', { text: `${e.entry.name || ''} id ${e.entry.id}` +
-                         (g.located ? ` at x ${e.entry.x} ft, y ${e.entry.y} ft` : '') }));
-    node.addEventListener('pointerdown', (ev) => startDrag(ev, i, node));
+      outfall ? h('rect', { x: -7, y: -7, width: 14, height: 14 }) : h('circle', { r: radius }),
+      labelled ? h('text', { x: 9, y: -8, text: e.entry.name || String(e.entry.id) }) : null,
+      labelled ? h('title', { text: `${e.entry.name || ''} id ${e.entry.id}` +
+                                    (g.located ? ` at x ${e.entry.x} ft, y ${e.entry.y} ft` : '') }) : null);
     manholes.append(node);
+    return node;
+  });
+  // one listener for every manhole
+  manholes.addEventListener('pointerdown', (ev) => {
+    const node = ev.target.closest('.manhole');
+    if (node) startDrag(ev, Number(node.dataset.index), node);
   });
   svg.append(sewers, manholes);
   if (!g.located) {
@@ -106,6 +125,47 @@ export function renderPlan(container, { snapshot, selected, stopped, adding, onS
   });
   container.append(svg);
 
+  // the sewers of each manhole: its own (to the manhole below) and those draining into it
+  const lineOf = new Map(), intoOf = new Map();
+  for (const line of sewers.children) {
+    const i = Number(line.dataset.index);
+    lineOf.set(i, line);
+    const p = byId.get(elements[i].entry.parent);
+    if (!intoOf.has(p)) intoOf.set(p, []);
+    intoOf.get(p).push(line);
+  }
+  function place(index, [x, y]) {
+    nodes[index].setAttribute('transform', `translate(${x},${y})`);
+    const own = lineOf.get(index);
+    if (own) { own.setAttribute('x1', x); own.setAttribute('y1', y); }
+    for (const line of intoOf.get(index) || []) { line.setAttribute('x2', x); line.setAttribute('y2', y); }
+  }
+  let stoppedNow = stopped;
+  const view = {
+    svg,
+    update(index, element) {
+      elements[index] = element;
+      const e = element.entry;
+      if (g.located && Number.isFinite(e.x) && Number.isFinite(e.y)) {
+        screen[index] = g.toScreen([e.x, e.y]);
+        place(index, screen[index]);
+      }
+      const label = nodes[index].querySelector('text');
+      if (label) label.textContent = e.name || String(e.id);
+    },
+    setStopped(i) {
+      for (const k of [stoppedNow, i]) {
+        if (k === null || k === undefined || !nodes[k]) continue;
+        nodes[k].classList.toggle('stopped', k === i);
+        const line = lineOf.get(k);
+        if (line) line.classList.toggle('stopped', k === i);
+      }
+      stoppedNow = i;
+    },
+    setAdding(on) { adding = on; svg.classList.toggle('adding', on); },
+  };
+  return view;
+
   function startDrag(ev, index, node) {
     ev.preventDefault();
     onSelect(index);
@@ -116,21 +176,16 @@ export function renderPlan(container, { snapshot, selected, stopped, adding, onS
     const move = (m) => {
       const p = toSvg(svg, m);
       moved = [x0 + p[0] - start[0], y0 + p[1] - start[1]];
-      node.setAttribute('transform', `translate(${moved[0]},${moved[1]})`);
-      for (const line of sewers.children) {
-        const i = Number(line.dataset.index);
-        if (i === index) { line.setAttribute('x1', moved[0]); line.setAttribute('y1', moved[1]); }
-        else if (byId.get(elements[i].entry.parent) === index) {
-          line.setAttribute('x2', moved[0]); line.setAttribute('y2', moved[1]);
-        }
-      }
+      place(index, moved);
     };
     const up = () => {
       window.removeEventListener('pointermove', move);
       window.removeEventListener('pointerup', up);
       if (moved && Math.hypot(moved[0] - x0, moved[1] - y0) > 2) {
         const [wx, wy] = g.toWorld(moved);
-        onMove(index, Math.round(wx * 100) / 100, Math.round(wy * 100) / 100);
+        // a refused move puts the manhole back where it was
+        Promise.resolve(onMove(index, Math.round(wx * 100) / 100, Math.round(wy * 100) / 100))
+          .then((ok) => { if (ok === false) place(index, screen[index]); });
       }
     };
     window.addEventListener('pointermove', move);

@@ -32,3 +32,22 @@ export function inputFields(table, name) {
 export function fieldByName(table, name, field) {
   return table.records[name].fields.find((f) => f.name === field);
 }
+
+// The records of one run kept as their bytes (a record's size each, present[i] 0 where there is
+// none), each read the first time it is asked for: a large design's records cost the page
+// nothing until the profile shows a few of them. Indexed and iterated as an array.
+export function recordList(table, bytes, present) {
+  const size = recordSize(table, 'ManholeSewer');
+  const read = new Array(present.length);
+  const isIndex = (k) => typeof k === 'string' && /^\d+$/.test(k) && Number(k) < present.length;
+  return new Proxy(read, {
+    get(target, k, receiver) {
+      if (!isIndex(k)) return Reflect.get(target, k, receiver);
+      const i = Number(k);
+      if (!present[i]) return null;
+      if (target[i] === undefined) target[i] = readRecord(table, 'ManholeSewer', bytes, i * size);
+      return target[i];
+    },
+    has: (target, k) => isIndex(k) || Reflect.has(target, k),
+  });
+}

@@ -2,6 +2,7 @@
 // worker's side of the protocol, and what the Node tests drive directly. Each edit goes to the
 // host library as a project file's entry; what it refuses comes back with its message and parts.
 import { ProjectLibrary } from './zev_project.js';
+import { recordList, recordSize } from './records.js';
 
 const decoder = new TextDecoder();
 
@@ -14,16 +15,32 @@ export class Session {
 
   // What the page shows of the project: every element's entry and record, the storms, the
   // parameter block and the project file as it now stands (the state kept for undo and autosave).
+  // Each element's record crosses as bytes, all in one block, and is read where it is asked for
+  // (element.inputs, see withInputs).
   snapshot() {
     const p = this.project;
+    const n = p.elementCount();
+    const size = recordSize(this.lib.table, 'ManholeSewer');
+    const inputBytes = new Uint8Array(n * size);
     const elements = [];
-    for (let i = 0, n = p.elementCount(); i < n; ++i) {
-      const { inputs, parentId } = p.element(i);
-      elements.push({ entry: JSON.parse(p.elementText(i)), inputs, parentId });
+    for (let i = 0; i < n; ++i) {
+      const { bytes, parentId } = p.elementBytes(i);
+      inputBytes.set(bytes, i * size);
+      elements.push({ entry: JSON.parse(p.elementText(i)), parentId });
     }
+    return withInputs(this.lib.table, { elements, inputBytes, ...this.fileState() });
+  }
+
+  elementAt(i) {
+    const { bytes, parentId } = this.project.elementBytes(i);
+    return withInputs(this.lib.table, { entry: JSON.parse(this.project.elementText(i)), parentId,
+                                        inputBytes: bytes });
+  }
+
+  fileState() {
+    const p = this.project;
     const file = p.writeText(this.E.ZEV_OUTPUT_PROJECT);
-    return { elements, storms: p.storms(), system: p.system(), projectText: file.text,
-             check: p.check() };
+    return { storms: p.storms(), system: p.system(), projectText: file.text, check: p.check() };
   }
 
   // Opens project text (and its element CSV); a refused project leaves the open one as it was.
@@ -40,6 +57,8 @@ export class Session {
   }
 
   // One edit: { set: index, fields } | { add: entry } | { remove: index } | { update: fields }.
+  // A change of one element's own values answers with that element alone ({ changed }) and the
+  // file as it now stands; the page updates that row and that manhole. Any other, a snapshot.
   edit(change) {
     const p = this.project;
     let r;
@@ -48,26 +67,48 @@ export class Session {
     else if ('remove' in change) r = p.removeElement(change.remove);
     else if ('update' in change) r = p.update(change.update);
     else throw new Error(`unknown edit ${JSON.stringify(change)}`);
-    return r.code === this.E.ZEV_PROJECT_OK ? { ...r, snapshot: this.snapshot() } : r;
+    if (r.code !== this.E.ZEV_PROJECT_OK) return r;
+    if ('set' in change && !('id' in change.fields) && !('parent' in change.fields)) {
+      return { ...r, changed: { index: change.set, element: this.elementAt(change.set) },
+               file: this.fileState() };
+    }
+    return { ...r, snapshot: this.snapshot() };
   }
 
   // The design with every storm: the records of each storm that was run, how it ended, and the
-  // results table as the host library writes it (CSV, units in the column names).
-  design() {
+  // results table as the host library writes it (CSV, units in the column names; the fixed-width
+  // table is output('TABLE')).
+  // progress(stage, done, total) is told each stage as it starts.
+  design(progress = () => {}) {
     const p = this.project;
+    const n = p.elementCount();
+    progress('designing', 0, n);
+    const clock = () => performance.now() / 1000;
+    const t0 = clock();
     const d = p.design();
+    const t1 = clock();
     const names = p.storms().map((s) => s.name);
     const runs = [];
     for (let s = 0; s < Math.max(1, names.length); ++s) {
       const outcome = p.outcome(s);
       if (!outcome) break;
-      const records = [];
-      for (let i = 0, n = p.elementCount(); i < n; ++i) records.push(p.result(s, i));
-      runs.push({ storm: s, name: names[s] || '', outcome, records, system: p.resultSystem(s) });
+      progress(`reading the records of ${names[s] || 'the design storm'}`, s, names.length || 1);
+      // the records as their bytes, one block that crosses to the page without a copy
+      const size = recordSize(this.lib.table, 'ManholeSewer');
+      const recordBytes = new Uint8Array(n * size), present = new Uint8Array(n);
+      for (let i = 0; i < n; ++i) {
+        const b = p.resultBytes(s, i);
+        if (b) { recordBytes.set(b, i * size); present[i] = 1; }
+      }
+      runs.push(withRecords(this.lib.table, { storm: s, name: names[s] || '', outcome, recordBytes,
+                                              present, system: p.resultSystem(s) }));
     }
+    progress('writing the results table', n, n);
+    const t2 = clock();
     const csv = p.writeText(this.E.ZEV_OUTPUT_CSV);
-    const table = p.writeText(this.E.ZEV_OUTPUT_TABLE);
-    return { ...d, runs, csv: csv.text, table: table.text };
+    // seconds of each stage: the design itself, reading its records, writing its tables
+    const seconds = { design: t1 - t0, records: t2 - t1, tables: clock() - t2 };
+    return { ...d, runs, csv: csv.text, seconds };
   }
 
   // The assistant: its account, its proposals as fields and the project with them made.
@@ -89,4 +130,24 @@ export class Session {
     const w = p.write([this.E[`ZEV_OUTPUT_${kind}`]]);
     return { code: w.code, message: w.message, bytes: w.outputs[0] };
   }
+}
+
+// The elements' records as given, element.inputs, read from the bytes of a snapshot (or of one
+// element) as they are asked for; like withRecords, given again on the page's side.
+export function withInputs(table, holder) {
+  const count = holder.inputBytes.length / recordSize(table, 'ManholeSewer');
+  const list = recordList(table, holder.inputBytes, new Uint8Array(count).fill(1));
+  const one = (element, i) => Object.defineProperty(element, 'inputs',
+    { get: () => list[i], enumerable: false, configurable: true });
+  if (holder.elements) holder.elements.forEach(one);
+  else one(holder, 0);
+  return holder;
+}
+
+// A run's records read from its bytes as they are asked for (run.records[i]); a property that
+// stays behind when the run is posted to the page, which gives the run its own.
+export function withRecords(table, run) {
+  const records = recordList(table, run.recordBytes, run.present);
+  Object.defineProperty(run, 'records', { value: records, enumerable: false, configurable: true });
+  return run;
 }

@@ -19,7 +19,7 @@ const ops = {
   hello: (info) => info,
   open: (_, args) => session.open(args),
   edit: (_, change) => session.edit(change),
-  design: () => session.design(),
+  design: (_, __, progress) => session.design(progress),
   suggest: () => session.suggest(),
   output: (_, { kind, from = null }) => session.output(kind, from),
 };
@@ -29,8 +29,15 @@ self.onmessage = async ({ data: { id, op, args } }) => {
   try {
     if (!ops[op]) throw new Error(`no operation ${op}`);
     if (op !== 'hello' && !session) throw new Error(info.error);
-    const result = ops[op](info, args);
+    // word of a long call's stages, as { id, progress: { stage, done, total, seconds } }
+    const t0 = performance.now();
+    const progress = (stage, done, total) => self.postMessage(
+      { id, progress: { stage, done, total, seconds: (performance.now() - t0) / 1000 } });
+    const result = ops[op](info, args, progress);
     const transfer = result && result.bytes ? [result.bytes.buffer] : [];
+    if (result && result.runs) for (const run of result.runs) transfer.push(run.recordBytes.buffer);
+    if (result && result.snapshot) transfer.push(result.snapshot.inputBytes.buffer);
+    if (result && result.changed) transfer.push(result.changed.element.inputBytes.buffer);
     self.postMessage({ id, ok: true, result }, transfer);
   } catch (e) {
     self.postMessage({ id, ok: false, error: String((e && e.message) || e) });

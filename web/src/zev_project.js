@@ -133,6 +133,18 @@ export class Project {
     return this.lib.string(this.M._zev_project_element_text(this.h, index));
   }
 
+  // The element's record as given, as its bytes, and the id it drains to.
+  elementBytes(index) {
+    const size = recordSize(this.lib.table, 'ManholeSewer');
+    return this.lib.withAllocations((take) => {
+      const record = take(this.lib.scratch(size));
+      const parent = take(this.lib.scratch(4));
+      const code = this.M._zev_project_element(this.h, index, record, parent);
+      if (code) throw new Error(`zev_project_element(${index}): ${code}`);
+      return { bytes: this.M.HEAPU8.slice(record, record + size), parentId: this.lib.i32(parent) };
+    });
+  }
+
   // The element's record as given (results zero) and the id it drains to (0: the outfall).
   element(index) {
     const table = this.lib.table;
