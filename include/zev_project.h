@@ -274,8 +274,10 @@ enum ZevOutputKind {
     ZEV_OUTPUT_REVISED_PROJECT = 16,  /* the project with the assistant's changes (--apply) */
     ZEV_OUTPUT_DXF = 17,     /* the plan and a profile sheet per path, as a CAD drawing (DXF, ft) */
     ZEV_OUTPUT_LANDXML = 18, /* the network as a LandXML 1.2 pipe network (needs plan data) */
-    ZEV_OUTPUT_CHECKS_JSON = 21       /* the design's findings against the project's checks
+    ZEV_OUTPUT_CHECKS_JSON = 21,      /* the design's findings against the project's checks
                                          (JSON: {"checks": [...]}, as in ZEV_OUTPUT_JSON) */
+    ZEV_OUTPUT_COST_JSON = 22         /* the cost estimate: quantities, priced by the project's
+                                         "costs" where it gives them (JSON: {"cost": {...}}) */
 };
 
 /* Asks for an output of the next zev_project_write: to the file `path` ("-": standard output), or

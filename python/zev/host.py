@@ -51,6 +51,7 @@ class Output(enum.IntEnum):
     DXF = 17                # the plan and a profile sheet per path, as a CAD drawing (DXF, ft)
     LANDXML = 18            # the network as a LandXML 1.2 pipe network (needs plan data)
     CHECKS_JSON = 21        # the design's findings against the project's checks (JSON)
+    COST_JSON = 22          # the cost estimate, priced where the project gives "costs" (JSON)
 
 
 # enum ZevMessagePart

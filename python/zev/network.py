@@ -508,6 +508,14 @@ class Network:
         return [Finding.from_json(entry) for entry in document["checks"]]
 
     @_locked
+    def cost(self):
+        """The cost estimate as a dict (ZEV_OUTPUT_COST_JSON): "pipe" lengths by material and
+        size, "excavation" in cu yd, "manholes" and "manholeDepths"; with the project's "costs"
+        also unit prices, amounts, "subtotal", "contingency", "total" and "complete". The
+        project is designed first when it has not been."""
+        return json.loads(self._project.output(Output.COST_JSON))["cost"]
+
+    @_locked
     def to_project(self):
         """The inputs, changes included, as a project dict the zev command can run."""
         return json.loads(self._project.output(Output.PROJECT))

@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <vector>
+
+#include <fmt/format.h>
 
 #include <nlohmann/json.hpp>
 
@@ -13,6 +18,7 @@
 namespace {
 
 using ::testing::HasSubstr;
+using ::testing::Not;
 using zev::test::readText;
 using zev::test::runZev;
 using zev::test::ScratchFolder;
@@ -246,6 +252,103 @@ TEST(CostTest, PricesRefused)
         EXPECT_EQ(d.exitCode, 1) << row[1];
         EXPECT_THAT(d.err, HasSubstr(row[1]));
     }
+}
+
+// The two sewers with plan coordinates and materials, RCP and PVC, for the exports.
+std::string plannedProject(const std::string &keys)
+{
+    std::string text = project(keys, R"(, "material": "RCP", "x": 300, "y": 0)",
+                               R"(, "material": "PVC", "x": 500, "y": 0)");
+    const std::string outfall = R"({"id": 1, )";
+    text.replace(text.find(outfall), outfall.size(), R"({"id": 1, "x": 0, "y": 0, )");
+    return text;
+}
+
+std::string shellOutput(const std::string &command)
+{
+    std::string out;
+    if (FILE *pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST(MaterialsOutputTest, ReportHasTheMaterialsAndTheCostTables)
+{
+    struct Row {
+        const char *note;
+        std::string text;
+        std::vector<const char *> present, absent;
+    };
+    const std::string costs = R"("costs": {"pipe": [{"material": "RCP", "sizeIn": 24, "perFt": 80}],
+  "manholeEach": 3500, "contingencyPercent": 10},
+)";
+    const Row rows[] = {
+        {"priced",
+         project(costs, R"(, "material": "RCP")", R"(, "material": "PVC")"),
+         {"Pipe materials", "HEC-22", "Cost estimate", "RCP pipe, 24 in", "Contingency, 10 %",
+          "7000.00", "no price", "the total leaves them out", "cu yd"},
+         {}},
+        {"quantities only",
+         project("", R"(, "material": "RCP")", ""),
+         {"Pipe materials", "Quantities", "RCP pipe, 24 in", "Pipe, 15 in", "Excavation"},
+         {"Subtotal", "no price"}},
+        {"neither", project("", "", ""), {}, {"Pipe materials", "Cost estimate", "Quantities"}},
+    };
+    for (const Row &row : rows) {
+        ScratchFolder dir;
+        dir.write("p.json", row.text);
+        const auto run = runZev({"report", "p.json", "--html", "r.html"}, dir.path());
+        ASSERT_EQ(run.exitCode, 0) << row.note << ": " << run.err;
+        const std::string html = readText(dir.path() / "r.html");
+        for (const char *text : row.present)
+            EXPECT_THAT(html, HasSubstr(text)) << row.note;
+        for (const char *text : row.absent)
+            EXPECT_THAT(html, Not(HasSubstr(text))) << row.note;
+    }
+}
+
+TEST(MaterialsOutputTest, SewersLayerCarriesTheMaterial)
+{
+    if (!ZEV_GIS_EXPORTS || std::string(ZEV_OGRINFO).empty() ||
+        std::string(ZEV_OGRINFO).find("NOTFOUND") != std::string::npos)
+        GTEST_SKIP() << "no GIS exports or no ogrinfo (gdal-bin) to read them back";
+    ScratchFolder dir;
+    dir.write("p.json", plannedProject(""));
+    const auto run = runZev({"export", "p.json", "--gpkg", "n.gpkg"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string sewers = shellOutput(
+        fmt::format("'{}' -al -q '{}' sewers 2>&1", ZEV_OGRINFO, (dir.path() / "n.gpkg").string()));
+    EXPECT_THAT(sewers, HasSubstr("material (String) = RCP"));
+    EXPECT_THAT(sewers, HasSubstr("material (String) = PVC"));
+}
+
+// The SWMM model says each conduit's material in the comment line above it, and zev reads the
+// model back; LandXML names it on the pipe, and the import gives the element its material again.
+TEST(MaterialsOutputTest, SwmmAndLandXmlCarryTheMaterial)
+{
+    ScratchFolder dir;
+    dir.write("p.json", plannedProject(""));
+    auto run = runZev({"export", "p.json", "--swmm", "m.inp", "--landxml", "n.xml"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(readText(dir.path() / "m.inp"), HasSubstr(";material RCP\n"));
+    EXPECT_THAT(readText(dir.path() / "n.xml"), HasSubstr(R"(material="PVC")"));
+    run = runZev({"import", "m.inp", "-o", "from-swmm.json"}, dir.path());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+
+    run = runZev({"import", "n.xml", "-o", "back.json"}, dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json back = nlohmann::json::parse(readText(dir.path() / "back.json"));
+    std::map<int, std::string> materials;
+    for (const nlohmann::json &e : back["elements"])
+        if (e.contains("material"))
+            materials[e["id"].get<int>()] = e["material"].get<std::string>();
+    EXPECT_EQ(materials, (std::map<int, std::string>{{2, "RCP"}, {3, "PVC"}}));
+    // The imported project reads: the material and the n written beside it agree.
+    EXPECT_EQ(runZev({"check", "back.json"}, dir.path()).exitCode, 0);
 }
 
 }  // namespace

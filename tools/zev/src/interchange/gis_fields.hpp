@@ -25,6 +25,9 @@ inline constexpr std::array<std::string_view, 14> manholeFieldNames{
 inline constexpr std::array<std::string_view, 3> sewerEndFieldNames{"downInvert", "upCrown",
                                                                     "downCrown"};
 
+// The pipe material of a sewer, on the sewers layer where any element names one.
+inline constexpr const char *materialAttributeName = "material";
+
 inline bool isManholeField(const FieldInfo &f)
 {
     return std::find(manholeFieldNames.begin(), manholeFieldNames.end(), f.name) !=

@@ -25,6 +25,7 @@
 #include "interchange/gdal_support.hpp"
 #include "interchange/gis_fields.hpp"
 #include "project/field_tables.hpp"
+#include "project/materials.hpp"
 #include "results/sewer_quantities.hpp"
 
 namespace zev::cli {
@@ -101,14 +102,18 @@ void addIdentityFields(OGRLayer &layer)
     addField(layer, "y", OFTReal);
 }
 
-void addRecordFields(OGRLayer &layer, bool manhole)
+// `withMaterial`: the sewers' material as a text attribute, where any element names one.
+void addRecordFields(OGRLayer &layer, bool manhole, bool withMaterial = false)
 {
     forEachAttribute(manhole, [&](const std::string &name, FieldType t, std::size_t) {
         addField(layer, name, ogrType(t));
     });
-    if (!manhole)
-        for (const std::string_view name : sewerEndFieldNames)
-            addField(layer, std::string(name), OFTReal);
+    if (manhole)
+        return;
+    for (const std::string_view name : sewerEndFieldNames)
+        addField(layer, std::string(name), OFTReal);
+    if (withMaterial)
+        addField(layer, materialAttributeName, OFTString);
 }
 
 void setIdentity(OGRFeature &f, const ElementInput &e, const std::int32_t *parent)
@@ -206,6 +211,8 @@ void writeSewers(OGRLayer &layer, const Project &project, const NetworkOrder &or
                                downstreamInvert(r) + riseFt};
         for (std::size_t k = 0; k < sewerEndFieldNames.size(); ++k)
             f.SetField(std::string(sewerEndFieldNames[k]).c_str(), ends[k]);
+        if (!e.material.empty() && f.GetFieldIndex(materialAttributeName) >= 0)
+            f.SetField(materialAttributeName, e.material.c_str());
         OGRLineString l = g.line(*e.at, *down.at);
         f.SetGeometry(&l);
         addFeature(layer, f);
@@ -466,7 +473,7 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
             addRecordFields(manholes, true);
             OGRLayer &sewers = makeLayer(*ds, sewersLayer, crs, wkbLineString, nullptr);
             addIdentityFields(sewers);
-            addRecordFields(sewers, false);
+            addRecordFields(sewers, false, anyMaterial(project));
             writeManholes(manholes, project, order, result, g, nullptr);
             writeSewers(sewers, project, order, result, g, nullptr);
             writeSystem(*ds, result);
@@ -481,7 +488,7 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
             addField(network, "layer", OFTString);
             addIdentityFields(network);
             addRecordFields(network, true);
-            addRecordFields(network, false);
+            addRecordFields(network, false, anyMaterial(project));
             writeManholes(network, project, order, result, g, manholesLayer);
             writeSewers(network, project, order, result, g, sewersLayer);
         }

@@ -6,6 +6,7 @@
 
 #include "base/output_file.hpp"
 #include "project/field_tables.hpp"
+#include "project/field_values.hpp"
 
 namespace zev::cli {
 
@@ -56,6 +57,8 @@ ordered_json elementEntry(const ElementInput &e, std::span<const std::string_vie
         j["x"] = e.at->x;
         j["y"] = e.at->y;
     }
+    if (!e.material.empty())
+        j[std::string(materialFieldName)] = e.material;
     for (const FieldInfo &f : elementFields()) {
         if (std::find(fields.begin(), fields.end(), f.name) == fields.end() ||
             (!e.parent && !outfallField(f.name)))

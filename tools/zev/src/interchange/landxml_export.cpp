@@ -254,6 +254,8 @@ void Document::writePipe(Writer &w, std::size_t i) const
     w.text("refEnd", names[order.parent[i]]);
     w.attribute("length", r.length);
     w.attribute("slope", r.slope);
+    if (const std::string &material = project.elements[i].material; !material.empty())
+        w.text("material", material);
     w.children();
     if (r.shape == ZEV_SHAPE_BOX) {
         w.open("RectPipe");

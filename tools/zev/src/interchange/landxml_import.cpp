@@ -19,6 +19,7 @@
 #include "base/errors.hpp"
 #include "base/units.hpp"
 #include "interchange/landxml_names.hpp"
+#include "project/materials.hpp"
 #include "project/plan_data.hpp"
 #include "project/project.hpp"
 
@@ -205,6 +206,7 @@ struct PipeRead {
     std::int32_t shape;
     double riseIn, spanIn;
     std::optional<double> manningN;
+    std::string material;  // as the file names it; empty: none
     std::optional<double> lossCoeff, junctionCoeff;
 };
 
@@ -519,6 +521,7 @@ private:
         if (p.riseIn <= 0.0 || p.spanIn <= 0.0)
             fail(section, fmt::format("Pipe \"{}\" has a section without a size", p.name));
         p.manningN = optionalNumber(section, "mannings");
+        p.material = attributeText(n, "material").value_or("");
         const auto zev = featureProperties(n, zevFeature);
         const auto coefficient = [&](std::string_view label) -> std::optional<double> {
             const auto it = zev.find(std::string(label));
@@ -706,9 +709,17 @@ private:
                 r.upInvert = upInvert_[k];
                 r.length = pipeLength(k);
                 r.slope = pipeSlope(k, r.length);
-                r.manningN = pipe.manningN.value_or(placeholderManningN);
-                if (!pipe.manningN)
-                    noN.push_back(pipe.name);
+                // A material of the shipped table names the element's pipe where the file's n,
+                // if it gives one, is that material's; otherwise the n given stands alone.
+                const Material *m = findMaterial(shippedMaterials(), pipe.material);
+                if (m && (!pipe.manningN || *pipe.manningN == m->manningN)) {
+                    e.material = m->name;
+                    r.manningN = m->manningN;
+                } else {
+                    r.manningN = pipe.manningN.value_or(placeholderManningN);
+                    if (!pipe.manningN)
+                        noN.push_back(pipe.name);
+                }
                 const auto k0 = pipe.lossCoeff ? pipe.lossCoeff : structs_[lower_[k]].lossCoeff;
                 r.lossCoeff = k0.value_or(0.0);
                 r.junctionCoeff = pipe.junctionCoeff.value_or(0.0);

@@ -186,6 +186,8 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
         c.inOffset = r.upInvert;
         c.outOffset = downstreamInvert(r);
         c.initFlow = r.designFlow;
+        if (!project.elements[i].material.empty())
+            c.description = fmt::format("material {}", printable(project.elements[i].material));
         m.conduits.push_back(c);
         if (plan.bend[i])
             m.vertices.push_back({names[i], plan.bend[i]->x, plan.bend[i]->y});
@@ -325,9 +327,11 @@ std::string inpText(const Model &m)
     }
 
     w.section("CONDUITS");
-    for (const Conduit &c : m.conduits)
+    for (const Conduit &c : m.conduits) {
+        w.description(c.description);
         w.line("{:<16} {:<16} {:<16} {:<10} {:<10} {:<10} {:<10} {:<10} {:<10}", c.name, c.from,
                c.to, ft(c.length), c.roughness, ft(c.inOffset), ft(c.outOffset), ft(c.initFlow), 0);
+    }
 
     w.section("XSECTIONS");
     for (const CrossSection &x : m.sections)

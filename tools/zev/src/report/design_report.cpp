@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -17,6 +18,8 @@
 #include "drawing/plan_layout.hpp"
 #include "drawing/profile_path.hpp"
 #include "drawing/profile_plot.hpp"
+#include "project/materials.hpp"
+#include "results/cost_estimate.hpp"
 #include "results/design_checks.hpp"
 #include "results/sewer_quantities.hpp"
 #include "project/tree_paths.hpp"
@@ -249,6 +252,42 @@ void rainfallSources(const Project &project, Facts &f)
                                 rainfall::methodText(storm, storm.rainfall->fit));
 }
 
+// The materials the sewers name, as the project's table gives them, with how much of each is laid.
+std::optional<Table> materialsUsed(const Context &c)
+{
+    if (!anyMaterial(c.project))
+        return std::nullopt;
+    struct Laid {
+        std::size_t sewers = 0;
+        double length = 0;  // ft
+    };
+    std::map<std::string, Laid> laid;
+    for (const std::size_t i : c.sewers)
+        if (const ElementInput &e = c.project.elements[i]; !e.material.empty()) {
+            ++laid[e.material].sewers;
+            laid[e.material].length += e.record.length;
+        }
+    const std::span<const Material> table =
+        c.project.materials.empty() ? shippedMaterials() : c.project.materials;
+    Table t;
+    t.caption = "Pipe materials";
+    t.columns = {{"material", "", false},
+                 {"n", "", true},
+                 {"source", "", false},
+                 {"sewers", "", true},
+                 {"length", "ft", true}};
+    for (const auto &[name, l] : laid) {
+        const Material *m = findMaterial(table, name);
+        t.rows.push_back({printable(name), m ? fmt::format("{:.3f}", m->manningN) : "",
+                          m ? printable(m->source) : "", fmt::format("{}", l.sewers),
+                          fmt::format("{:.0f}", l.length)});
+    }
+    t.legend = {{"n", "Manning's roughness of the material, which its sewers take"},
+                {"sewers", "sewers of the material"},
+                {"length", "their length, ft"}};
+    return t;
+}
+
 Section criteria(const Context &c)
 {
     const SystemParam &p = c.project.system;
@@ -355,6 +394,8 @@ Section criteria(const Context &c)
     }
     s.blocks.emplace_back(std::move(f));
     if (std::optional<Table> t = runoffCoefficientsByStorm(c.withStorms))
+        s.blocks.emplace_back(std::move(*t));
+    if (std::optional<Table> t = materialsUsed(c))
         s.blocks.emplace_back(std::move(*t));
 
     std::vector<DesignPoint> points;
@@ -468,6 +509,15 @@ Section sheet(const Context &c)
                           &q::upCover,
                           &q::downCover,
                           &q::upFreeboard});
+    if (anyMaterial(c.project)) {
+        t.columns.insert(t.columns.begin() + 2, {"material", "", false});
+        for (std::size_t k = 0; k < c.sewers.size(); ++k)
+            t.rows[k].insert(t.rows[k].begin() + 2,
+                             printable(c.project.elements[c.sewers[k]].material));
+        t.legend.insert(
+            t.legend.begin(),
+            {"material", "the sewer's pipe material (Pipe materials, in the criteria)"});
+    }
     t.columns.push_back({"checks", "", false});
     const std::vector<std::string> flags = sewerFlags(c);
     for (std::size_t k = 0; k < c.sewers.size(); ++k)
@@ -745,6 +795,68 @@ Section excavation(const Context &c)
     return s;
 }
 
+// The estimate's quantities, priced where the project gives unit prices ("costs").
+Section costs(const Context &c)
+{
+    Section s{"cost", "Cost estimate", false, false, {}};
+    if (!c.progress.complete(Stage::excavation)) {
+        s.blocks.emplace_back(Paragraph{
+            "No estimate: the design was refused, so its quantities are not known.", true});
+        return s;
+    }
+    using Json = nlohmann::ordered_json;
+    const Json e = costEstimate(c.project, c.order, c.attempt.result.records);
+    const bool priced = c.project.costs.has_value();
+    Table t;
+    t.caption = priced ? "Cost estimate" : "Quantities";
+    t.columns = {{"item", "", false}, {"quantity", "", true}, {"unit", "", false}};
+    if (priced)
+        t.columns.insert(t.columns.end(), {{"unit price", "$", true}, {"amount", "$", true}});
+    const auto line = [&](std::string item, std::string quantity, const char *unit, const Json &l,
+                          const char *priceKey) {
+        std::vector<std::string> row{std::move(item), std::move(quantity), unit};
+        if (priced) {
+            row.push_back(l.contains(priceKey) ? fmt::format("{:.2f}", l[priceKey].get<double>())
+                                               : "no price");
+            row.push_back(l.contains("amount") ? fmt::format("{:.2f}", l["amount"].get<double>())
+                                               : notComputed);
+        }
+        t.rows.push_back(std::move(row));
+    };
+    for (const Json &p : e["pipe"]) {
+        const std::string material = p["material"].get<std::string>();
+        const std::string size = p["sizeIn"].get<std::string>();
+        line(material.empty() ? fmt::format("Pipe, {} in", size)
+                              : fmt::format("{} pipe, {} in", printable(material), size),
+             fmt::format("{:.0f}", p["lengthFt"].get<double>()), "ft", p, "perFt");
+    }
+    line("Excavation", fmt::format("{:.1f}", e["excavation"]["cuYd"].get<double>()), "cu yd",
+         e["excavation"], "perCuYd");
+    for (const Json &m : e["manholes"])
+        line(m["item"].get<std::string>(), fmt::format("{}", m["count"].get<std::size_t>()), "each",
+             m, "each");
+    if (priced) {
+        const auto sum = [&](std::string item, const char *key) {
+            t.rows.push_back(
+                {std::move(item), "", "", "", fmt::format("{:.2f}", e[key].get<double>())});
+        };
+        sum("Subtotal", "subtotal");
+        sum(fmt::format("Contingency, {:g} % of the subtotal",
+                        e["contingencyPercent"].get<double>()),
+            "contingency");
+        sum("Total", "total");
+    }
+    s.blocks.emplace_back(Paragraph{
+        priced ? "The quantities of the design at the project's unit prices; amounts to the cent."
+               : "The quantities of the design; the project gives no unit prices (\"costs\").",
+        false});
+    if (priced && !e["complete"].get<bool>())
+        s.blocks.emplace_back(
+            Paragraph{"Some quantities have no unit price: the total leaves them out.", true});
+    s.blocks.emplace_back(std::move(t));
+    return s;
+}
+
 }  // namespace
 
 Document designReport(const Project &project, const NetworkOrder &order,
@@ -767,6 +879,9 @@ Document designReport(const Project &project, const NetworkOrder &order,
     d.subject = "Storm sewer design report";
     d.sections = {cover(c),   criteria(c), methodSection(), sheet(c),    supporting(c),
                   manholes(c), plan(c),     profiles(c),     findings(c), excavation(c)};
+    // Projects that name no material and give no prices keep the report they always had.
+    if (project.costs || anyMaterial(project))
+        d.sections.push_back(costs(c));
     return d;
 }
 

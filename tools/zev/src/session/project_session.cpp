@@ -15,6 +15,7 @@
 #include "drawing/profile_outputs.hpp"
 #include "interchange/exchange_steps.hpp"
 #include "report/report_command.hpp"
+#include "results/cost_estimate.hpp"
 #include "results/design_outputs.hpp"
 #include "session/project_text.hpp"
 
@@ -42,6 +43,7 @@ std::string_view defaultOption(OutputKind kind)
     case OutputKind::dxf: return "--dxf";
     case OutputKind::landxml: return "--landxml";
     case OutputKind::checksJson: return "the checks";
+    case OutputKind::costJson: return "the cost estimate";
     }
     return "the output";
 }
@@ -198,7 +200,8 @@ bool knownOutputKind(std::int32_t kind)
     case OutputKind::revisedProject:
     case OutputKind::dxf:
     case OutputKind::landxml:
-    case OutputKind::checksJson: return true;
+    case OutputKind::checksJson:
+    case OutputKind::costJson: return true;
     }
     return false;
 }
@@ -357,6 +360,12 @@ void ProjectSession::write()
             writeDesignOutputs({file(OutputKind::json), file(OutputKind::csv),
                                 file(OutputKind::table), file(OutputKind::checksJson)},
                                p, designed(), order, attempt.result, checkRuns(), source_);
+        if (OutputFile *out = file(OutputKind::costJson)) {
+            const nlohmann::ordered_json cost = {
+                {"cost", costEstimate(p, order, attempt.result.records)}};
+            out->write(cost.dump(2) + "\n");
+            out->commit();
+        }
         if (any(isProfile)) {
             OutputFile *svg = file(OutputKind::profileSvg);
             OutputFile *png = file(OutputKind::profilePng);

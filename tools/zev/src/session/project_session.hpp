@@ -44,8 +44,9 @@ enum class OutputKind : std::int32_t {
     dxf = 17,
     landxml = 18,
     checksJson = 21,
+    costJson = 22,
 };
-inline constexpr std::int32_t lastOutputKind = 21;
+inline constexpr std::int32_t lastOutputKind = 22;
 
 // `kind` names one of the kinds above (the numbering has gaps).
 bool knownOutputKind(std::int32_t kind);
