@@ -105,6 +105,7 @@ HOST_PROTOTYPES = {
                                      ctypes.POINTER(_handle))),
     "zev_project_close": (None, (_handle,)),
     "zev_project_set_verbose": (_i32, (_handle, _i32)),
+    "zev_project_set_jobs": (_i32, (_handle, _i32)),
     "zev_project_version": (_text, ()),
     "zev_project_message": (_text, (_handle,)),
     "zev_project_message_part": (_text, (_handle, _i32)),

@@ -123,6 +123,7 @@ struct Inputs {
     std::string project;
     std::string elementsCsv;
     bool quiet = false;
+    int jobs = 0;  // 0: every core
 };
 
 // A handle of the library, closed when the run ends.
@@ -160,12 +161,12 @@ int opened(Session &s, const Inputs &in)
                                     defaultProjectName));
         file = example->string();
     }
-    const int code = zev_project_open(file.c_str(), in.elementsCsv.empty() ? nullptr
-                                                                           : in.elementsCsv.c_str(),
-                                      s.out());
+    const int code = zev_project_open(
+        file.c_str(), in.elementsCsv.empty() ? nullptr : in.elementsCsv.c_str(), s.out());
     if (code != ZEV_PROJECT_OK)
         return s.said(code);
     zev_project_set_verbose(s.get(), in.quiet ? 0 : 1);
+    zev_project_set_jobs(s.get(), in.jobs);
     return s.said(zev_project_check(s.get()));
 }
 
@@ -184,6 +185,11 @@ void addInputOptions(CLI::App &command, Inputs &in)
                        "Elements from this CSV file instead of the project's");
     command.add_flag("-q,--quiet", in.quiet,
                      "Print nothing but errors: no table, warning or progress");
+    command
+        .add_option("-j,--jobs", in.jobs,
+                    "Design the trees of a project of several outfalls in this many worker "
+                    "processes (default: every core); the results do not depend on it")
+        ->check(CLI::Range(1, 4096));
 }
 
 struct DesignOutputs {

@@ -143,7 +143,7 @@ private:
         if (trial < s)
             return trial > presenceThreshold && designed_.downCover - rise >= minCover();
         const std::size_t p = order_.parent[element_];
-        if (p == order_.outfall || refused_.refusedBy != LibraryCall::backwater)
+        if (order_.isOutfall(p) || refused_.refusedBy != LibraryCall::backwater)
             return true;
         const double lowerInvert = designed_.upInvert - designed_.length * trial;
         return lowerInvert >= refused_.result.records[p].upInvert;

@@ -19,6 +19,7 @@
 #include "base/printable.hpp"
 #include "compare/compare_run.hpp"
 #include "design/project_design.hpp"
+#include "design/worker_processes.hpp"
 #include "interchange/exchange_steps.hpp"
 #include "session/project_editing.hpp"
 #include "session/project_session.hpp"
@@ -169,6 +170,14 @@ ZEV_PROJECT_API(int32_t) zev_project_set_verbose(ZevProject *project, int32_t ve
     if (project == nullptr)
         return usage;
     project->setVerbose(verbose != 0);
+    return ZEV_PROJECT_OK;
+}
+
+ZEV_PROJECT_API(int32_t) zev_project_set_jobs(ZevProject *project, int32_t jobs)
+{
+    if (project == nullptr || jobs < 0)
+        return usage;
+    project->setJobs(jobs == 0 ? zev::cli::availableCores() : static_cast<std::size_t>(jobs));
     return ZEV_PROJECT_OK;
 }
 

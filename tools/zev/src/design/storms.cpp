@@ -65,13 +65,13 @@ Project designStormProject(const Project &project)
 }
 
 std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
-                                     const DesignResult &designed)
+                                     const DesignResult &designed, std::size_t jobs)
 {
     std::vector<StormRun> runs;
     for (std::size_t s = 1; s < project.storms.size(); ++s) {
         StormRun check{
             s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}};
-        check.attempt = attemptDesign(check.project, order);
+        check.attempt = attemptDesign(check.project, order, nullptr, {"the check storm", jobs});
         runs.push_back(std::move(check));
     }
     return runs;
@@ -93,7 +93,10 @@ void addStormGradeLines(Profile &profile, const Project &project,
         StormHgl storm{project.storms[run.storm].name, 0, {}, {}};
         const ManholeSewer &lowest = records[indexOfId.at(profile.manholes.front().id)];
         // In the lowest manhole: the tailwater at the outfall, else the water where the path joins.
-        storm.lowerHgl = profile.endsAtOutfall ? run.project.system.tailwaterElev : lowest.upHgl;
+        const std::size_t lowestAt = indexOfId.at(profile.manholes.front().id);
+        storm.lowerHgl = profile.endsAtOutfall ? outfallTailwater(project.elements[lowestAt],
+                                                                  run.project.system.tailwaterElev)
+                                               : lowest.upHgl;
         for (const ProfileSewer &s : profile.sewers) {
             const ManholeSewer &r = records[indexOfId.at(s.id)];
             storm.downHgl.push_back(double{r.downHgl});  // by value: the record is packed

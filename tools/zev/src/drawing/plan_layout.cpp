@@ -17,7 +17,7 @@ double rowSpacing(const Project &project, const NetworkOrder &order)
 {
     double total = 0.0;
     for (std::size_t i = 0; i < project.elements.size(); ++i)
-        if (i != order.outfall)
+        if (!order.isOutfall(i))
             total += std::max(double{project.elements[i].record.length}, 0.0);
     const std::size_t sewers = project.elements.size() - 1;
     return sewers == 0 ? smallestRowSpacing

@@ -115,6 +115,10 @@ void ElementEntrySection::close()
             builder.setImperviousness(realValue(k.value, k.name, label));
             continue;
         }
+        if (k.name == tailwaterFieldName) {
+            builder.setTailwater(realValue(k.value, k.name, label));
+            continue;
+        }
         if (k.name == xFieldName || k.name == yFieldName) {
             const double v = realValue(k.value, k.name, label);
             if (k.name == xFieldName)

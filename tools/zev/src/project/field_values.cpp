@@ -157,6 +157,13 @@ void ElementBuilder::setImperviousness(double percent)
     imperviousPercent_ = percent;
 }
 
+void ElementBuilder::setTailwater(double elevationFt)
+{
+    if (tailwater_)
+        fail(tailwaterFieldName, fmt::format("\"{}\" is given twice", tailwaterFieldName));
+    tailwater_ = finiteReal(elevationFt, tailwaterFieldName, label(), parts());
+}
+
 ElementInput ElementBuilder::finish()
 {
     // Messages about what is missing place the element where it starts.
@@ -190,6 +197,14 @@ ElementInput ElementBuilder::finish()
                            soilGroupFieldName, imperviousnessFieldName));
     if (soilGroup_)
         element_.soil = SoilRunoff{*soilGroup_, *imperviousPercent_};
+    // The receiving water's level belongs to an outfall; a sewer's outlet water comes from the
+    // manhole it drains to.
+    if (tailwater_ && element_.parent)
+        failAt(start, tailwaterFieldName,
+               fmt::format("\"{}\" on a sewer: only an outfall (an element without \"{}\") "
+                           "has a tailwater of its own",
+                           tailwaterFieldName, parentFieldName));
+    element_.tailwaterElev = tailwater_;
     return std::move(element_);
 }
 

@@ -20,6 +20,8 @@ inline constexpr std::string_view parentFieldName = "parent";
 // The keys of a local catchment given by its soil instead of caFactor1 (storms.hpp).
 inline constexpr std::string_view soilGroupFieldName = "soilGroup";
 inline constexpr std::string_view imperviousnessFieldName = "imperviousness";
+// The key of an outfall's own tailwater (ft), in a project of several outfalls.
+inline constexpr std::string_view tailwaterFieldName = "tailwaterElev";
 
 class ElementBuilder {
 public:
@@ -38,6 +40,8 @@ public:
     // The catchment by its soil: hydrologic soil group A, B, C or D, and imperviousness (percent).
     void setSoilGroup(std::string_view group);
     void setImperviousness(double percent);
+    // The outfall's own tailwater, ft.
+    void setTailwater(double elevationFt);
     // Where the value being set was read, for the messages about it.
     void readAt(TextPosition at) { at_ = at; }
 
@@ -66,6 +70,7 @@ private:
     std::optional<double> x_, y_;
     std::optional<std::string> soilGroup_;
     std::optional<double> imperviousPercent_;
+    std::optional<double> tailwater_;  // ft
 };
 
 // The real value of a field, refused when it is not finite, the message opening with `label` and

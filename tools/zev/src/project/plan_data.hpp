@@ -25,9 +25,9 @@ namespace zev::cli {
 inline constexpr std::string_view nameFieldName = "name";
 inline constexpr std::string_view xFieldName = "x";
 inline constexpr std::string_view yFieldName = "y";
-inline constexpr std::array<std::string_view, 6> elementExtraNames{
-    parentFieldName, nameFieldName,      xFieldName,
-    yFieldName,      soilGroupFieldName, imperviousnessFieldName};
+inline constexpr std::array<std::string_view, 7> elementExtraNames{
+    parentFieldName,    nameFieldName,           xFieldName,        yFieldName,
+    soilGroupFieldName, imperviousnessFieldName, tailwaterFieldName};
 
 // The project-level keys of plan data.
 inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",

@@ -67,6 +67,8 @@ struct ElementInput {
     std::string name;                // the engineer's label, such as "MH 1-6"; may be empty
     std::optional<PlanPoint> at;     // the manhole's place in plan; none without coordinates
     std::optional<SoilRunoff> soil;  // in place of caFactor1, with storms
+    // An outfall's own receiving water, ft; none: the project's (or the storm's) tailwater.
+    std::optional<double> tailwaterElev;
 
     // Names the element and where it was read, for messages: `p.json:12:5: element 2 (entry 2 of
     // "elements")`, `e.csv:3: element 2 "MH 1-6"`.
@@ -78,6 +80,13 @@ struct ElementInput {
     // The parts of a message that names the element as label() does, about `field`.
     MessageParts parts(std::string_view field = {}) const;
 };
+
+// The receiving water at an outfall: its own tailwater, else `sharedFt` (the project's or the
+// storm's), ft.
+inline double outfallTailwater(const ElementInput &outfall, double sharedFt)
+{
+    return outfall.tailwaterElev.value_or(sharedFt);
+}
 
 // What a report's cover says about the project; the library never sees any of it.
 struct ProjectInfo {

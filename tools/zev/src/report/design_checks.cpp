@@ -48,7 +48,7 @@ std::vector<Finding> designFindings(const Project &project, const NetworkOrder &
         const ManholeSewer &r = records[i];
         if (reached.graded(i))
             checkFreeboard(i, r, limit, "manhole", found);
-        if (i == order.outfall)
+        if (order.isOutfall(i))
             continue;
         if (reached.trenched(i))
             for (const auto &[where, cover] : {std::pair{"upper end", double{r.upCover}},

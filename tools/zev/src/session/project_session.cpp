@@ -12,6 +12,7 @@
 #include "base/output_file.hpp"
 #include "base/printable.hpp"
 #include "design/project_design.hpp"
+#include "design/tree_designs.hpp"
 #include "drawing/profile_outputs.hpp"
 #include "interchange/exchange_steps.hpp"
 #include "report/report_command.hpp"
@@ -71,10 +72,7 @@ void ProjectSession::openText(std::string_view text, std::string_view elements, 
     project_ = parseProject(source, hasElements && !namesCsv ? &csv : nullptr, openCsv);
 }
 
-void ProjectSession::openEmpty()
-{
-    project_ = Project{};
-}
+void ProjectSession::openEmpty() { project_ = Project{}; }
 
 const Project &ProjectSession::project() const
 {
@@ -124,7 +122,7 @@ const DesignAttempt &ProjectSession::designAttemptRun()
         // the host's memory).
         if (!project_->storms.empty() && !stormProject_)
             stormProject_ = storms::designStormProject(*project_);
-        design_ = designAttempt(designed(), order, source_, verbose_);
+        design_ = designAttempt(designed(), order, source_, verbose_, jobs_);
     }
     return *design_;
 }
@@ -133,7 +131,7 @@ const std::vector<storms::StormRun> &ProjectSession::checkRuns()
 {
     const DesignAttempt &attempt = designAttemptRun();
     if (!checks_)
-        checks_ = checkStormRuns(*project_, *order_, attempt.result, source_);
+        checks_ = checkStormRuns(*project_, *order_, attempt.result, source_, jobs_);
     return *checks_;
 }
 
@@ -171,12 +169,11 @@ void ProjectSession::suggest()
     assistantProject_ = storms::designStormProject(*project_);
     assistant_ = assistant::runAssistant(*assistantProject_, order);
     if (!assistant_->run.completes)
-        throw DesignError(fmt::format("{}: no change the assistant knows lets the design complete",
-                                      source_));
+        throw DesignError(
+            fmt::format("{}: no change the assistant knows lets the design complete", source_));
 }
 
-void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path,
-                               std::string option)
+void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path, std::string option)
 {
     outputs_.push_back({kind, std::move(path), std::move(option)});
 }
@@ -196,8 +193,8 @@ void ProjectSession::keepOutput(std::string bytes)
 const std::string &ProjectSession::output(std::size_t index) const
 {
     if (index >= written_.size() || !inMemory_[index])
-        throw UsageError(fmt::format("output {}: no output of the last write went to memory there",
-                                     index));
+        throw UsageError(
+            fmt::format("output {}: no output of the last write went to memory there", index));
     return written_[index];
 }
 
@@ -239,6 +236,41 @@ bool isAssistant(OutputKind kind)
 }
 
 }  // namespace
+
+struct ProjectSession::DesignedFiles {
+    OutputFile *reportHtml, *reportPdf, *json, *csv, *table, *profileSvg, *profilePng, *profileCsv;
+    const ExportTargets *exports;  // none: no export asked for
+};
+
+void ProjectSession::writeDesigned(const DesignedFiles &files, const Project &p,
+                                   const Project &designed, const NetworkOrder &order,
+                                   const DesignAttempt &attempt,
+                                   const std::vector<storms::StormRun> &checks, std::size_t start)
+{
+    if (files.reportHtml || files.reportPdf)
+        reporting::writeReport({files.reportHtml, files.reportPdf}, p, designed, order, attempt,
+                               checks, source_);
+    if (files.json || files.csv || files.table)
+        writeDesignOutputs({files.json, files.csv, files.table}, p, designed, order, attempt.result,
+                           checks, source_);
+    OutputFile *svg = files.profileSvg;
+    OutputFile *png = files.profilePng;
+    OutputFile *csv = files.profileCsv;
+    if (svg || png) {
+        const Profile profile = stormProfile(start, p, order, attempt.result, checks);
+        if (svg)
+            writeProfileSvg(profile, *svg, profileSize_);
+        if (png)
+            writeProfilePng(profile, *png, profileSize_);
+    }
+    if (csv)
+        writeProfileCsv(*csv, start, p, order, attempt.result);
+    for (OutputFile *out : {svg, png, csv})
+        if (out)
+            out->commit();
+    if (files.exports)
+        writeExports(*files.exports, p, order, attempt.result, source_);
+}
 
 void ProjectSession::write()
 {
@@ -296,40 +328,6 @@ void ProjectSession::write()
     }
     if (any(needsDesign)) {
         const DesignAttempt &attempt = designAttemptRun();
-        if (file(OutputKind::reportHtml) || file(OutputKind::reportPdf)) {
-            static const std::vector<storms::StormRun> none;
-            const std::vector<storms::StormRun> &checks = attempt.refusedBy ? none : checkRuns();
-            reporting::writeReport({file(OutputKind::reportHtml), file(OutputKind::reportPdf)}, p,
-                                   designed(), order, attempt, checks, source_);
-            if (attempt.refusedBy)
-                throw DesignError(fmt::format("{} (the report shows where)",
-                                              refusalMessage(attempt, p, source_)),
-                                  refusalParts(attempt, p, source_));
-        }
-        if (attempt.refusedBy)
-            throw DesignError(refusalMessage(attempt, designed(), source_),
-                              refusalParts(attempt, designed(), source_));
-        if (file(OutputKind::json) || file(OutputKind::csv) || file(OutputKind::table))
-            writeDesignOutputs({file(OutputKind::json), file(OutputKind::csv),
-                                file(OutputKind::table)},
-                               p, designed(), order, attempt.result, checkRuns(), source_);
-        if (any(isProfile)) {
-            OutputFile *svg = file(OutputKind::profileSvg);
-            OutputFile *png = file(OutputKind::profilePng);
-            OutputFile *csv = file(OutputKind::profileCsv);
-            if (svg || png) {
-                const Profile profile = stormProfile(start, p, order, attempt.result, checkRuns());
-                if (svg)
-                    writeProfileSvg(profile, *svg, profileSize_);
-                if (png)
-                    writeProfilePng(profile, *png, profileSize_);
-            }
-            if (csv)
-                writeProfileCsv(*csv, start, p, order, attempt.result);
-            for (OutputFile *out : {svg, png, csv})
-                if (out)
-                    out->commit();
-        }
         ExportTargets exports;
         bool exporting = false;
         for (const RequestedOutput &out : asked) {
@@ -346,8 +344,45 @@ void ProjectSession::write()
                 exporting = true;
             }
         }
-        if (exporting)
-            writeExports(exports, p, order, attempt.result, source_);
+        const DesignedFiles outs{file(OutputKind::reportHtml),  file(OutputKind::reportPdf),
+                                 file(OutputKind::json),        file(OutputKind::csv),
+                                 file(OutputKind::table),       file(OutputKind::profileSvg),
+                                 file(OutputKind::profilePng),  file(OutputKind::profileCsv),
+                                 exporting ? &exports : nullptr};
+        // Of several trees, those that passed are designed and shown as a project of their own;
+        // the refusal of the others follows.
+        const bool somePassed =
+            attempt.refusedBy && attempt.refusedTrees.size() < attempt.treeCount;
+        if (somePassed && !attempt.refusedTrees.empty()) {
+            const PassingTrees part = passingTrees(designed(), order, attempt);
+            const Project read = sameTrees(p, part);
+            const bool profileShown = !any(isProfile) || part.index[start] != noParent;
+            if (!profileShown)
+                throw DesignError(refusalMessage(attempt, designed(), source_),
+                                  refusalParts(attempt, designed(), source_));
+            const std::vector<storms::StormRun> checks =
+                checkStormRuns(read, part.order, part.attempt.result, source_, jobs_);
+            writeDesigned(outs, read, part.project, part.order, part.attempt, checks,
+                          any(isProfile) ? part.index[start] : 0);
+            throw DesignError(refusalMessage(attempt, designed(), source_),
+                              refusalParts(attempt, designed(), source_));
+        }
+        if (outs.reportHtml || outs.reportPdf) {
+            static const std::vector<storms::StormRun> none;
+            const std::vector<storms::StormRun> &checks = attempt.refusedBy ? none : checkRuns();
+            reporting::writeReport({outs.reportHtml, outs.reportPdf}, p, designed(), order, attempt,
+                                   checks, source_);
+            if (attempt.refusedBy)
+                throw DesignError(
+                    fmt::format("{} (the report shows where)", refusalMessage(attempt, p, source_)),
+                    refusalParts(attempt, p, source_));
+        }
+        if (attempt.refusedBy)
+            throw DesignError(refusalMessage(attempt, designed(), source_),
+                              refusalParts(attempt, designed(), source_));
+        writeDesigned({nullptr, nullptr, outs.json, outs.csv, outs.table, outs.profileSvg,
+                       outs.profilePng, outs.profileCsv, outs.exports},
+                      p, designed(), order, attempt, checkRuns(), start);
     }
     if (any(isAssistant)) {
         const assistant::AssistantRun &run = *assistant_;
@@ -373,9 +408,8 @@ void ProjectSession::write()
                         ? assistant::revisedProjectJson(file_, *assistantProject_, run.run.revised)
                         : assistant::revisedProjectJson(projectJson(p, text_), *assistantProject_,
                                                         run.run.revised);
-                OutputFile out = asked[i].path
-                                     ? OutputFile::create(*asked[i].path, asked[i].option)
-                                     : OutputFile::memory(written_[i], asked[i].option);
+                OutputFile out = asked[i].path ? OutputFile::create(*asked[i].path, asked[i].option)
+                                               : OutputFile::memory(written_[i], asked[i].option);
                 out.write(revised.dump(2));
                 out.write("\n");
                 out.commit();

@@ -14,7 +14,7 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 6> alwaysForSewer{"length",      "slope",   "upInvert",
+constexpr std::array<std::string_view, 6> alwaysForSewer{"length",      "slope",    "upInvert",
                                                          "invertGiven", "manningN", "groundElev"};
 
 bool intensityField(std::string_view name)
@@ -87,6 +87,8 @@ ordered_json elementJson(const ElementInput &e)
         entry[std::string(soilGroupFieldName)] = e.soil->soilGroup;
         entry[std::string(imperviousnessFieldName)] = e.soil->imperviousPercent;
     }
+    if (e.tailwaterElev)
+        entry[std::string(tailwaterFieldName)] = *e.tailwaterElev;
     return entry;
 }
 
