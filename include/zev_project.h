@@ -339,6 +339,32 @@ ZEV_PROJECT_API(int32_t) zev_project_compare(ZevProject *a, const char *stormA, 
 ZEV_PROJECT_API(int32_t) zev_project_import(const char *modelPath, const char *projectPath,
                                             ZevProject **project);
 
+/* Reads a city's sewers from GIS layers of `dataset` (a GeoPackage, a Shapefile, GeoJSON: what
+ * GDAL reads): manholes from the point layer `manholes`, sewers from the line layer `sewers`
+ * (NULL or "": the dataset's only layer), and writes every tree they hold, each ending at its own
+ * outfall, as one project of several outfalls to `projectPath` (a file), whole or nothing. An
+ * element is a manhole with the sewer that leaves it; a manhole no sewer leaves is an outfall,
+ * whose tailwater (its entry's "tailwaterElev"; of a single tree, the project's) is set to the
+ * lowest invert there (a free outfall) until the engineer gives the receiving water's level.
+ *
+ * `fieldMap`: `mapCount` strings "FIELD=zevField", the GIS attribute FIELD holding the record's
+ * input zevField (groundElev, upInvert, givenRise, manningN, ...), "id" or "name" of a manhole,
+ * or "from" and "to" of a sewer (the ids of its end manholes; without them each line's ends are
+ * snapped to the nearest manhole within `snapFt`, ft). Attributes named as a record's input
+ * are taken unmapped. Elevations and lengths in ft, sizes in inches, as the records hold them;
+ * plan coordinates in metres are converted to ft. `verbose` nonzero: progress of a long import
+ * on standard error. *project receives a handle for the message, and on success output 0 holds
+ * the summary zev import prints; close it in every case. ZEV_PROJECT_INPUT_REFUSED for layers zev
+ * cannot take (the message names the layer, the feature and why) and in a build without GDAL.
+ *
+ *   const char *map[] = {"INV_UP=upInvert", "DIAM=givenRise"};
+ *   zev_project_import_layers("city.gpkg", "manholes", "sewers", map, 2, 1.0, 1, "city.json", &p);
+ */
+ZEV_PROJECT_API(int32_t)
+zev_project_import_layers(const char *dataset, const char *manholes, const char *sewers,
+                          const char *const *fieldMap, int32_t mapCount, double snapFt,
+                          int32_t verbose, const char *projectPath, ZevProject **project);
+
 #ifdef __cplusplus
 }
 #endif

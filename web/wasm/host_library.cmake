@@ -39,7 +39,8 @@ set(web_wasm ${PROJECT_SOURCE_DIR}/web/wasm)
 # lists of their own (tools/zev/CMakeLists.txt), left out here.
 set(sources ${zev_host_sources})
 add_library(zev_host STATIC ${sources} src/interchange/gis_layers_absent.cpp
-            src/design/worker_processes_absent.cpp ${web_wasm}/drawing_absent.cpp)
+            src/interchange/gis_import_absent.cpp src/design/worker_processes_absent.cpp
+            ${web_wasm}/drawing_absent.cpp)
 target_include_directories(zev_host PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_include_directories(zev_host SYSTEM PUBLIC ${headers})
 target_compile_definitions(zev_host PUBLIC FMT_HEADER_ONLY=1)

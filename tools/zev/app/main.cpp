@@ -6,6 +6,8 @@
 //   zev report  [PROJECT] [--elements CSV] [--html FILE] [--pdf FILE] [--quiet]
 //   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
 //   zev import  MODEL.inp -o PROJECT
+//   zev import  NETWORK.gpkg --manholes LAYER --sewers LAYER [--map FIELD=zevField ...]
+//               [--snap FT] -o PROJECT
 //   zev --version
 //
 // A thin face over the host library (include/zev_project.h): the command line is parsed here and
@@ -303,13 +305,27 @@ int runExportCommand(const Inputs &in, const zev::cli::ExportOutputs &outs)
 int runImportCommand(const zev::cli::ImportFiles &files)
 {
     Session s;
-    const int code = zev_project_import(files.model.c_str(), files.project.c_str(), s.out());
+    const bool layers = files.manholes || files.sewers;
+    if (layers && !(files.manholes && files.sewers))
+        return said(exitUsage, "import: give both --manholes LAYER and --sewers LAYER");
+    if (!layers && (!files.fieldMap.empty() || files.snapFt != 1.0))
+        return said(exitUsage, "import: --map and --snap go with --manholes and --sewers");
+    std::vector<const char *> map;
+    for (const std::string &m : files.fieldMap)
+        map.push_back(m.c_str());
+    const int code =
+        layers ? zev_project_import_layers(files.model.c_str(), files.manholes->c_str(),
+                                           files.sewers->c_str(), map.data(),
+                                           static_cast<std::int32_t>(map.size()), files.snapFt,
+                                           files.quiet ? 0 : 1, files.project.c_str(), s.out())
+               : zev_project_import(files.model.c_str(), files.project.c_str(), s.out());
     if (code != ZEV_PROJECT_OK)
         return s.said(code);
     const char *summary = nullptr;
     std::size_t size = 0;
     zev_project_output(s.get(), 0, &summary, &size);
-    std::fwrite(summary, 1, size, files.project == "-" ? stderr : stdout);
+    if (!files.quiet)
+        std::fwrite(summary, 1, size, files.project == "-" ? stderr : stdout);
     return exitSuccess;
 }
 
@@ -422,7 +438,8 @@ int run(int argc, char **argv)
     compareCommand->add_flag("-q,--quiet", compareIn.quiet, "Print nothing but the comparison");
 
     CLI::App *importCommand = app.add_subcommand(
-        "import", "Read the gravity sewer tree of a SWMM model into a zev project");
+        "import", "Read the gravity sewer tree of a SWMM model, or every sewer tree of GIS layers, "
+                  "into a zev project");
     zev::cli::addImportOptions(*importCommand, importFiles);
 
     try {

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -532,6 +533,31 @@ ZEV_PROJECT_API(int32_t) zev_project_import(const char *modelPath, const char *p
     *project = p;
     return guarded(p, "while importing it",
                    [&] { p->keepOutput(zev::cli::importSwmmModel(modelPath, projectPath)); });
+}
+
+ZEV_PROJECT_API(int32_t)
+zev_project_import_layers(const char *dataset, const char *manholes, const char *sewers,
+                          const char *const *fieldMap, int32_t mapCount, double snapFt,
+                          int32_t verbose, const char *projectPath, ZevProject **project)
+{
+    if (project != nullptr)
+        *project = nullptr;
+    if (dataset == nullptr || projectPath == nullptr || project == nullptr || mapCount < 0 ||
+        (mapCount > 0 && fieldMap == nullptr))
+        return usage;
+    for (int32_t k = 0; k < mapCount; ++k)
+        if (fieldMap[k] == nullptr)
+            return usage;
+    ZevProject *p = newHandle(dataset);
+    if (p == nullptr)
+        return ZEV_PROJECT_INPUT_REFUSED;
+    *project = p;
+    return guarded(p, "while importing it", [&] {
+        const std::vector<std::string> map(fieldMap, fieldMap + mapCount);
+        p->keepOutput(zev::cli::importGisLayers(dataset, manholes ? manholes : "",
+                                                sewers ? sewers : "", map, snapFt, verbose != 0,
+                                                projectPath));
+    });
 }
 
 }  // extern "C"

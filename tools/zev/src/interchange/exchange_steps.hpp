@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/output_file.hpp"
 #include "design/design_run.hpp"
@@ -37,5 +38,13 @@ void writeExports(const ExportTargets &targets, const Project &project, const Ne
 // or nothing; returns what the import made, in words. Throws InputError, UsageError (the project
 // naming the model), OutputError.
 std::string importSwmmModel(const std::filesystem::path &model, const std::string &projectFile);
+
+// Reads the manholes' and the sewers' layers of `dataset` (fieldMap: "FIELD=zevField" each; snap
+// tolerance in ft) and writes every tree they hold as one project of several outfalls to
+// `projectFile`, with word of its long stages when `verbose`; returns what the import made, in
+// words. Throws InputError, OutputError, UsageError.
+std::string importGisLayers(const std::filesystem::path &dataset, const std::string &manholes,
+                            const std::string &sewers, const std::vector<std::string> &fieldMap,
+                            double snapFt, bool verbose, const std::string &projectFile);
 
 }  // namespace zev::cli

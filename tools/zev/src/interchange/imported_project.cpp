@@ -56,6 +56,8 @@ ordered_json elementEntry(const ElementInput &e, std::span<const std::string_vie
         j["x"] = e.at->x;
         j["y"] = e.at->y;
     }
+    if (e.tailwaterElev)
+        j["tailwaterElev"] = *e.tailwaterElev;
     for (const FieldInfo &f : elementFields()) {
         if (std::find(fields.begin(), fields.end(), f.name) == fields.end() ||
             (!e.parent && !outfallField(f.name)))
