@@ -189,3 +189,41 @@ TEST(OutfallsTest, EveryOutputTakesSeveralTrees)
 }
 
 }  // namespace
+
+namespace {
+
+// The worker processes change nothing a user sees: the files are the same bytes for one job and
+// for several, of a project with check storms (shared storm by storm) and of one with several
+// trees (shared tree by tree), and so is a refusal's message.
+TEST(OutfallsTest, TheOutputsAreTheSameBytesOnOneWorkerOrMany)
+{
+    ScratchFolder dir;
+    const json storms = exampleJson("subdivision-storms.json");
+    json trees = storms;
+    trees["elements"] = interleaved(storms["elements"], movedTree(storms, 100, 90.0));
+    json refused = trees;
+    refused["elements"] =
+        interleaved(storms["elements"],
+                    movedTree(exampleJson("refused/subdivision-first-layout.json"), 100, nullptr));
+    for (const json &project : {storms, trees, refused}) {
+        dir.write("p.json", project.dump());
+        std::vector<zev::test::CommandRun> runs;
+        std::vector<std::string> files;
+        for (const char *jobs : {"1", "4"}) {
+            runs.push_back(
+                runZev({"design", "p.json", "--json", "r.json", "--csv", "r.csv", "--jobs", jobs},
+                       dir.path()));
+            files.push_back(std::filesystem::exists(dir.path() / "r.json")
+                                ? readText(dir.path() / "r.json") + readText(dir.path() / "r.csv")
+                                : "");
+            std::filesystem::remove(dir.path() / "r.json");
+            std::filesystem::remove(dir.path() / "r.csv");
+        }
+        EXPECT_EQ(runs[0].exitCode, runs[1].exitCode);
+        EXPECT_EQ(runs[0].out, runs[1].out);
+        EXPECT_EQ(runs[0].err, runs[1].err);
+        EXPECT_EQ(files[0], files[1]);
+    }
+}
+
+}  // namespace

@@ -5,6 +5,9 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "design/tree_designs.hpp"
+#include "design/worker_processes.hpp"
+
 namespace zev::cli::storms {
 
 namespace {
@@ -68,12 +71,22 @@ std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder 
                                      const DesignResult &designed, std::size_t jobs)
 {
     std::vector<StormRun> runs;
-    for (std::size_t s = 1; s < project.storms.size(); ++s) {
-        StormRun check{
-            s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}};
+    for (std::size_t s = 1; s < project.storms.size(); ++s)
+        runs.push_back(
+            {s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}});
+    // Several trees share the workers tree by tree within each storm; one tree, storm by storm.
+    const bool byStorm = !order.manyTrees() && jobs > 1 && runs.size() > 1;
+    if (byStorm && runInWorkers(
+                       runs.size(), jobs,
+                       [&](std::size_t k) {
+                           return attemptBytes({attemptDesign(runs[k].project, order), {}, {}});
+                       },
+                       [&](std::size_t k, const std::string &bytes) {
+                           runs[k].attempt = std::move(attemptFromBytes(bytes).attempt);
+                       }))
+        return runs;
+    for (StormRun &check : runs)
         check.attempt = attemptDesign(check.project, order, nullptr, {"the check storm", jobs});
-        runs.push_back(std::move(check));
-    }
     return runs;
 }
 

@@ -1,5 +1,6 @@
 #include "design/tree_designs.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -64,8 +65,7 @@ TreeAttempt attemptTree(const Project &project, const std::vector<std::size_t> &
 
 namespace {
 
-// A tree's run as bytes through a worker's pipe, and back. The records are packed structs of
-// numbers and go byte for byte, so that the parent holds exactly what the worker computed.
+// The bytes of a run: fixed-size numbers as they lie in memory, texts after their length.
 template <class T> void putValue(std::string &out, const T &v)
 {
     out.append(reinterpret_cast<const char *>(&v), sizeof v);
@@ -104,9 +104,13 @@ private:
 };
 
 constexpr std::int32_t noCall = -1;
+// Runs of trees handed to each worker, on average: enough that the workers finish together.
+constexpr std::size_t tasksPerWorker = 8;
 constexpr std::uint64_t noStop = static_cast<std::uint64_t>(-1);
 
-std::string treeBytes(const TreeAttempt &t)
+}  // namespace
+
+std::string attemptBytes(const TreeAttempt &t)
 {
     std::string out;
     const DesignAttempt &a = t.attempt;
@@ -130,7 +134,7 @@ std::string treeBytes(const TreeAttempt &t)
     return out;
 }
 
-TreeAttempt treeFromBytes(const std::string &bytes)
+TreeAttempt attemptFromBytes(const std::string &bytes)
 {
     Reader in(bytes);
     TreeAttempt t;
@@ -158,6 +162,8 @@ TreeAttempt treeFromBytes(const std::string &bytes)
     t.parts.parts.field = in.text();
     return t;
 }
+
+namespace {
 
 // Each tree's records into their places in project order; the refusals in the order of the
 // outfalls.
@@ -209,11 +215,25 @@ DesignAttempt attemptTrees(const Project &project, const NetworkOrder &order,
     const auto run = [&](std::size_t t) {
         return attemptTree(project, members[t], order.outfalls[t], source);
     };
+    // The workers take the trees in runs of consecutive ones, a few runs per worker, so that a
+    // small tree's design is not outweighed by its trip through the pipes.
+    const std::size_t perTask = std::max<std::size_t>(1, trees / (jobs * tasksPerWorker));
+    const std::size_t tasks = (trees + perTask - 1) / perTask;
     const bool inWorkers =
         jobs > 1 && trees > 1 &&
         runInWorkers(
-            trees, jobs, [&](std::size_t t) { return treeBytes(run(t)); },
-            [&](std::size_t t, const std::string &bytes) { take(t, treeFromBytes(bytes)); });
+            tasks, jobs,
+            [&](std::size_t task) {
+                std::string bytes;
+                for (std::size_t t = task * perTask; t < std::min(trees, (task + 1) * perTask); ++t)
+                    putText(bytes, attemptBytes(run(t)));
+                return bytes;
+            },
+            [&](std::size_t task, const std::string &bytes) {
+                Reader in(bytes);
+                for (std::size_t t = task * perTask; t < std::min(trees, (task + 1) * perTask); ++t)
+                    take(t, attemptFromBytes(in.text()));
+            });
     if (!inWorkers)
         for (std::size_t t = merged; t < trees; ++t)
             take(t, run(t));

@@ -29,6 +29,11 @@ struct TreeAttempt {
     DesignRefusal parts;
 };
 
+// A run as bytes through a worker's pipe, and back: the records byte for byte, so that the
+// parent holds exactly what the worker computed.
+std::string attemptBytes(const TreeAttempt &t);
+TreeAttempt attemptFromBytes(const std::string &bytes);
+
 // Runs the tree of `members` (see treeProject) through the library.
 TreeAttempt attemptTree(const Project &project, const std::vector<std::size_t> &members,
                         std::size_t outfall, const std::string &source);
