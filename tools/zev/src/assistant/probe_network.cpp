@@ -22,8 +22,10 @@ ManholeSewer withoutCatchment(ManholeSewer r, double designFlowCfs)
     return r;
 }
 
-// A sewer as designed: its size, invert and flow given, so that sizing and backwater find the same
-// states and grades for it.
+std::int32_t idOf(const Project &project, std::size_t i) { return project.elements[i].record.id; }
+
+}  // namespace
+
 ManholeSewer frozenAsDesigned(const ManholeSewer &designed)
 {
     ManholeSewer r = withoutCatchment(designed, designed.designFlow);
@@ -32,10 +34,6 @@ ManholeSewer frozenAsDesigned(const ManholeSewer &designed)
     r.invertGiven = 1;
     return r;
 }
-
-std::int32_t idOf(const Project &project, std::size_t i) { return project.elements[i].record.id; }
-
-}  // namespace
 
 ProbeNetwork::ProbeNetwork(const Project &project, const NetworkOrder &order,
                            const DesignAttempt &designed, std::size_t element)
