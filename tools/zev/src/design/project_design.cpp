@@ -50,10 +50,13 @@ DesignAttempt designAttempt(const Project &designed, const NetworkOrder &order,
 
 std::vector<storms::StormRun> checkStormRuns(const Project &project, const NetworkOrder &order,
                                              const DesignResult &designed,
-                                             const std::string &source, std::size_t jobs)
+                                             const std::string &source, std::size_t jobs,
+                                             bool verbose)
 {
-    return namingMemory(source, "while running its check storms",
-                        [&] { return storms::runCheckStorms(project, order, designed, jobs); });
+    Progress progress(verbose);
+    return namingMemory(source, "while running its check storms", [&] {
+        return storms::runCheckStorms(project, order, designed, jobs, &progress);
+    });
 }
 
 }  // namespace zev::cli

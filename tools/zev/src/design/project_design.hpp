@@ -49,8 +49,10 @@ DesignAttempt designAttempt(const Project &designed, const NetworkOrder &order,
                             const std::string &source, bool verbose, std::size_t jobs = 1);
 
 // The check storms' runs on the network as designed (none without storms).
+// With word of a long run when `verbose`.
 std::vector<storms::StormRun> checkStormRuns(const Project &project, const NetworkOrder &order,
                                              const DesignResult &designed,
-                                             const std::string &source, std::size_t jobs = 1);
+                                             const std::string &source, std::size_t jobs = 1,
+                                             bool verbose = false);
 
 }  // namespace zev::cli

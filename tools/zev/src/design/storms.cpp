@@ -68,25 +68,41 @@ Project designStormProject(const Project &project)
 }
 
 std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
-                                     const DesignResult &designed, std::size_t jobs)
+                                     const DesignResult &designed, std::size_t jobs,
+                                     Progress *progress)
 {
     std::vector<StormRun> runs;
     for (std::size_t s = 1; s < project.storms.size(); ++s)
         runs.push_back(
             {s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}});
+    std::size_t done = 0;
+    const auto oneDone = [&] {
+        if (progress)
+            progress->count(++done, runs.size());
+    };
+    if (progress && !runs.empty()) {
+        progress->stage("the check storms");
+        progress->count(0, runs.size());
+    }
     // Several trees share the workers tree by tree within each storm; one tree, storm by storm.
     const bool byStorm = !order.manyTrees() && jobs > 1 && runs.size() > 1;
-    if (byStorm && runInWorkers(
+    const bool inWorkers =
+        byStorm && runInWorkers(
                        runs.size(), jobs,
                        [&](std::size_t k) {
                            return attemptBytes({attemptDesign(runs[k].project, order), {}, {}});
                        },
                        [&](std::size_t k, const std::string &bytes) {
                            runs[k].attempt = std::move(attemptFromBytes(bytes).attempt);
-                       }))
-        return runs;
-    for (StormRun &check : runs)
-        check.attempt = attemptDesign(check.project, order, nullptr, {"the check storm", jobs});
+                           oneDone();
+                       });
+    if (!inWorkers)
+        for (StormRun &check : runs) {
+            check.attempt = attemptDesign(check.project, order, nullptr, {"the check storm", jobs});
+            oneDone();
+        }
+    if (progress)
+        progress->done();
     return runs;
 }
 

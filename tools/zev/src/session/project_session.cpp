@@ -11,6 +11,7 @@
 #include "base/input_file.hpp"
 #include "base/output_file.hpp"
 #include "base/printable.hpp"
+#include "base/progress.hpp"
 #include "design/project_design.hpp"
 #include "design/tree_designs.hpp"
 #include "drawing/profile_outputs.hpp"
@@ -131,7 +132,7 @@ const std::vector<storms::StormRun> &ProjectSession::checkRuns()
 {
     const DesignAttempt &attempt = designAttemptRun();
     if (!checks_)
-        checks_ = checkStormRuns(*project_, *order_, attempt.result, source_, jobs_);
+        checks_ = checkStormRuns(*project_, *order_, attempt.result, source_, jobs_, verbose_);
     return *checks_;
 }
 
@@ -247,9 +248,13 @@ void ProjectSession::writeDesigned(const DesignedFiles &files, const Project &p,
                                    const DesignAttempt &attempt,
                                    const std::vector<storms::StormRun> &checks, std::size_t start)
 {
-    if (files.reportHtml || files.reportPdf)
+    Progress progress(verbose_);
+    if (files.reportHtml || files.reportPdf) {
+        progress.stage("writing the report");
         reporting::writeReport({files.reportHtml, files.reportPdf}, p, designed, order, attempt,
                                checks, source_);
+    }
+    progress.stage("writing the results");
     if (files.json || files.csv || files.table)
         writeDesignOutputs({files.json, files.csv, files.table}, p, designed, order, attempt.result,
                            checks, source_);
@@ -268,8 +273,11 @@ void ProjectSession::writeDesigned(const DesignedFiles &files, const Project &p,
     for (OutputFile *out : {svg, png, csv})
         if (out)
             out->commit();
-    if (files.exports)
+    if (files.exports) {
+        progress.stage("writing the exports");
         writeExports(*files.exports, p, order, attempt.result, source_);
+    }
+    progress.done();
 }
 
 void ProjectSession::write()
@@ -361,7 +369,7 @@ void ProjectSession::write()
                 throw DesignError(refusalMessage(attempt, designed(), source_),
                                   refusalParts(attempt, designed(), source_));
             const std::vector<storms::StormRun> checks =
-                checkStormRuns(read, part.order, part.attempt.result, source_, jobs_);
+                checkStormRuns(read, part.order, part.attempt.result, source_, jobs_, verbose_);
             writeDesigned(outs, read, part.project, part.order, part.attempt, checks,
                           any(isProfile) ? part.index[start] : 0);
             throw DesignError(refusalMessage(attempt, designed(), source_),
@@ -370,8 +378,11 @@ void ProjectSession::write()
         if (outs.reportHtml || outs.reportPdf) {
             static const std::vector<storms::StormRun> none;
             const std::vector<storms::StormRun> &checks = attempt.refusedBy ? none : checkRuns();
+            Progress progress(verbose_);
+            progress.stage("writing the report");
             reporting::writeReport({outs.reportHtml, outs.reportPdf}, p, designed(), order, attempt,
                                    checks, source_);
+            progress.done();
             if (attempt.refusedBy)
                 throw DesignError(
                     fmt::format("{} (the report shows where)", refusalMessage(attempt, p, source_)),
