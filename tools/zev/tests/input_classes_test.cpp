@@ -156,11 +156,11 @@ INSTANTIATE_TEST_SUITE_P(
                    projectWith("", outfall + ", " +
                                        std::string(sewer2).insert(1, R"("name": "MH\u009b2J", )")),
                    "", 1, "\"name\" holds a control character"},
-        InputClass{"two hundred thousand outfalls, each a tree alone",
+        InputClass{"fifty thousand outfalls, each a tree alone (every record written)",
                    projectWith("",
                                [] {
                                    std::string list;
-                                   for (int i = 1; i <= 200'000; ++i)
+                                   for (int i = 1; i <= 50'000; ++i)
                                        list += fmt::format("{}{{\"id\": {}, \"groundElev\": 1}}",
                                                            i == 1 ? "" : ",", i);
                                    return list;

@@ -23,14 +23,9 @@ Project treeProject(const Project &project, const std::vector<std::size_t> &memb
                     std::size_t outfall)
 {
     Project tree;
-    tree.title = project.title;
-    tree.info = project.info;
-    tree.checks = project.checks;
     tree.system = project.system;
     if (const std::optional<double> own = project.elements[outfall].tailwaterElev)
         tree.system.tailwaterElev = *own;
-    tree.files = project.files;
-    tree.storms = project.storms;
     tree.elements.reserve(members.size());
     for (std::size_t i : members)
         tree.elements.push_back(project.elements[i]);
@@ -173,7 +168,8 @@ void merge(DesignAttempt &whole, TreeAttempt &&t, const std::vector<std::size_t>
     for (std::size_t k = 0; k < members.size(); ++k)
         whole.result.records[members[k]] = t.attempt.result.records[k];
     whole.result.system.totalExcavation += t.attempt.result.system.totalExcavation;
-    whole.treeExcavation.push_back(t.attempt.result.system.totalExcavation);
+    // By value: the packed block's field need not be aligned for a double.
+    whole.treeExcavation.push_back(double{t.attempt.result.system.totalExcavation});
     if (!t.attempt.refusedBy)
         return;
     if (whole.refusedTrees.empty()) {

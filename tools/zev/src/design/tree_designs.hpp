@@ -15,9 +15,9 @@ namespace zev::cli {
 // The elements of every tree, in project order: one list per outfall of `order.outfalls`.
 std::vector<std::vector<std::size_t>> treeElements(const NetworkOrder &order);
 
-// The tree of `members` (project indices, in project order) as a project of its own: the
-// project's parameter block with the outfall's own tailwater where it gives one, its elements
-// in project order, the rest of the project (title, storms, checks) as it is.
+// The tree of `members` (project indices, in project order) as a project of its own, as far as
+// the design reads it: the project's parameter block with the outfall's own tailwater where it
+// gives one, and its elements in project order.
 Project treeProject(const Project &project, const std::vector<std::size_t> &members,
                     std::size_t outfall);
 
