@@ -1,10 +1,13 @@
 // zev_generated_project: writes a generated network (network_generator.hpp) as a zev project file,
 // as the generator lays it out, before any design check: about one sewer in a hundred is then
 // refused by the backwater analysis, as a first layout of a real network is. For the design
-// assistant's tests and timings, and for trying the zev command on a large network.
+// assistant's tests and timings, and for trying the zev command on a large network. With OUTFALLS,
+// a city's network: that many trees of ELEMENTS / OUTFALLS elements each (tree k from seed SEED +
+// k, its ids after those of the tree before), each ending at its own outfall.
 //
-//   zev_generated_project ELEMENTS SEED > project.json
+//   zev_generated_project ELEMENTS SEED [OUTFALLS] > project.json
 #include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -28,8 +31,11 @@ void printSystem(const SystemParam &p)
         p.pressureVelocity, p.tailwaterElev, p.minTrenchWidth, p.trenchSideSlope);
 }
 
-void printElement(const ManholeSewer &r, std::int32_t parentId, bool last)
+void printElement(ManholeSewer r, std::int32_t parentId, std::int32_t idOffset, bool last)
 {
+    r.id += idOffset;
+    if (parentId != 0)
+        parentId += idOffset;
     if (parentId == 0) {
         std::printf("    {\"id\": %" PRId32
                     ", \"groundElev\": %.17g, \"upInvert\": %.17g, \"invertGiven\": 1}%s\n",
@@ -53,18 +59,45 @@ void printElement(const ManholeSewer &r, std::int32_t parentId, bool last)
 
 int main(int argc, char **argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: zev_generated_project ELEMENTS SEED > project.json\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: zev_generated_project ELEMENTS SEED [OUTFALLS] > project.json\n");
         return 64;
     }
-    const zev::bench::NetworkPlan plan(std::strtoull(argv[1], nullptr, 10),
-                                       std::strtoull(argv[2], nullptr, 10));
-    std::printf("{\n  \"title\": \"Generated network of %zu elements, seed %s\",\n", plan.size(),
-                argv[2]);
-    printSystem(plan.parameters());
-    std::printf("  \"elements\": [\n");
-    for (std::size_t i = 0; i < plan.size(); ++i)
-        printElement(plan.record(i), plan.parentId(i), i + 1 == plan.size());
+    const std::size_t elements = std::strtoull(argv[1], nullptr, 10);
+    const std::uint64_t seed = std::strtoull(argv[2], nullptr, 10);
+    const std::size_t outfalls = argc == 4 ? std::strtoull(argv[3], nullptr, 10) : 1;
+    if (outfalls == 0 || elements < 2 * outfalls) {
+        std::fprintf(stderr, "zev_generated_project: at least two elements per outfall\n");
+        return 64;
+    }
+    if (outfalls == 1) {
+        const zev::bench::NetworkPlan plan(elements, seed);
+        std::printf("{\n  \"title\": \"Generated network of %zu elements, seed %s\",\n",
+                    plan.size(), argv[2]);
+        printSystem(plan.parameters());
+        std::printf("  \"elements\": [\n");
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            printElement(plan.record(i), plan.parentId(i), 0, i + 1 == plan.size());
+        std::printf("  ]\n}\n");
+        return 0;
+    }
+    std::printf("{\n  \"title\": \"Generated city of %zu elements in %zu trees, seed %s\",\n",
+                elements, outfalls, argv[2]);
+    std::int32_t offset = 0;
+    for (std::size_t k = 0; k < outfalls; ++k) {
+        // The elements shared out evenly, the first trees taking what does not divide.
+        const std::size_t size = elements / outfalls + (k < elements % outfalls ? 1 : 0);
+        const zev::bench::NetworkPlan plan(size, seed + k);
+        if (k == 0) {
+            printSystem(plan.parameters());
+            std::printf("  \"elements\": [\n");
+        }
+        for (std::size_t i = 0; i < plan.size(); ++i)
+            printElement(plan.record(i), plan.parentId(i), offset,
+                         k + 1 == outfalls && i + 1 == plan.size());
+        offset += static_cast<std::int32_t>(plan.size());
+    }
     std::printf("  ]\n}\n");
     return 0;
 }

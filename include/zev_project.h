@@ -117,7 +117,7 @@ zev_project_open(const char *path, const char *elementsCsv, ZevProject **project
  *
  * With `text` NULL: an empty project to build element by element (zev_project_update,
  * zev_project_add_element), its parameter block zero; the rules a project file's element list
- * must meet (one outfall, at least one element) then apply at zev_project_check and design. */
+ * must meet (at least one element and one outfall) then apply at zev_project_check and design. */
 ZEV_PROJECT_API(int32_t)
 zev_project_open_text(const char *text, size_t length, const char *name, const char *elements,
                       size_t elementsLength, const char *elementsName, ZevProject **project);
@@ -128,6 +128,17 @@ ZEV_PROJECT_API(void) zev_project_close(ZevProject *project);
 /* Warnings and progress on standard error, as the zev command prints them ("zev: warning: ...",
  * the stage of a long design on one line kept up to date): `verbose` nonzero. Off when opened. */
 ZEV_PROJECT_API(int32_t) zev_project_set_verbose(ZevProject *project, int32_t verbose);
+
+/* The worker processes a project of several outfalls is designed in: `jobs` >= 1 (1 when
+ * opened: one tree after another, in the calling process), 0 for every processor this
+ * process may run on. Each tree (and each check storm of it) is designed in a process of its own,
+ * as libzev holds one network per process; the records, messages and outputs are the same for
+ * every `jobs`. Builds without processes (the WebAssembly build) design in the caller whatever
+ * `jobs` says. ZEV_PROJECT_USAGE for a NULL handle or a negative `jobs`.
+ *
+ *   zev_project_set_jobs(p, 0);     every core
+ *   zev_project_write(p);           the trees designed in parallel, merged in project order */
+ZEV_PROJECT_API(int32_t) zev_project_set_jobs(ZevProject *project, int32_t jobs);
 
 /* "1.0.0": the version of this library. */
 ZEV_PROJECT_API(const char *) zev_project_version(void);
@@ -162,8 +173,17 @@ ZEV_PROJECT_API(int32_t) zev_project_message_number(const ZevProject *project, i
 
 /* ---- The network and its elements ---------------------------------------------------------- */
 
-/* Checks the network the project describes without designing it: one outfall, unique ids,
- * parents that exist, no loop. Designing and writing check it first themselves.
+/* Checks the network the project describes without designing it: at least one outfall, unique
+ * ids, parents that exist, no loop. Designing and writing check it first themselves.
+ *
+ * A project may hold several outfalls (elements without "parent"), each the end of a tree of its
+ * own; an outfall entry may give "tailwaterElev" (ft), its own receiving water, for every storm,
+ * else the tree takes the project's (or the storm's). Each tree is designed as its own libzev
+ * network, exactly as the tree alone in a project of its own would be, and the records come back
+ * in project order; the total excavation is the sum over the trees in the order of their outfalls.
+ * A refusal stops only its own tree: the outputs show the trees that passed, and the write then
+ * returns ZEV_PROJECT_DESIGN_REFUSED with a message that names the refused trees' outfalls and
+ * the first refusal as that tree alone would give it. The assistant takes the trees one by one.
  * @return ZEV_PROJECT_OK or ZEV_PROJECT_INPUT_REFUSED. */
 ZEV_PROJECT_API(int32_t) zev_project_check(ZevProject *project);
 
@@ -352,6 +372,32 @@ ZEV_PROJECT_API(int32_t) zev_project_import(const char *modelPath, const char *p
 ZEV_PROJECT_API(int32_t)
 zev_project_storms_from_atlas14(const char *path, const char *returnPeriods, const char *relation,
                                 const char *fitRange, const char *outputPath, ZevProject **project);
+
+/* Reads a city's sewers from GIS layers of `dataset` (a GeoPackage, a Shapefile, GeoJSON: what
+ * GDAL reads): manholes from the point layer `manholes`, sewers from the line layer `sewers`
+ * (NULL or "": the dataset's only layer), and writes every tree they hold, each ending at its own
+ * outfall, as one project of several outfalls to `projectPath` (a file), whole or nothing. An
+ * element is a manhole with the sewer that leaves it; a manhole no sewer leaves is an outfall,
+ * whose tailwater (its entry's "tailwaterElev"; of a single tree, the project's) is set to the
+ * lowest invert there (a free outfall) until the engineer gives the receiving water's level.
+ *
+ * `fieldMap`: `mapCount` strings "FIELD=zevField", the GIS attribute FIELD holding the record's
+ * input zevField (groundElev, upInvert, givenRise, manningN, ...), "id" or "name" of a manhole,
+ * or "from" and "to" of a sewer (the ids of its end manholes; without them each line's ends are
+ * snapped to the nearest manhole within `snapFt`, ft). Attributes named as a record's input
+ * are taken unmapped. Elevations and lengths in ft, sizes in inches, as the records hold them;
+ * plan coordinates in metres are converted to ft. `verbose` nonzero: progress of a long import
+ * on standard error. *project receives a handle for the message, and on success output 0 holds
+ * the summary zev import prints; close it in every case. ZEV_PROJECT_INPUT_REFUSED for layers zev
+ * cannot take (the message names the layer, the feature and why) and in a build without GDAL.
+ *
+ *   const char *map[] = {"INV_UP=upInvert", "DIAM=givenRise"};
+ *   zev_project_import_layers("city.gpkg", "manholes", "sewers", map, 2, 1.0, 1, "city.json", &p);
+ */
+ZEV_PROJECT_API(int32_t)
+zev_project_import_layers(const char *dataset, const char *manholes, const char *sewers,
+                          const char *const *fieldMap, int32_t mapCount, double snapFt,
+                          int32_t verbose, const char *projectPath, ZevProject **project);
 
 #ifdef __cplusplus
 }

@@ -35,6 +35,7 @@ C_TYPES = {
     "int32_t *": ctypes.POINTER(ctypes.c_int32),
     "size_t *": ctypes.POINTER(ctypes.c_size_t),
     "const char **": ctypes.POINTER(ctypes.c_void_p),
+    "const char *const *": ctypes.POINTER(ctypes.c_char_p),
     "ZevProject *": ctypes.c_void_p,
     "const ZevProject *": ctypes.c_void_p,
     "ZevProject **": ctypes.POINTER(ctypes.c_void_p),

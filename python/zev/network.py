@@ -554,6 +554,13 @@ class Network:
         them; off when a Network is made."""
         self._project.call("zev_project_set_verbose", int(bool(verbose)))
 
+    @_locked
+    def set_jobs(self, jobs=0):
+        """The worker processes the trees of a project of several outfalls are designed in:
+        0 for every core, 1 (when a Network is made) for one tree after another in this
+        process. The results do not depend on it."""
+        self._project.call("zev_project_set_jobs", int(jobs))
+
     def results_frame(self):
         """The results as a pandas DataFrame: one row per element, indexed by id, in project
         order; columns "parent" and "name", then every field in snake_case with its unit

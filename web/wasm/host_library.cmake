@@ -35,11 +35,12 @@ target_include_directories(zev_wasm_csv SYSTEM PUBLIC ${ZEV_LIBCSV_SOURCE})
 target_compile_options(zev_wasm_csv PRIVATE -w)
 
 set(web_wasm ${PROJECT_SOURCE_DIR}/web/wasm)
-# The units that draw with cairo and those that read XML with libxml2 are in lists of their own
-# (tools/zev/CMakeLists.txt), left out here.
+# The units that draw with cairo, those that read XML with libxml2 and the worker processes are in
+# lists of their own (tools/zev/CMakeLists.txt), left out here.
 set(sources ${zev_host_sources})
 add_library(zev_host STATIC ${sources} src/interchange/gis_layers_absent.cpp
-            src/interchange/landxml_import_absent.cpp
+            src/interchange/landxml_import_absent.cpp src/interchange/gis_import_absent.cpp
+            src/design/worker_processes_absent.cpp
             ${web_wasm}/drawing_absent.cpp)
 target_include_directories(zev_host PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/src)
 target_include_directories(zev_host SYSTEM PUBLIC ${headers})

@@ -28,9 +28,20 @@ std::optional<std::string> missingExportOutputs(const ExportOutputs &out)
 void addImportOptions(CLI::App &command, ImportFiles &files)
 {
     command
-        .add_option("MODEL", files.model, "SWMM input file (.inp) or LandXML pipe network (.xml)")
+        .add_option("MODEL", files.model,
+                    "SWMM input file (.inp), LandXML pipe network (.xml), or a GIS dataset (GeoPackage, Shapefile, GeoJSON) "
+                    "with --manholes and --sewers")
         ->required();
     command.add_option("-o,--output", files.project, "The zev project to write (JSON)")->required();
+    command.add_option("--manholes", files.manholes,
+                       "GIS: the layer of manholes (points); \"\" for the dataset's only layer");
+    command.add_option("--sewers", files.sewers,
+                       "GIS: the layer of sewers (lines); \"\" for the dataset's only layer");
+    command.add_option("--map", files.fieldMap,
+                       "GIS: FIELD=zevField, the attribute FIELD holds zevField (an input of the "
+                       "record, id, name, or a sewer's from and to); repeat for each");
+    command.add_option("--snap", files.snapFt,
+                       "GIS: how far a line's end may lie from its manhole, ft (default 1)");
     command.add_flag("-q,--quiet", files.quiet,
                      "Print nothing but errors: no summary of what was made");
 }

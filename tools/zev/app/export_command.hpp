@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -22,8 +23,13 @@ void addExportOptions(CLI::App &command, ExportOutputs &out);
 std::optional<std::string> missingExportOutputs(const ExportOutputs &out);
 
 struct ImportFiles {
-    std::string model;    // .inp or LandXML .xml
+    std::string model;    // .inp, LandXML .xml, or a GIS dataset with --manholes and --sewers
     std::string project;  // the zev project written
+    // GIS layers: the manholes' and the sewers' layer, "FIELD=zevField" maps, the snap tolerance.
+    std::optional<std::string> manholes;
+    std::optional<std::string> sewers;
+    std::vector<std::string> fieldMap;
+    double snapFt = 1.0;  // ft
     bool quiet = false;   // no summary
 };
 

@@ -7,6 +7,8 @@
 //   zev export  [PROJECT] [--elements CSV] [--swmm FILE.inp] [--gpkg FILE] [--geojson FILE]
 //               [--dxf FILE] [--landxml FILE]
 //   zev import  MODEL.inp|MODEL.xml -o PROJECT [--quiet]
+//   zev import  NETWORK.gpkg --manholes LAYER --sewers LAYER [--map FIELD=zevField ...]
+//               [--snap FT] -o PROJECT
 //   zev storms  ATLAS14.csv [--return-periods 2,10,25,100] [--relation table|formula]
 //               [--fit-range 5,120] [-o STORMS.json]
 //   zev --version
@@ -129,6 +131,7 @@ struct Inputs {
     std::string project;
     std::string elementsCsv;
     bool quiet = false;
+    int jobs = 0;  // 0: every core
 };
 
 // A handle of the library, closed when the run ends.
@@ -171,6 +174,7 @@ int opened(Session &s, const Inputs &in)
     if (code != ZEV_PROJECT_OK)
         return s.said(code);
     zev_project_set_verbose(s.get(), in.quiet ? 0 : 1);
+    zev_project_set_jobs(s.get(), in.jobs);
     return s.said(zev_project_check(s.get()));
 }
 
@@ -189,6 +193,11 @@ void addInputOptions(CLI::App &command, Inputs &in)
                        "Elements from this CSV file instead of the project's");
     command.add_flag("-q,--quiet", in.quiet,
                      "Print nothing but errors: no table, warning or progress");
+    command
+        .add_option("-j,--jobs", in.jobs,
+                    "Design the trees of a project of several outfalls in this many worker "
+                    "processes (default: every core); the results do not depend on it")
+        ->check(CLI::Range(1, 4096));
 }
 
 struct DesignOutputs {
@@ -307,7 +316,20 @@ int runExportCommand(const Inputs &in, const zev::cli::ExportOutputs &outs)
 int runImportCommand(const zev::cli::ImportFiles &files)
 {
     Session s;
-    const int code = zev_project_import(files.model.c_str(), files.project.c_str(), s.out());
+    const bool layers = files.manholes || files.sewers;
+    if (layers && !(files.manholes && files.sewers))
+        return said(exitUsage, "import: give both --manholes LAYER and --sewers LAYER");
+    if (!layers && (!files.fieldMap.empty() || files.snapFt != 1.0))
+        return said(exitUsage, "import: --map and --snap go with --manholes and --sewers");
+    std::vector<const char *> map;
+    for (const std::string &m : files.fieldMap)
+        map.push_back(m.c_str());
+    const int code =
+        layers ? zev_project_import_layers(files.model.c_str(), files.manholes->c_str(),
+                                           files.sewers->c_str(), map.data(),
+                                           static_cast<std::int32_t>(map.size()), files.snapFt,
+                                           files.quiet ? 0 : 1, files.project.c_str(), s.out())
+               : zev_project_import(files.model.c_str(), files.project.c_str(), s.out());
     if (code != ZEV_PROJECT_OK)
         return s.said(code);
     const char *summary = nullptr;
@@ -454,7 +476,7 @@ int run(int argc, char **argv)
 
     CLI::App *importCommand = app.add_subcommand(
         "import", "Read the gravity sewer tree of a SWMM model (.inp) or a LandXML pipe network "
-                  "(.xml) into a zev project");
+                  "(.xml), or every sewer tree of GIS layers, into a zev project");
     zev::cli::addImportOptions(*importCommand, importFiles);
 
     StormsInputs stormsIn;

@@ -34,7 +34,7 @@ TEST(AssistantLimit, StopsAtItsDesignRunsAndSaysHowToGoOn)
 
     // Unbounded enough, the first layout gets through, each refusal heard as it is met.
     Progress progress;
-    const assistant::SuggestionRun whole = assistant::suggestChanges(project, order, &progress);
+    const assistant::SuggestionRun whole = assistant::suggestChanges(project, order, 1, &progress);
     ASSERT_TRUE(whole.completes);
     EXPECT_FALSE(whole.stoppedAtLimit);
     ASSERT_FALSE(progress.heard.empty());
@@ -42,7 +42,8 @@ TEST(AssistantLimit, StopsAtItsDesignRunsAndSaysHowToGoOn)
 
     // One design run allowed: the refused first run is all there is; nothing is changed, and the
     // message says what was done and how to go on.
-    const assistant::SuggestionRun stopped = assistant::suggestChanges(project, order, nullptr, 1);
+    const assistant::SuggestionRun stopped =
+        assistant::suggestChanges(project, order, 1, nullptr, 1);
     EXPECT_TRUE(stopped.stoppedAtLimit);
     EXPECT_FALSE(stopped.completes);
     EXPECT_EQ(stopped.designRuns, 1);

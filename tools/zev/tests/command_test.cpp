@@ -277,8 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"unknown parent", project({outfall, sewer(2, 9)}), "", design, 1,
                  "element 2 (entry 2 of \"elements\"): drains to element 9, which is not in the "
                  "network"},
-        BadInput{"two outfalls", project({outfall, s2, sewer(3, 1, {{"parent", ""}})}), "", design,
-                 1, "more than one outfall (elements without \"parent\"): 1, 3"},
+        BadInput{"a sewer with a tailwater",
+                 project({outfall, sewer(2, 1, {{"tailwaterElev", "90"}})}), "", design, 1,
+                 "element 2 (entry 2 of \"elements\"): \"tailwaterElev\" on a sewer: only an "
+                 "outfall (an element without \"parent\") has a tailwater of its own"},
         BadInput{"no outfall", project({sewer(1, 2), s2}), "", design, 1, "no outfall"},
         BadInput{"loop", project({outfall, sewer(2, 3), s3}), "", design, 1,
                  "p.json: the elements 2 -> 3 -> 2 form a loop that never reaches the outfall"},

@@ -197,16 +197,16 @@ INSTANTIATE_TEST_SUITE_P(
                    projectWith("", outfall + ", " +
                                        std::string(sewer2).insert(1, R"("name": "MH\u009b2J", )")),
                    "", 1, "\"name\" holds a control character"},
-        InputClass{"two million outfalls listed in part",
+        InputClass{"fifty thousand outfalls, each a tree alone (every record written)",
                    projectWith("",
                                [] {
                                    std::string list;
-                                   for (int i = 1; i <= 200'000; ++i)
+                                   for (int i = 1; i <= 50'000; ++i)
                                        list += fmt::format("{}{{\"id\": {}, \"groundElev\": 1}}",
                                                            i == 1 ? "" : ",", i);
                                    return list;
                                }()),
-                   "", 1, "more than one outfall (elements without \"parent\"): 1, 2, 3"},
+                   "", 0, ""},
         InputClass{"CSV row of commas", csvProject(),
                    csvHeader + std::string(5'000'000, ',') + "\n", 1,
                    "e.csv:2: more cells than the header's 8"},

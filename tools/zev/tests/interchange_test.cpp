@@ -638,3 +638,96 @@ TEST(GisWriteTest, NamesThatReadAsJsonStayText)
 }
 
 }  // namespace
+
+namespace {
+
+// The plan's elements, and beside them (2,000 ft east, ids and parents up by 100, names marked)
+// a copy that drains to an outfall of its own with its own tailwater.
+json withSecondTree(json plan)
+{
+    json second = json::array();
+    for (json e : plan["elements"]) {
+        e["id"] = e["id"].get<int>() + 100;
+        if (e.contains("parent"))
+            e["parent"] = e["parent"].get<int>() + 100;
+        else
+            e["tailwaterElev"] = 90.0;
+        e["x"] = e["x"].get<double>() + 2000.0;
+        if (e.contains("name"))
+            e["name"] = e["name"].get<std::string>() + " east";
+        second.push_back(e);
+    }
+    plan["elements"].insert(plan["elements"].end(), second.begin(), second.end());
+    return plan;
+}
+
+struct GisRoundTrip {
+    const char *name;
+    json project;
+    std::size_t outfalls;
+};
+
+class GisImportCommandTest : public ::testing::TestWithParam<GisRoundTrip> {};
+
+// The designed network exported as a GeoPackage and imported back by `zev import`: the same
+// trees, names, plan points, ground, lengths, slopes and roughness, and the inverts and sizes the
+// design chose.
+TEST_P(GisImportCommandTest, TheExportOfAPlanImportsBackToTheSameNetwork)
+{
+    if (!ZEV_GIS_EXPORTS)
+        GTEST_SKIP() << "this zev is built without GDAL";
+    const GisRoundTrip &c = GetParam();
+    ScratchFolder dir;
+    dir.write("p.json", c.project.dump());
+    ASSERT_EQ(runZev({"design", "p.json", "--json", "designed.json", "-q"}, dir.path()).exitCode,
+              0);
+    ASSERT_EQ(runZev({"export", "p.json", "--gpkg", "net.gpkg", "-q"}, dir.path()).exitCode, 0);
+    const auto run = runZev({"import", "net.gpkg", "--manholes", "manholes", "--sewers", "sewers",
+                             "--map", "rise=givenRise", "--map", "span=givenSpan", "--snap", "0.01",
+                             "-o", "imported.json"},
+                            dir.path());
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_THAT(run.out, HasSubstr(fmt::format("{} outfall", c.outfalls)));
+    EXPECT_EQ(runZev({"check", "imported.json"}, dir.path()).exitCode, 0);
+
+    const json imported = json::parse(readText(dir.path() / "imported.json"));
+    const json designed = json::parse(readText(dir.path() / "designed.json"));
+    std::map<int, json> byId, designedById;
+    for (const json &e : imported["elements"])
+        byId[e["id"].get<int>()] = e;
+    for (const json &r : designed["elements"])
+        designedById[r["id"].get<int>()] = r;
+    ASSERT_EQ(byId.size(), c.project["elements"].size());
+    std::size_t outfalls = 0;
+    for (const json &want : c.project["elements"]) {
+        const int id = want["id"].get<int>();
+        SCOPED_TRACE(id);
+        ASSERT_EQ(byId.count(id), 1u);
+        const json &got = byId.at(id);
+        EXPECT_EQ(got.value("parent", 0), want.value("parent", 0));
+        EXPECT_EQ(got.value("name", ""), want.value("name", ""));
+        EXPECT_NEAR(got["x"].get<double>(), want["x"].get<double>(), 1e-6);  // ft
+        EXPECT_NEAR(got["y"].get<double>(), want["y"].get<double>(), 1e-6);
+        EXPECT_EQ(got["groundElev"], want["groundElev"]);
+        if (!want.contains("parent")) {
+            ++outfalls;
+            continue;
+        }
+        const json &r = designedById.at(id);
+        for (const char *field : {"length", "slope", "manningN", "caFactor2"})
+            EXPECT_EQ(got[field], want[field]) << field;
+        EXPECT_EQ(got["upInvert"], r["upInvert"]);
+        EXPECT_EQ(got["givenRise"], r["rise"]);  // in
+        EXPECT_EQ(got["givenSpan"], r["span"]);
+    }
+    EXPECT_EQ(outfalls, c.outfalls);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plans, GisImportCommandTest,
+    ::testing::Values(GisRoundTrip{"cedar_hollow", projectJson("cedar-hollow-plan.json"), 1},
+                      GisRoundTrip{"two_trees",
+                                   withSecondTree(projectJson("cedar-hollow-plan.json")), 2}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -22,8 +22,10 @@ ManholeSewer withoutCatchment(ManholeSewer r, double designFlowCfs)
     return r;
 }
 
-// A sewer as designed: its size, invert and flow given, so that sizing and backwater find the same
-// states and grades for it.
+std::int32_t idOf(const Project &project, std::size_t i) { return project.elements[i].record.id; }
+
+}  // namespace
+
 ManholeSewer frozenAsDesigned(const ManholeSewer &designed)
 {
     ManholeSewer r = withoutCatchment(designed, designed.designFlow);
@@ -33,26 +35,25 @@ ManholeSewer frozenAsDesigned(const ManholeSewer &designed)
     return r;
 }
 
-std::int32_t idOf(const Project &project, std::size_t i) { return project.elements[i].record.id; }
-
-}  // namespace
-
 ProbeNetwork::ProbeNetwork(const Project &project, const NetworkOrder &order,
                            const DesignAttempt &designed, std::size_t element)
     : system_(project.system),
-      sewerParentId_(idOf(project, order.outfall)),
+      sewerParentId_(idOf(project, order.outfallOf(element))),
       sewerDesignFlow_(designed.result.records[element].designFlow)
 {
+    // The sewer's own tree: its outfall, with that outfall's receiving water.
+    const std::size_t outfall = order.outfallOf(element);
+    system_.tailwaterElev = outfallTailwater(project.elements[outfall], system_.tailwaterElev);
     const std::vector<ManholeSewer> &records = designed.result.records;
-    frozen_.emplace_back(0, project.elements[order.outfall].record);
+    frozen_.emplace_back(0, project.elements[outfall].record);
     if (designed.refusedBy != LibraryCall::backwater)
         return;
 
     std::vector<std::size_t> path;  // from the sewer's receiving manhole down to the outfall's
-    for (std::size_t i = order.parent[element]; i != order.outfall; i = order.parent[i])
+    for (std::size_t i = order.parent[element]; i != outfall; i = order.parent[i])
         path.push_back(i);
     const std::size_t intoOutfall = path.empty() ? element : path.back();
-    for (std::size_t sibling : order.children[order.outfall]) {
+    for (std::size_t sibling : order.children[outfall]) {
         if (sibling == intoOutfall)
             break;
         frozen_.emplace_back(sewerParentId_, frozenAsDesigned(records[sibling]));

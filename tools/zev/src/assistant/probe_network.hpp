@@ -29,6 +29,10 @@
 
 namespace zev::cli::assistant {
 
+// A sewer as designed: its size, invert and flow given (its catchment taken away), so that sizing
+// and backwater find the same states and grades for it.
+ManholeSewer frozenAsDesigned(const ManholeSewer &designed);
+
 struct ProbeOutcome {
     std::optional<LibraryCall> refusedBy;  // none: the sewer got through every analysis
     std::int32_t code = 0;

@@ -32,7 +32,7 @@ std::string manholeStepReason(const Project &project, const NetworkOrder &order,
     const ManholeSewer &r = attempt.result.records[i];
     const std::size_t p = order.parent[i];
     const ManholeSewer &receiving = attempt.result.records[p];
-    const ArrivingGrades arriving = arrivingGrades(r, receiving, p == order.outfall);
+    const ArrivingGrades arriving = arrivingGrades(r, receiving, order.isOutfall(p));
     const std::string from = elementName(project, i);
     const std::string into = elementName(project, p);
     if (arriving.egl > r.downEgl) {

@@ -143,7 +143,7 @@ AssistantRun runAssistant(const Project &project, const NetworkOrder &order, boo
 {
     const auto start = std::chrono::steady_clock::now();
     ProgressWord word(verbose);
-    AssistantRun a{suggestChanges(project, order, &word), 0};
+    AssistantRun a{suggestChanges(project, order, 0, &word), 0};
     a.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return a;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 #include <fmt/format.h>
@@ -10,6 +12,7 @@
 #include "assistant/hydraulic_terms.hpp"
 #include "assistant/probe_network.hpp"
 #include "assistant/refusal_reasons.hpp"
+#include "design/worker_processes.hpp"
 
 namespace zev::cli::assistant {
 
@@ -143,7 +146,7 @@ private:
         if (trial < s)
             return trial > presenceThreshold && designed_.downCover - rise >= minCover();
         const std::size_t p = order_.parent[element_];
-        if (p == order_.outfall || refused_.refusedBy != LibraryCall::backwater)
+        if (order_.isOutfall(p) || refused_.refusedBy != LibraryCall::backwater)
             return true;
         const double lowerInvert = designed_.upInvert - designed_.length * trial;
         return lowerInvert >= refused_.result.records[p].upInvert;
@@ -207,23 +210,42 @@ ChangeEffect effectOf(const DesignChange &change, const ManholeSewer &before,
 
 }  // namespace
 
-SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order,
-                             AssistantProgress *progress, int maxDesignRuns)
+namespace {
+
+// Rounds on the whole of `project`, from its design `first`: each meets the first refusal, finds
+// the smallest change the library lets through, and designs the changed project again.
+// `rounds` bounds the rounds (0: as many as the network can need); `stopAfter`, when given, ends
+// them after a change it holds, and says so in *stopped.
+// `progress` hears of each refusal met (`metBefore` of them met before these rounds), and the
+// rounds stop at `maxDesignRuns` design runs (`runsBefore` of them made before), saying so in
+// stoppedAtLimit.
+struct RoundBounds {
+    AssistantProgress *progress = nullptr;
+    int maxDesignRuns = maxAssistantDesignRuns;
+    int runsBefore = 0;
+    std::size_t metBefore = 0;
+    std::size_t changesBefore = 0;
+};
+
+SuggestionRun roundsFrom(const Project &project, const NetworkOrder &order, DesignAttempt first,
+                         std::size_t rounds = 0,
+                         const std::function<bool(const DesignAttempt &)> &stopAfter = {},
+                         bool *stopped = nullptr, const RoundBounds &bounds = {})
 {
     SuggestionRun run;
     run.revised = project;
-    run.last = attemptDesign(run.revised, order);
+    run.last = std::move(first);
     ++run.designRuns;
+    std::size_t changes = bounds.changesBefore;
     // Bounded: each round either gets past a refused sewer or gives up.
-    const std::size_t maxRounds = 2 * project.elements.size() + 10;
-    std::size_t changes = 0;
+    const std::size_t maxRounds = rounds > 0 ? rounds : 2 * project.elements.size() + 10;
     for (std::size_t round = 0; round < maxRounds && run.last.refusedBy; ++round) {
-        if (run.designRuns >= maxDesignRuns) {
+        if (bounds.runsBefore + run.designRuns >= bounds.maxDesignRuns) {
             run.stoppedAtLimit = true;
             break;
         }
-        if (progress)
-            progress->met(round + 1, changes);
+        if (bounds.progress)
+            bounds.progress->met(bounds.metBefore + round + 1, changes);
         const DesignAttempt refused = run.last;
         if (!refused.stoppedAt)
             break;
@@ -267,10 +289,294 @@ SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order,
             s.noChange = "the changes that get the sewer through alone alter the flows below it "
                          "so that the whole network refuses it again";
         const bool helped = s.change.has_value();
-        changes += helped ? 1 : 0;
+        if (helped)
+            ++changes;
         run.suggestions.push_back(std::move(s));
         if (!helped)
             break;
+        if (stopAfter && stopAfter(run.last)) {
+            *stopped = true;
+            break;
+        }
+    }
+    run.completes = !run.last.refusedBy;
+    return run;
+}
+
+// One system of the tree (a branch of the outfall) as a network of its own: the outfall, the
+// sewers into it that the walk takes before the system's first sewer (frozen at `designed`), then
+// the system's elements in project order. `index` receives each element's project index.
+Project systemProject(const Project &project, const NetworkOrder &order,
+                      const DesignAttempt &designed, std::size_t branch,
+                      std::vector<std::size_t> &index)
+{
+    const std::size_t outfall = order.outfallOf(branch);
+    Project p;
+    p.title = project.title;
+    p.info = project.info;
+    p.checks = project.checks;
+    p.system = project.system;
+    p.system.tailwaterElev = outfallTailwater(project.elements[outfall], p.system.tailwaterElev);
+    p.storms = project.storms;
+    p.files = project.files;
+    index.clear();
+    p.elements.push_back(project.elements[outfall]);
+    index.push_back(outfall);
+    for (std::size_t sibling : order.children[outfall]) {
+        if (sibling == branch)
+            break;
+        ElementInput frozen = project.elements[sibling];
+        frozen.record = frozenAsDesigned(designed.result.records[sibling]);
+        frozen.soil.reset();
+        p.elements.push_back(std::move(frozen));
+        index.push_back(sibling);
+    }
+    std::vector<std::size_t> members = upstreamOf(order, branch);
+    std::sort(members.begin(), members.end());  // project order
+    for (std::size_t i : members) {
+        p.elements.push_back(project.elements[i]);
+        index.push_back(i);
+    }
+    return p;
+}
+
+// A system's search as it comes back from a worker: its proposals, its revised records and how
+// it ended. The numbers go byte for byte.
+struct SystemSearch {
+    std::vector<Suggestion> suggestions;  // element: project index
+    std::vector<ManholeSewer> revised;    // the system's input records, in `index` order
+    bool completes = false;
+    bool branchAsDesigned = false;  // the system's first sewer designs as in the first design
+    int designRuns = 0;
+    int probeRuns = 0;
+};
+
+template <class T> void put(std::string &out, const T &v)
+{
+    out.append(reinterpret_cast<const char *>(&v), sizeof v);
+}
+void putText(std::string &out, const std::string &s)
+{
+    put(out, static_cast<std::uint64_t>(s.size()));
+    out += s;
+}
+
+class Bytes {
+public:
+    explicit Bytes(const std::string &s) : s_(s) {}
+    template <class T> T get()
+    {
+        T v;
+        if (at_ + sizeof v > s_.size())
+            throw DesignError("the assistant's worker answered in part");
+        std::memcpy(&v, s_.data() + at_, sizeof v);
+        at_ += sizeof v;
+        return v;
+    }
+    std::string text()
+    {
+        const auto n = get<std::uint64_t>();
+        if (at_ + n > s_.size())
+            throw DesignError("the assistant's worker answered in part");
+        std::string t = s_.substr(at_, n);
+        at_ += n;
+        return t;
+    }
+
+private:
+    const std::string &s_;
+    std::size_t at_ = 0;
+};
+
+std::string searchBytes(const SystemSearch &s)
+{
+    std::string out;
+    put(out, static_cast<std::int32_t>(s.completes));
+    put(out, static_cast<std::int32_t>(s.branchAsDesigned));
+    put(out, s.designRuns);
+    put(out, s.probeRuns);
+    put(out, static_cast<std::uint64_t>(s.suggestions.size()));
+    for (const Suggestion &g : s.suggestions) {
+        put(out, static_cast<std::uint64_t>(g.element));
+        put(out, g.refusedBy);
+        put(out, g.code);
+        putText(out, g.reason);
+        put(out, static_cast<std::int32_t>(g.change.has_value()));
+        put(out, g.change.value_or(DesignChange{}));
+        putText(out, g.changeText);
+        putText(out, g.noChange);
+        put(out, g.effect);
+    }
+    put(out, static_cast<std::uint64_t>(s.revised.size()));
+    for (const ManholeSewer &r : s.revised)
+        put(out, r);
+    return out;
+}
+
+SystemSearch searchFromBytes(const std::string &bytes)
+{
+    Bytes in(bytes);
+    SystemSearch s;
+    s.completes = in.get<std::int32_t>() != 0;
+    s.branchAsDesigned = in.get<std::int32_t>() != 0;
+    s.designRuns = in.get<int>();
+    s.probeRuns = in.get<int>();
+    s.suggestions.resize(in.get<std::uint64_t>());
+    for (Suggestion &g : s.suggestions) {
+        g.element = in.get<std::uint64_t>();
+        g.refusedBy = in.get<LibraryCall>();
+        g.code = in.get<std::int32_t>();
+        g.reason = in.text();
+        const bool changed = in.get<std::int32_t>() != 0;
+        const auto change = in.get<DesignChange>();
+        if (changed)
+            g.change = change;
+        g.changeText = in.text();
+        g.noChange = in.text();
+        g.effect = in.get<ChangeEffect>();
+    }
+    s.revised.resize(in.get<std::uint64_t>());
+    for (ManholeSewer &r : s.revised)
+        r = in.get<ManholeSewer>();
+    return s;
+}
+
+// The search of the system that starts at `branch`, on its own network.
+SystemSearch searchSystem(const Project &project, const NetworkOrder &order,
+                          const DesignAttempt &designed, std::size_t branch)
+{
+    std::vector<std::size_t> index;
+    const Project p = systemProject(project, order, designed, branch, index);
+    const NetworkOrder o = checkNetwork(p.elements, "the system");
+    const std::size_t branchAt =
+        static_cast<std::size_t>(std::find(index.begin(), index.end(), branch) - index.begin());
+    // A change that alters the system's first sewer as designed alters the grades the sewers into
+    // the outfall after it find there: the search of the others no longer holds beyond it.
+    const auto branchChanged = [&](const DesignAttempt &a) {
+        return std::memcmp(&a.result.records[branchAt], &designed.result.records[branch],
+                           sizeof(ManholeSewer)) != 0;
+    };
+    bool stopped = false;
+    SuggestionRun run = roundsFrom(p, o, attemptDesign(p, o), 0, branchChanged, &stopped);
+    SystemSearch s;
+    s.completes = run.completes;
+    s.designRuns = run.designRuns;
+    s.probeRuns = run.probeRuns;
+    s.branchAsDesigned = !stopped && !branchChanged(run.last);
+    for (Suggestion &g : run.suggestions) {
+        g.element = index[g.element];
+        if (g.change)
+            g.change->element = index[g.change->element];
+        s.suggestions.push_back(std::move(g));
+    }
+    for (const ElementInput &e : run.revised.elements)
+        s.revised.push_back(e.record);
+    return s;
+}
+
+// Where the search can go system by system: a tree of one outfall with several systems, its first
+// design stopped in backwater above the sewers into the outfall.
+bool bySystems(const NetworkOrder &order, const DesignAttempt &first)
+{
+    return !order.manyTrees() && order.children[order.outfall].size() > 1 &&
+           first.refusedBy == LibraryCall::backwater && first.stoppedAt &&
+           !order.isOutfall(order.parent[*first.stoppedAt]);
+}
+
+}  // namespace
+
+SuggestionRun suggestChangesRoundByRound(const Project &project, const NetworkOrder &order)
+{
+    return roundsFrom(project, order, attemptDesign(project, order));
+}
+
+SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order, std::size_t jobs,
+                             AssistantProgress *progress, int maxDesignRuns)
+{
+    const auto changesIn = [](const std::vector<Suggestion> &found) {
+        return static_cast<std::size_t>(std::count_if(
+            found.begin(), found.end(), [](const Suggestion &g) { return g.change.has_value(); }));
+    };
+    if (jobs == 0)
+        jobs = availableCores();
+    const DesignAttempt first = attemptDesign(project, order);
+    SuggestionRun run;
+    run.revised = project;
+    run.last = first;
+    run.designRuns = 1;
+    const std::vector<std::size_t> &branches = order.children[order.outfall];
+    // The systems in the walk's order of their refusals: the library walks the sewers into the
+    // outfall first, then the system of the last of them, and so on to the first.
+    const std::vector<std::size_t> systems(branches.rbegin(), branches.rend());
+    bool ended = false;  // a refusal no change gets past
+    while (run.last.refusedBy && !ended) {
+        if (run.designRuns >= maxDesignRuns) {
+            run.stoppedAtLimit = true;
+            break;
+        }
+        if (!bySystems(order, run.last)) {
+            // A refusal of a sewer into the outfall (or of sizing): one round on the whole.
+            SuggestionRun round =
+                roundsFrom(run.revised, order, run.last, 1, {}, nullptr,
+                           {progress, maxDesignRuns, run.designRuns - 1, run.suggestions.size(),
+                            changesIn(run.suggestions)});
+            run.stoppedAtLimit = round.stoppedAtLimit;
+            run.designRuns += round.designRuns - 1;
+            run.probeRuns += round.probeRuns;
+            ended = round.suggestions.empty() || !round.suggestions.back().change;
+            for (Suggestion &g : round.suggestions)
+                run.suggestions.push_back(std::move(g));
+            run.revised = std::move(round.revised);
+            run.last = std::move(round.last);
+            if (round.suggestions.empty())
+                break;
+            continue;
+        }
+        if (progress)
+            progress->met(run.suggestions.size() + 1, changesIn(run.suggestions));
+        const DesignAttempt designed = run.last;
+        const Project from = run.revised;
+        std::vector<SystemSearch> searches(systems.size());
+        const auto search = [&](std::size_t k) {
+            return searchSystem(from, order, designed, systems[k]);
+        };
+        const bool inWorkers =
+            jobs > 1 &&
+            runInWorkers(
+                systems.size(), jobs, [&](std::size_t k) { return searchBytes(search(k)); },
+                [&](std::size_t k, const std::string &bytes) {
+                    searches[k] = searchFromBytes(bytes);
+                });
+        if (!inWorkers)
+            for (std::size_t k = 0; k < systems.size(); ++k)
+                searches[k] = search(k);
+        bool redesign = false;
+        for (std::size_t k = 0; k < systems.size() && !redesign && !ended; ++k) {
+            SystemSearch &s = searches[k];
+            run.designRuns += s.designRuns;
+            run.probeRuns += s.probeRuns;
+            // The system's own elements come after the outfall and the frozen sewers into it, in
+            // project order.
+            std::vector<std::size_t> members = upstreamOf(order, systems[k]);
+            std::sort(members.begin(), members.end());
+            const std::size_t own = s.revised.size() - members.size();
+            for (std::size_t j = 0; j < members.size(); ++j)
+                run.revised.elements[members[j]].record = s.revised[own + j];
+            for (Suggestion &g : s.suggestions)
+                run.suggestions.push_back(std::move(g));
+            // The search of the later systems holds only while this one's first sewer designs as
+            // it did; the rounds stop at the first refusal no change gets past.
+            redesign = !s.branchAsDesigned;
+            ended = !redesign && !s.completes;
+        }
+        const bool allCompleted = !redesign && !ended;
+        run.last = attemptDesign(run.revised, order);
+        ++run.designRuns;
+        // The systems' networks decide as the whole does; where they did not, the rounds on the
+        // whole network have the last word.
+        if (allCompleted && run.last.refusedBy)
+            return roundsFrom(project, order, first, 0, {}, nullptr,
+                              {progress, maxDesignRuns, run.designRuns - 1});
     }
     run.completes = !run.last.refusedBy;
     return run;

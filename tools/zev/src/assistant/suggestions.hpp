@@ -58,9 +58,30 @@ struct AssistantProgress {
     virtual void met(std::size_t refusals, std::size_t changes) = 0;
 };
 
+// `jobs`: the worker processes the search may share (0: every core); the proposals and the revised
+// project do not depend on it.
+//
+// Where the first design stops in backwater above the sewers into the outfall (a tree of many
+// systems, each a branch of the outfall), the systems are searched each on a network of its own:
+// the outfall, the sewers into it that the library's walk takes before the system's, frozen at
+// their design, and the system. Sizing reads only a system's own flows and the backwater of a
+// system only the grades its first sewer finds in the outfall, so each system's refusals are met
+// and mended there in the order, and with the proposals, the rounds on the whole network would
+// give; the systems run in parallel and their proposals are listed in the walk's order (the
+// systems of the last sewers into the outfall first). Where a change reaches a sewer into the
+// outfall (its record as designed no longer what the first design gave), or the whole revised
+// network does not design as the systems did, the rounds run on the whole network instead. Only
+// designRuns differs: it counts the runs of the systems' networks.
+//
+// `progress`, when given, hears of the refusals met; past `maxDesignRuns` design runs the search
+// stops with what it found (stoppedAtLimit).
 SuggestionRun suggestChanges(const Project &project, const NetworkOrder &order,
-                             AssistantProgress *progress = nullptr,
+                             std::size_t jobs = 0, AssistantProgress *progress = nullptr,
                              int maxDesignRuns = maxAssistantDesignRuns);
+
+// The rounds on the whole network alone, one refusal at a time: what suggestChanges gives, the
+// slow way (the reference of its tests).
+SuggestionRun suggestChangesRoundByRound(const Project &project, const NetworkOrder &order);
 
 // "a drop of 0.85 ft into MH 20: upper invert 114.30 -> 115.15 ft", of the project before the
 // change.

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 
@@ -75,8 +76,19 @@ void Progress::stage(std::string_view name)
     const std::lock_guard lock(mutex_);
     endLine();
     stage_ = name;
+    done_ = 0;
+    total_ = 0;
     started_ = Clock::now();
     lastShown_ = started_;
+}
+
+void Progress::count(std::size_t done, std::size_t total)
+{
+    if (!enabled_)
+        return;
+    const std::lock_guard lock(mutex_);
+    done_ = done;
+    total_ = total;
 }
 
 void Progress::done()
@@ -109,11 +121,21 @@ void Progress::watchUntilStopped()
         if (running < quietStart)
             continue;
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(running).count();
+        // The time left at the pace so far, once some items are through.
+        std::string counted;
+        if (total_ > 0 && done_ > 0) {
+            const double left = static_cast<double>(seconds) *
+                                static_cast<double>(total_ - std::min(done_, total_)) /
+                                static_cast<double>(done_);
+            counted = fmt::format(", {} of {}, about {:.0f} s left", done_, total_, left);
+        } else if (total_ > 0) {
+            counted = fmt::format(", 0 of {}", total_);
+        }
         if (terminal_) {
-            say(fmt::format("\rzev: {}: {} s", stage_, seconds));
+            say(fmt::format("\rzev: {}: {} s{}  ", stage_, seconds, counted));
             lineOpen_ = true;
         } else if (lastShown_ == started_ || now - lastShown_ >= logInterval) {
-            say(fmt::format("zev: {}: still running after {} s\n", stage_, seconds));
+            say(fmt::format("zev: {}: still running after {} s{}\n", stage_, seconds, counted));
             lastShown_ = now;
         }
     }

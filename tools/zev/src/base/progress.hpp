@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -22,6 +23,9 @@ public:
 
     // `name` ("sewer sizing") starts now; the stage before it has ended.
     void stage(std::string_view name);
+    // Of the running stage, `done` of its `total` items are through: the line then shows the
+    // count and an estimate of the time left, from the pace so far.
+    void count(std::size_t done, std::size_t total);
     // The last stage has ended.
     void done();
 
@@ -38,6 +42,7 @@ private:
     std::condition_variable wake_;
     bool stopping_ = false;
     std::string stage_;
+    std::size_t done_ = 0, total_ = 0;  // items of the stage; total 0: not counted
     Clock::time_point started_;
     Clock::time_point lastShown_;
     bool lineOpen_ = false;  // a progress line on the terminal waits for its end

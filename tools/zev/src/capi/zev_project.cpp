@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -19,6 +20,7 @@
 #include "base/printable.hpp"
 #include "compare/compare_run.hpp"
 #include "design/project_design.hpp"
+#include "design/worker_processes.hpp"
 #include "interchange/exchange_steps.hpp"
 #include "rainfall/storm_import.hpp"
 #include "session/project_editing.hpp"
@@ -170,6 +172,14 @@ ZEV_PROJECT_API(int32_t) zev_project_set_verbose(ZevProject *project, int32_t ve
     if (project == nullptr)
         return usage;
     project->setVerbose(verbose != 0);
+    return ZEV_PROJECT_OK;
+}
+
+ZEV_PROJECT_API(int32_t) zev_project_set_jobs(ZevProject *project, int32_t jobs)
+{
+    if (project == nullptr || jobs < 0)
+        return usage;
+    project->setJobs(jobs == 0 ? zev::cli::availableCores() : static_cast<std::size_t>(jobs));
     return ZEV_PROJECT_OK;
 }
 
@@ -548,6 +558,31 @@ zev_project_storms_from_atlas14(const char *path, const char *returnPeriods, con
             p->keepOutputs({std::move(summary), std::move(storms)});
         else
             p->keepOutput(std::move(summary));
+    });
+}
+
+ZEV_PROJECT_API(int32_t)
+zev_project_import_layers(const char *dataset, const char *manholes, const char *sewers,
+                          const char *const *fieldMap, int32_t mapCount, double snapFt,
+                          int32_t verbose, const char *projectPath, ZevProject **project)
+{
+    if (project != nullptr)
+        *project = nullptr;
+    if (dataset == nullptr || projectPath == nullptr || project == nullptr || mapCount < 0 ||
+        (mapCount > 0 && fieldMap == nullptr))
+        return usage;
+    for (int32_t k = 0; k < mapCount; ++k)
+        if (fieldMap[k] == nullptr)
+            return usage;
+    ZevProject *p = newHandle(dataset);
+    if (p == nullptr)
+        return ZEV_PROJECT_INPUT_REFUSED;
+    *project = p;
+    return guarded(p, "while importing it", [&] {
+        const std::vector<std::string> map(fieldMap, fieldMap + mapCount);
+        p->keepOutput(zev::cli::importGisLayers(dataset, manholes ? manholes : "",
+                                                sewers ? sewers : "", map, snapFt, verbose != 0,
+                                                projectPath));
     });
 }
 

@@ -8,6 +8,7 @@
 
 #include "design/result_codes.hpp"
 #include "design/stopped_element.hpp"
+#include "design/tree_designs.hpp"
 
 namespace zev::cli {
 
@@ -55,8 +56,11 @@ std::mutex &LibrarySession::networkMutex()
     return mutex;
 }
 
-DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, Progress *progress)
+DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, Progress *progress,
+                            const DesignRunOptions &options)
 {
+    if (order.manyTrees())
+        return attemptTrees(project, order, options.source, options.jobs, progress);
     Progress silent(false);
     Progress &report = progress != nullptr ? *progress : silent;
     LibrarySession session;
@@ -72,8 +76,8 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, P
                             e.label(), code, codeMeaning(LibraryCall::addElement, code)),
                 DesignRefusal{std::string(exportName(LibraryCall::addElement)), code,
                               MessageParts{e.place.file ? *e.place.file : std::string(),
-                                           e.place.at.line, e.place.at.column, e.record.id,
-                                           e.name, ""}});
+                                           e.place.at.line, e.place.at.column, e.record.id, e.name,
+                                           ""}});
     }
     const Analysis analyses[] = {
         {zev_calcLocalContrib, LibraryCall::localContributions},
@@ -103,9 +107,41 @@ DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order, P
     return attempt;
 }
 
+namespace {
+
+// "outfalls 4, 9 and 12": the outfalls of the refused trees after the first, ten at most.
+std::string otherRefusedTrees(const DesignAttempt &attempt, const Project &project)
+{
+    constexpr std::size_t shownTrees = 10;
+    std::string ids;
+    const std::size_t others = attempt.refusedTrees.size() - 1;
+    for (std::size_t k = 1; k <= others && k <= shownTrees; ++k)
+        ids +=
+            fmt::format("{}{}", k == 1 ? "" : ", ",
+                        std::int32_t{project.elements[attempt.refusedTrees[k].outfall].record.id});
+    if (others > shownTrees)
+        ids += fmt::format(", ... ({} in all)", others);
+    return ids;
+}
+
+}  // namespace
+
 std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
                            const std::string &source)
 {
+    if (!attempt.refusedTrees.empty()) {
+        const TreeRefusal &first = attempt.refusedTrees.front();
+        const std::size_t refused = attempt.refusedTrees.size();
+        const std::string others = refused == 1
+                                       ? std::string()
+                                       : fmt::format("; also refused: the trees of outfalls {}",
+                                                     otherRefusedTrees(attempt, project));
+        return fmt::format("{}: {} of {} trees refused, the others designed: the tree of outfall "
+                           "{}: {}{}",
+                           source, refused, attempt.treeCount,
+                           std::int32_t{project.elements[first.outfall].record.id}, first.message,
+                           others);
+    }
     const LibraryCall call = attempt.refusedBy.value_or(LibraryCall::excavation);
     const std::string meaning = codeMeaning(call, attempt.code);
     if (attempt.stoppedAt)
@@ -120,6 +156,8 @@ std::string refusalMessage(const DesignAttempt &attempt, const Project &project,
 DesignRefusal refusalParts(const DesignAttempt &attempt, const Project &project,
                            const std::string &source)
 {
+    if (!attempt.refusedTrees.empty())
+        return attempt.refusedTrees.front().parts;
     DesignRefusal r;
     r.call = std::string(exportName(attempt.refusedBy.value_or(LibraryCall::excavation)));
     r.code = attempt.code;

@@ -64,18 +64,38 @@ private:
 // A run that does not throw at a refusal: which analysis refused, its code, the element its walk
 // stopped at, and every record as the library left it. Hosts that look for a remedy (the design
 // assistant) read the refused element's figures from here.
+// A project of several outfalls is designed tree by tree; a refusal stops only its own tree.
+struct TreeRefusal {
+    std::size_t outfall;  // project index of the refused tree's outfall
+    std::string message;  // the refusal as the tree designed alone would say it
+    DesignRefusal parts;
+};
+
 struct DesignAttempt {
-    std::optional<LibraryCall> refusedBy;  // none: every analysis ran through
+    std::optional<LibraryCall> refusedBy;  // none: every analysis ran through (of every tree)
     std::int32_t code = 0;                 // the refusing call's result code
     std::optional<std::size_t> stoppedAt;  // project index of the element the walk stopped at
     DesignResult result;                   // records read back, also after a refusal
+    // Several outfalls: how many trees, each refused one in the order of their outfalls (the
+    // first of them gives refusedBy, code and stoppedAt), and each tree's excavation, cu ft.
+    std::size_t treeCount = 1;
+    std::vector<TreeRefusal> refusedTrees;
+    std::vector<double> treeExcavation;
 };
 
-// Throws DesignError only where the library refuses an element as it is added: then there is no
-// network to analyse.
+// How a design of several trees runs: the project's name for messages, and the worker processes
+// the trees may share (1: one after the other in this process).
+struct DesignRunOptions {
+    std::string source;
+    std::size_t jobs = 1;
+};
+
+// Throws DesignError only where the library refuses an element as it is added (of a project of
+// one outfall): then there is no network to analyse. A project of several outfalls is designed
+// tree by tree (design/tree_designs.hpp).
 // `progress`, when given, hears of each stage as it starts.
 DesignAttempt attemptDesign(const Project &project, const NetworkOrder &order,
-                            Progress *progress = nullptr);
+                            Progress *progress = nullptr, const DesignRunOptions &options = {});
 
 // The message a refusal gets: the element, the analysis, the code in words and the figures that
 // bear on it.

@@ -43,20 +43,24 @@ NetworkOrder checkedNetwork(const Project &project, const std::string &source, b
 }
 
 DesignAttempt designAttempt(const Project &designed, const NetworkOrder &order,
-                            const std::string &source, bool verbose)
+                            const std::string &source, bool verbose, std::size_t jobs)
 {
     Progress progress(verbose);
-    return namingMemory(source,
-                        fmt::format("while designing its {} elements", designed.elements.size()),
-                        [&] { return attemptDesign(designed, order, &progress); });
+    return namingMemory(
+        source, fmt::format("while designing its {} elements", designed.elements.size()), [&] {
+            return attemptDesign(designed, order, &progress, {source, jobs});
+        });
 }
 
 std::vector<storms::StormRun> checkStormRuns(const Project &project, const NetworkOrder &order,
                                              const DesignResult &designed,
-                                             const std::string &source)
+                                             const std::string &source, std::size_t jobs,
+                                             bool verbose)
 {
-    return namingMemory(source, "while running its check storms",
-                        [&] { return storms::runCheckStorms(project, order, designed); });
+    Progress progress(verbose);
+    return namingMemory(source, "while running its check storms", [&] {
+        return storms::runCheckStorms(project, order, designed, jobs, &progress);
+    });
 }
 
 }  // namespace zev::cli

@@ -44,12 +44,15 @@ NetworkOrder checkedNetwork(const Project &project, const std::string &source, b
 // The design storm's run on `designed` (the project as the design storm sees it), with word of
 // its stages when `verbose`. Throws DesignError only where the library refuses an element as it
 // is added.
+// `jobs`: the worker processes a project of several outfalls may share.
 DesignAttempt designAttempt(const Project &designed, const NetworkOrder &order,
-                            const std::string &source, bool verbose);
+                            const std::string &source, bool verbose, std::size_t jobs = 1);
 
 // The check storms' runs on the network as designed (none without storms).
+// With word of a long run when `verbose`.
 std::vector<storms::StormRun> checkStormRuns(const Project &project, const NetworkOrder &order,
                                              const DesignResult &designed,
-                                             const std::string &source);
+                                             const std::string &source, std::size_t jobs = 1,
+                                             bool verbose = false);
 
 }  // namespace zev::cli

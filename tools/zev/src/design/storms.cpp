@@ -9,6 +9,8 @@
 
 #include "base/printable.hpp"
 #include "design/finite_results.hpp"
+#include "design/tree_designs.hpp"
+#include "design/worker_processes.hpp"
 
 namespace zev::cli::storms {
 
@@ -96,16 +98,43 @@ void refuseNonFinite(const StormRun &run, const Project &project)
 }  // namespace
 
 std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
-                                     const DesignResult &designed)
+                                     const DesignResult &designed, std::size_t jobs,
+                                     Progress *progress)
 {
     std::vector<StormRun> runs;
-    for (std::size_t s = 1; s < project.storms.size(); ++s) {
-        StormRun check{
-            s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}};
-        check.attempt = attemptDesign(check.project, order);
-        refuseNonFinite(check, project);
-        runs.push_back(std::move(check));
+    for (std::size_t s = 1; s < project.storms.size(); ++s)
+        runs.push_back(
+            {s, false, frozenAtDesign(projectForStorm(project, project.storms[s]), designed), {}});
+    std::size_t done = 0;
+    const auto oneDone = [&] {
+        if (progress)
+            progress->count(++done, runs.size());
+    };
+    if (progress && !runs.empty()) {
+        progress->stage("the check storms");
+        progress->count(0, runs.size());
     }
+    // Several trees share the workers tree by tree within each storm; one tree, storm by storm.
+    const bool byStorm = !order.manyTrees() && jobs > 1 && runs.size() > 1;
+    const bool inWorkers =
+        byStorm && runInWorkers(
+                       runs.size(), jobs,
+                       [&](std::size_t k) {
+                           return attemptBytes({attemptDesign(runs[k].project, order), {}, {}});
+                       },
+                       [&](std::size_t k, const std::string &bytes) {
+                           runs[k].attempt = std::move(attemptFromBytes(bytes).attempt);
+                           oneDone();
+                       });
+    if (!inWorkers)
+        for (StormRun &check : runs) {
+            check.attempt = attemptDesign(check.project, order, nullptr, {"the check storm", jobs});
+            oneDone();
+        }
+    if (progress)
+        progress->done();
+    for (const StormRun &check : runs)
+        refuseNonFinite(check, project);
     return runs;
 }
 
@@ -125,7 +154,10 @@ void addStormGradeLines(Profile &profile, const Project &project,
         StormHgl storm{project.storms[run.storm].name, 0, {}, {}};
         const ManholeSewer &lowest = records[indexOfId.at(profile.manholes.front().id)];
         // In the lowest manhole: the tailwater at the outfall, else the water where the path joins.
-        storm.lowerHgl = profile.endsAtOutfall ? run.project.system.tailwaterElev : lowest.upHgl;
+        const std::size_t lowestAt = indexOfId.at(profile.manholes.front().id);
+        storm.lowerHgl = profile.endsAtOutfall ? outfallTailwater(project.elements[lowestAt],
+                                                                  run.project.system.tailwaterElev)
+                                               : lowest.upHgl;
         for (const ProfileSewer &s : profile.sewers) {
             const ManholeSewer &r = records[indexOfId.at(s.id)];
             storm.downHgl.push_back(double{r.downHgl});  // by value: the record is packed

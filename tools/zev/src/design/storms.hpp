@@ -50,8 +50,11 @@ Project frozenAtDesign(const Project &project, const DesignResult &designed);
 Project designStormProject(const Project &project);
 
 // Each check storm's run on the network as `designed` by the design storm.
+// `jobs`: the worker processes a project of several outfalls may share; `progress`, when given,
+// hears of the storms done.
 std::vector<StormRun> runCheckStorms(const Project &project, const NetworkOrder &order,
-                                     const DesignResult &designed);
+                                     const DesignResult &designed, std::size_t jobs = 1,
+                                     Progress *progress = nullptr);
 
 // The check storms' water levels along the profile's sewers, and the design storm's name on it.
 void addStormGradeLines(Profile &profile, const Project &project,

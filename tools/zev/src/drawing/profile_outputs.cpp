@@ -34,7 +34,7 @@ std::size_t elementIndex(const Project &project, const NetworkOrder &order, cons
     const std::string shownFrom = printable(from, longestMessage);
     if (!found)
         throw InputError(fmt::format("--from {}: no element has this id or name", shownFrom));
-    if (*found == order.outfall)
+    if (order.isOutfall(*found))
         throw InputError(fmt::format(
             "--from {}: that is the outfall; name an element upstream of it", shownFrom));
     return *found;
@@ -75,13 +75,12 @@ void writeProfileCsv(OutputFile &out, std::size_t start, const Project &project,
     const auto number = [](double v) { return fmt::format("{}", v); };
     for (const std::size_t i : path) {
         const ManholeSewer &r = result.records[i];
-        const bool sewer = i != order.outfall;
+        const bool sewer = !order.isOutfall(i);
         const double downInvert = r.upInvert - r.length * r.slope;
         fmt::format_to(put, "{},{},{},{},{},{},{},{},{},{},{},{},{}\r\n", std::int32_t{r.id},
-                       csvCell(project.elements[i].name), number(station[i]),
-                       number(r.groundElev), number(r.upInvert),
-                       sewer ? number(downInvert) : std::string(), number(r.rise), number(r.span),
-                       number(r.designFlow), number(r.upHgl),
+                       csvCell(project.elements[i].name), number(station[i]), number(r.groundElev),
+                       number(r.upInvert), sewer ? number(downInvert) : std::string(),
+                       number(r.rise), number(r.span), number(r.designFlow), number(r.upHgl),
                        sewer ? number(r.downHgl) : std::string(), number(r.upEgl),
                        sewer ? number(r.downEgl) : std::string());
     }

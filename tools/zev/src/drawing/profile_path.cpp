@@ -20,7 +20,7 @@ std::size_t longestPathStart(const Project &project, const NetworkOrder &order)
 Profile profileFrom(std::size_t start, const Project &project, const NetworkOrder &order,
                     const DesignResult &result)
 {
-    return profileBetween(start, order.outfall, project, order, result);
+    return profileBetween(start, order.outfallOf(start), project, order, result);
 }
 
 Profile profileBetween(std::size_t start, std::size_t stop, const Project &project,
@@ -37,14 +37,15 @@ Profile profileBetween(std::size_t start, std::size_t stop, const Project &proje
 
     Profile p;
     p.projectTitle = printable(project.title);
-    p.endsAtOutfall = path.front() == order.outfall;
-    p.tailwaterElev = result.system.tailwaterElev;
+    p.endsAtOutfall = order.isOutfall(path.front());
+    p.tailwaterElev = outfallTailwater(project.elements[order.outfallOf(path.front())],
+                                       result.system.tailwaterElev);
     p.lowerHgl = p.endsAtOutfall ? p.tailwaterElev : result.records[path.front()].upHgl;
     p.lowerEgl = p.endsAtOutfall ? p.tailwaterElev : result.records[path.front()].upEgl;
     for (std::size_t k = 0; k < path.size(); ++k) {
         const ManholeSewer &r = result.records[path[k]];
         const ElementInput &e = project.elements[path[k]];
-        const bool outfall = path[k] == order.outfall;
+        const bool outfall = order.isOutfall(path[k]);
         const std::string label = outfall && e.name.empty()
                                       ? fmt::format("Outfall {}", std::int32_t{r.id})
                                       : elementName(e);

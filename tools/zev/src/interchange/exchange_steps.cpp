@@ -10,6 +10,8 @@
 #include "base/errors.hpp"
 #include "base/printable.hpp"
 #include "drawing/plan_layout.hpp"
+#include "base/progress.hpp"
+#include "interchange/gis_import.hpp"
 #include "interchange/dxf_export.hpp"
 #include "interchange/gis_layers.hpp"
 #include "interchange/landxml_export.hpp"
@@ -120,6 +122,32 @@ std::string importModel(const std::filesystem::path &model, const std::string &p
     out.write(text);
     out.commit();
     return swmm::importSummary(printable(model.string()), printable(projectFile), imported);
+}
+
+std::string importGisLayers(const std::filesystem::path &dataset, const std::string &manholes,
+                            const std::string &sewers, const std::vector<std::string> &fieldMap,
+                            double snapFt, bool verbose, const std::string &projectFile)
+{
+    if (!(snapFt >= 0.0))
+        throw InputError(
+            fmt::format("--snap {}: the snap tolerance is a distance, ft, 0 or more", snapFt));
+    if (projectFile == standardOutputName)
+        throw InputError("-o: the imported project goes to a file, not to standard output");
+    checkOutputsDistinct({{"-o", projectFile}}, {});
+    if (std::filesystem::path(projectFile) == dataset)
+        throw UsageError(fmt::format("-o {}: that is the dataset read", printable(projectFile)));
+    gis::ImportRequest request;
+    request.manholes = {dataset, manholes};
+    request.sewers = {dataset, sewers};
+    request.fieldMap = fieldMap;
+    request.snapTolerance = snapFt;
+    Progress progress(verbose);
+    progress.stage("reading the GIS layers");
+    const gis::ImportedNetwork network = gis::importGisNetwork(request);
+    progress.stage("writing the project");
+    gis::writeImportedNetwork(projectFile, gis::importedProject(network), network);
+    progress.done();
+    return gis::importSummary(printable(dataset.string()), network);
 }
 
 }  // namespace zev::cli

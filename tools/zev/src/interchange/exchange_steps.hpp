@@ -47,4 +47,12 @@ void writeExports(const ExportTargets &targets, const Project &project, const Ne
 // OutputError.
 std::string importModel(const std::filesystem::path &model, const std::string &projectFile);
 
+// Reads the manholes' and the sewers' layers of `dataset` (fieldMap: "FIELD=zevField" each; snap
+// tolerance in ft) and writes every tree they hold as one project of several outfalls to
+// `projectFile`, with word of its long stages when `verbose`; returns what the import made, in
+// words. Throws InputError, OutputError, UsageError.
+std::string importGisLayers(const std::filesystem::path &dataset, const std::string &manholes,
+                            const std::string &sewers, const std::vector<std::string> &fieldMap,
+                            double snapFt, bool verbose, const std::string &projectFile);
+
 }  // namespace zev::cli

@@ -74,6 +74,11 @@ ImportedNetwork importGisNetwork(const ImportRequest &request);
 // Tree `tree` of the import as a project of its own, its outfall first.
 Project outfallProject(const ImportedNetwork &network, std::size_t tree);
 
+// Every tree of the import as one project of several outfalls, elements tree after tree: with
+// one tree, outfallProject's; with several, each outfall with its own free-outfall tailwater
+// (and the first of them as the project's).
+Project importedProject(const ImportedNetwork &network);
+
 // The project as a project file: the plan data, the placeholder parameter block and the fields
 // the layers gave. Throws OutputError.
 void writeImportedNetwork(const std::filesystem::path &file, const Project &project,

@@ -380,13 +380,15 @@ struct LayerCount {
 };
 
 // The features each layer of a complete file holds: a manhole per element, a sewer per element
-// but the outfall, one row of "system".
-std::vector<LayerCount> expectedFeatures(GisFormat format, std::size_t elements)
+// but the outfalls, one row of "system".
+std::vector<LayerCount> expectedFeatures(GisFormat format, std::size_t elements,
+                                         std::size_t outfalls)
 {
     const auto n = static_cast<GIntBig>(elements);
+    const auto sewers = n - static_cast<GIntBig>(outfalls);
     if (format == GisFormat::geoPackage)
-        return {{manholesLayer, n}, {sewersLayer, n - 1}, {systemLayer, 1}};
-    return {{networkLayer, 2 * n - 1}};
+        return {{manholesLayer, n}, {sewersLayer, sewers}, {systemLayer, 1}};
+    return {{networkLayer, n + sewers}};
 }
 
 // Why the file GDAL wrote is not whole, read back with its driver: none when every layer holds
@@ -505,7 +507,8 @@ void writeGisLayers(const std::filesystem::path &file, GisFormat format, const P
     // Some drivers say nothing of a write the system refused (a full disk, a file-size limit):
     // the file only counts as written once GDAL reads every feature back from it.
     if (const std::optional<std::string> short_ =
-            shortOfFeatures(written, driverName, expectedFeatures(format, project.elements.size())))
+            shortOfFeatures(written, driverName,
+                            expectedFeatures(format, project.elements.size(), order.outfalls.size())))
         throw fail(*short_);
     scratch.commit(file, replacing, fail);
 }

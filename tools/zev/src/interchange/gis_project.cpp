@@ -24,14 +24,21 @@ std::size_t treeEnd(const ImportedNetwork &n, std::size_t tree)
 }
 
 // A free outfall: the water surface at the lowest invert of the sewers that end there, as far
-// as their upstream inverts, slopes and lengths tell it; 0 ft where they tell nothing.
-double freeOutfallTailwater(const Project &p, std::int32_t outfallId)
+// as their upstream inverts, slopes and lengths tell it; 0 ft where they tell nothing. `first`
+// and `last` bound the outfall's tree.
+double freeOutfallTailwater(std::vector<ElementInput>::const_iterator first,
+                            std::vector<ElementInput>::const_iterator last, std::int32_t outfallId)
 {
     double lowest = std::numeric_limits<double>::infinity();
-    for (const ElementInput &e : p.elements)
-        if (e.parent == outfallId && e.record.upInvert != 0.0)
-            lowest = std::min(lowest, e.record.upInvert - e.record.slope * e.record.length);
+    for (auto e = first; e != last; ++e)
+        if (e->parent == outfallId && e->record.upInvert != 0.0)
+            lowest = std::min(lowest, e->record.upInvert - e->record.slope * e->record.length);
     return std::isfinite(lowest) ? lowest : 0.0;
+}
+
+double freeOutfallTailwater(const Project &p, std::int32_t outfallId)
+{
+    return freeOutfallTailwater(p.elements.begin(), p.elements.end(), outfallId);
 }
 
 }  // namespace
@@ -50,6 +57,22 @@ Project outfallProject(const ImportedNetwork &network, std::size_t tree)
     p.elements.assign(all.elements.begin() + static_cast<std::ptrdiff_t>(network.outfalls.at(tree)),
                       all.elements.begin() + static_cast<std::ptrdiff_t>(treeEnd(network, tree)));
     p.system.tailwaterElev = freeOutfallTailwater(p, p.elements.front().record.id);
+    return p;
+}
+
+Project importedProject(const ImportedNetwork &network)
+{
+    if (network.outfalls.size() == 1)
+        return outfallProject(network, 0);
+    Project p = network.project;
+    const auto begin = network.project.elements.begin();
+    for (std::size_t t = 0; t < network.outfalls.size(); ++t) {
+        const auto first = begin + static_cast<std::ptrdiff_t>(network.outfalls[t]);
+        const auto last = begin + static_cast<std::ptrdiff_t>(treeEnd(network, t));
+        p.elements[network.outfalls[t]].tailwaterElev =
+            freeOutfallTailwater(first, last, first->record.id);
+    }
+    p.system.tailwaterElev = *p.elements[network.outfalls.front()].tailwaterElev;
     return p;
 }
 
@@ -75,7 +98,9 @@ std::string importSummary(const std::string &dataset, const ImportedNetwork &net
             missing.push_back(f);
     s += "Placeholders to replace before `zev design`:\n";
     s += fmt::format("  {}\n", placeholderSystemText());
-    s += "  system: tailwaterElev, the lowest invert at the outfall (a free outfall)\n";
+    s += outfalls == 1
+             ? "  system: tailwaterElev, the lowest invert at the outfall (a free outfall)\n"
+             : "  each outfall: tailwaterElev, the lowest invert there (a free outfall)\n";
     if (!missing.empty())
         s += fmt::format("  every element: {} (no layer gives them; 0 until set)\n",
                          fmt::join(missing, ", "));

@@ -59,6 +59,8 @@ ordered_json elementEntry(const ElementInput &e, std::span<const std::string_vie
     }
     if (!e.material.empty())
         j[std::string(materialFieldName)] = e.material;
+    if (e.tailwaterElev)
+        j["tailwaterElev"] = *e.tailwaterElev;
     for (const FieldInfo &f : elementFields()) {
         if (std::find(fields.begin(), fields.end(), f.name) == fields.end() ||
             (!e.parent && !outfallField(f.name)))

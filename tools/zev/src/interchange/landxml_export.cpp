@@ -116,7 +116,7 @@ struct Document {
     // The lowest invert of the sewers meeting at element i's manhole, ft.
     double sumpElevation(std::size_t i) const
     {
-        double lowest = i == order.outfall ? HUGE_VAL : double{records()[i].upInvert};
+        double lowest = order.isOutfall(i) ? HUGE_VAL : double{records()[i].upInvert};
         for (std::size_t c : order.children[i])
             lowest = std::min(lowest, downstreamInvert(records()[c]));
         return lowest;
@@ -138,7 +138,8 @@ struct Document {
     // The water level in element i's manhole under `records`: the tailwater at the outfall.
     double waterLevel(std::size_t i, const std::vector<ManholeSewer> &r, double tailwater) const
     {
-        return i == order.outfall ? tailwater : double{r[i].upHgl};
+        return order.isOutfall(i) ? outfallTailwater(project.elements[i], tailwater)
+                                  : double{r[i].upHgl};
     }
 
     const std::string &stormName(const storms::StormRun &run) const
@@ -181,7 +182,7 @@ void Document::writeStruct(Writer &w, std::size_t i) const
 {
     const ElementInput &e = project.elements[i];
     const ManholeSewer &r = records()[i];
-    const bool outfall = i == order.outfall;
+    const bool outfall = order.isOutfall(i);
     const auto &in = order.children[i];
     w.open("Struct");
     w.text("name", names[i]);
@@ -355,7 +356,7 @@ void Document::write(Writer &w, std::time_t written) const
     w.open("Pipes");
     w.children();
     for (std::size_t i = 0; i < project.elements.size(); ++i)
-        if (i != order.outfall)
+        if (!order.isOutfall(i))
             writePipe(w, i);
     w.close();
     w.close();

@@ -49,18 +49,22 @@ std::string titleLine(const std::string &title)
 
 double downstreamInvert(const ManholeSewer &r) { return r.upInvert - r.length * r.slope; }
 
-// The node names of the outfall: its own name when one sewer discharges into it, else one per
-// sewer, "<outfall>-<sewer>".
-std::vector<std::string> outfallNodeNames(const std::vector<std::string> &names,
-                                          const NetworkOrder &order)
+// The node names of an outfall: its own name when one sewer discharges into it, else one per
+// sewer, "<outfall>-<sewer>". Appended to `out`, with the outfall as owner of each.
+void addOutfallNodeNames(const std::vector<std::string> &names, const NetworkOrder &order,
+                         std::size_t outfall, std::vector<std::string> &out,
+                         std::vector<std::size_t> &owner)
 {
-    const auto &inflows = order.children[order.outfall];
-    if (inflows.size() == 1)
-        return {names[order.outfall]};
-    std::vector<std::string> out;
-    for (std::size_t c : inflows)
-        out.push_back(fmt::format("{}-{}", names[order.outfall], names[c]));
-    return out;
+    const auto &inflows = order.children[outfall];
+    if (inflows.size() == 1) {
+        out.push_back(names[outfall]);
+        owner.push_back(outfall);
+        return;
+    }
+    for (std::size_t c : inflows) {
+        out.push_back(fmt::format("{}-{}", names[outfall], names[c]));
+        owner.push_back(outfall);
+    }
 }
 
 void checkUnique(const std::vector<std::string> &names, const std::vector<std::size_t> &owner,
@@ -119,7 +123,11 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
 {
     const std::vector<PlanPoint> &places = plan.at;
     const std::vector<std::string> names = elementNodeNames(project);
-    const std::vector<std::string> outfallNames = outfallNodeNames(names, order);
+    // Every outfall's nodes, outfall after outfall in project order.
+    std::vector<std::string> outfallNames;
+    std::vector<std::size_t> outfallOwner;
+    for (std::size_t o : order.outfalls)
+        addOutfallNodeNames(names, order, o, outfallNames, outfallOwner);
     const auto &records = result.records;
 
     // Every node name once: the manholes' and the outfall nodes'.
@@ -127,14 +135,12 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
         std::vector<std::string> all;
         std::vector<std::size_t> owner;
         for (std::size_t i = 0; i < names.size(); ++i)
-            if (i != order.outfall) {
+            if (!order.isOutfall(i)) {
                 all.push_back(names[i]);
                 owner.push_back(i);
             }
-        for (const std::string &n : outfallNames) {
-            all.push_back(n);
-            owner.push_back(order.outfall);
-        }
+        all.insert(all.end(), outfallNames.begin(), outfallNames.end());
+        owner.insert(owner.end(), outfallOwner.begin(), outfallOwner.end());
         checkUnique(all, owner, project);
     }
 
@@ -150,12 +156,15 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
 
     // The outfall node that each sewer into the outfall discharges to.
     std::vector<std::string> receivingNode(records.size());
-    for (std::size_t k = 0; k < order.children[order.outfall].size(); ++k)
-        receivingNode[order.children[order.outfall][k]] = outfallNames[k];
+    for (std::size_t k = 0, o = 0; o < order.outfalls.size(); ++o) {
+        const auto &inflows = order.children[order.outfalls[o]];
+        for (std::size_t c : inflows)
+            receivingNode[c] = outfallNames[k++];
+    }
 
     for (std::size_t i : order.addition) {
         const ManholeSewer &r = records[i];
-        if (i == order.outfall)
+        if (order.isOutfall(i))
             continue;
         double invert = r.upInvert;
         double inflow = r.designFlow;
@@ -176,7 +185,7 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
             m.inflows.push_back({names[i], inflow});
 
         const std::size_t p = order.parent[i];
-        const bool intoOutfall = p == order.outfall;
+        const bool intoOutfall = order.isOutfall(p);
         const std::string &to = intoOutfall ? receivingNode[i] : names[p];
         Conduit c;
         c.name = c.from = names[i];
@@ -201,17 +210,16 @@ Model modelOfDesign(const Project &project, const NetworkOrder &order, const Des
         if (!intoOutfall && r.lossCoeff != 0.0)
             m.losses.push_back({names[i], 0.0, r.lossCoeff, 0.0, 0});
         if (intoOutfall) {
-            const ManholeSewer &o = records[order.outfall];
+            const ManholeSewer &o = records[p];
             // Fields of the packed records go by value: an optional would bind a reference.
-            Outfall node{
-                to,
-                downstreamInvert(r),
-                "FIXED",
-                double{result.system.tailwaterElev},
-                nodeDescription(o.id, project.elements[order.outfall].name, double{o.groundElev}),
-                0};
+            Outfall node{to,
+                         downstreamInvert(r),
+                         "FIXED",
+                         outfallTailwater(project.elements[p], result.system.tailwaterElev),
+                         nodeDescription(o.id, project.elements[p].name, double{o.groundElev}),
+                         0};
             m.outfalls.push_back(node);
-            m.coordinates.push_back({to, places[order.outfall].x, places[order.outfall].y});
+            m.coordinates.push_back({to, places[p].x, places[p].y});
         }
     }
     return m;

@@ -124,6 +124,10 @@ void ElementEntrySection::close()
             builder.setImperviousness(realValue(k.value, k.name, label));
             continue;
         }
+        if (k.name == tailwaterFieldName) {
+            builder.setTailwater(realValue(k.value, k.name, label));
+            continue;
+        }
         if (k.name == inletTimeFieldName) {
             builder.setInletTime(realValue(k.value, k.name, label));
             continue;

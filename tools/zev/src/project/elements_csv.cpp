@@ -257,6 +257,8 @@ private:
                 builder.setMaterial(cell);
             else if (c.name == imperviousnessFieldName)
                 builder.setImperviousness(realCell(cell, c.name, builder));
+            else if (c.name == tailwaterFieldName)
+                builder.setTailwater(realCell(cell, c.name, builder));
             else if (c.name == yFieldName)
                 builder.setY(realCell(cell, c.name, builder));
             else if (c.name == inletTimeFieldName)

@@ -305,6 +305,14 @@ void ElementBuilder::setMaterial(std::string_view name)
     materialAt_ = at_;
 }
 
+void ElementBuilder::setTailwater(double elevationFt)
+{
+    if (tailwater_)
+        fail(tailwaterFieldName, fmt::format("\"{}\" is given twice", tailwaterFieldName));
+    tailwater_ = checkedElevation(finiteReal(elevationFt, tailwaterFieldName, label(), parts()),
+                                  tailwaterFieldName, label(), parts());
+}
+
 ElementInput ElementBuilder::finish()
 {
     // Messages about what is missing place the element where it starts.
@@ -347,6 +355,14 @@ ElementInput ElementBuilder::finish()
         element_.materialAt = materialAt_;
         element_.manningNGiven = isSet("manningN");
     }
+    // The receiving water's level belongs to an outfall; a sewer's outlet water comes from the
+    // manhole it drains to.
+    if (tailwater_ && element_.parent)
+        failAt(start, tailwaterFieldName,
+               fmt::format("\"{}\" on a sewer: only an outfall (an element without \"{}\") "
+                           "has a tailwater of its own",
+                           tailwaterFieldName, parentFieldName));
+    element_.tailwaterElev = tailwater_;
     return std::move(element_);
 }
 

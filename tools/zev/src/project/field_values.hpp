@@ -47,6 +47,9 @@ inline constexpr double largestElevationFt = 1e6;
 double checkedElevation(double value, std::string_view field, const std::string &label,
                         MessageParts parts = {});
 
+// The key of an outfall's own tailwater (ft), in a project of several outfalls.
+inline constexpr std::string_view tailwaterFieldName = "tailwaterElev";
+
 class ElementBuilder {
 public:
     // `place` locates the element in messages until its id is known, and with it after.
@@ -70,6 +73,8 @@ public:
     // The pipe's material, a name of the project's materials: it sets manningN once the project
     // is read (materials.hpp), so manningN may then be left out.
     void setMaterial(std::string_view name);
+    // The outfall's own tailwater, ft.
+    void setTailwater(double elevationFt);
     // Where the value being set was read, for the messages about it.
     void readAt(TextPosition at) { at_ = at; }
 
@@ -111,6 +116,7 @@ private:
     std::optional<double> imperviousPercent_;
     std::optional<std::string> material_;
     TextPosition materialAt_;
+    std::optional<double> tailwater_;  // ft
 };
 
 // The real value of a field, refused when it is not finite, the message opening with `label` and

@@ -27,25 +27,19 @@ IdIndex indexById(const std::vector<ElementInput> &elements)
     return index;
 }
 
-std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::string &source)
+std::vector<std::size_t> theOutfalls(const std::vector<ElementInput> &elements,
+                                     const std::string &source)
 {
-    std::vector<std::int32_t> outfalls;
-    std::size_t outfall = 0;
+    std::vector<std::size_t> outfalls;
     for (std::size_t i = 0; i < elements.size(); ++i)
-        if (!elements[i].parent) {
-            outfalls.push_back(elements[i].record.id);
-            outfall = i;
-        }
+        if (!elements[i].parent)
+            outfalls.push_back(i);
     if (outfalls.empty())
-        throw InputError(fmt::format("{}: no outfall: every element names a parent, and the "
-                                     "outfall is the one element without \"parent\"",
+        throw InputError(fmt::format("{}: no outfall: every element names a parent, and an "
+                                     "outfall is an element without \"parent\"",
                                      source),
                          partsIn(source, 0, 0, "parent"));
-    if (outfalls.size() > 1)
-        throw InputError(fmt::format("{}: more than one outfall (elements without \"parent\"): {}",
-                                     source, listedIds(outfalls)),
-                         partsIn(source, 0, 0, "parent"));
-    return outfall;
+    return outfalls;
 }
 
 // Elements the outfall cannot be reached from all drain into a loop; names the first such loop.
@@ -85,12 +79,11 @@ std::size_t theOutfall(const std::vector<ElementInput> &elements, const std::str
                      partsIn(source, 0, 0, "parent"));
 }
 
-std::vector<std::size_t> libraryParentFirst(const NetworkOrder &order)
+void appendLibraryParentFirst(const NetworkOrder &order, std::size_t outfall,
+                              std::vector<std::size_t> &walk)
 {
-    std::vector<std::size_t> walk;
-    walk.reserve(order.parent.size());
     std::vector<std::size_t> pending;  // walked elements whose children are still to come
-    std::vector<std::size_t> chain{order.outfall};
+    std::vector<std::size_t> chain{outfall};
     for (;;) {
         for (std::size_t node : chain) {
             walk.push_back(node);
@@ -103,7 +96,7 @@ std::vector<std::size_t> libraryParentFirst(const NetworkOrder &order)
             pending.pop_back();
         }
         if (chain.empty())
-            return walk;
+            return;
     }
 }
 
@@ -125,7 +118,8 @@ NetworkOrder checkNetwork(const std::vector<ElementInput> &elements, const std::
     const IdIndex index = indexById(elements);
 
     NetworkOrder order;
-    order.outfall = theOutfall(elements, source);
+    order.outfalls = theOutfalls(elements, source);
+    order.outfall = order.outfalls.front();
     order.parent.assign(elements.size(), noParent);
     order.children.resize(elements.size());
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -140,19 +134,27 @@ NetworkOrder checkNetwork(const std::vector<ElementInput> &elements, const std::
         order.children[p->second].push_back(i);
     }
 
-    // Breadth-first from the outfall: every element is added after its parent.
+    // Breadth-first from each outfall in turn: every element is added after its parent.
     std::vector<bool> reached(elements.size(), false);
-    order.addition.push_back(order.outfall);
-    reached[order.outfall] = true;
-    for (std::size_t k = 0; k < order.addition.size(); ++k)
-        for (std::size_t child : order.children[order.addition[k]]) {
-            order.addition.push_back(child);
-            reached[child] = true;
+    order.tree.assign(elements.size(), 0);
+    order.addition.reserve(elements.size());
+    for (std::size_t t = 0; t < order.outfalls.size(); ++t) {
+        const std::size_t first = order.addition.size();
+        order.addition.push_back(order.outfalls[t]);
+        for (std::size_t k = first; k < order.addition.size(); ++k) {
+            const std::size_t node = order.addition[k];
+            reached[node] = true;
+            order.tree[node] = t;
+            for (std::size_t child : order.children[node])
+                order.addition.push_back(child);
         }
+    }
     if (order.addition.size() != elements.size())
         reportLoop(elements, order.parent, reached, source);
 
-    order.parentFirst = libraryParentFirst(order);
+    order.parentFirst.reserve(elements.size());
+    for (std::size_t outfall : order.outfalls)
+        appendLibraryParentFirst(order, outfall, order.parentFirst);
     return order;
 }
 

@@ -25,7 +25,7 @@ namespace zev::cli {
 inline constexpr std::string_view nameFieldName = "name";
 inline constexpr std::string_view xFieldName = "x";
 inline constexpr std::string_view yFieldName = "y";
-inline constexpr std::array<std::string_view, 10> elementExtraNames{parentFieldName,
+inline constexpr std::array<std::string_view, 11> elementExtraNames{parentFieldName,
                                                                    nameFieldName,
                                                                    xFieldName,
                                                                    yFieldName,
@@ -34,7 +34,8 @@ inline constexpr std::array<std::string_view, 10> elementExtraNames{parentFieldN
                                                                    inletTimeFieldName,
                                                                    elementFieldAliases[0].plain,
                                                                    elementFieldAliases[1].plain,
-                                                                   materialFieldName};
+                                                                   materialFieldName,
+                                                                   tailwaterFieldName};
 
 // The project-level keys of plan data.
 inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",

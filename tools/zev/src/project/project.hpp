@@ -88,6 +88,8 @@ struct ElementInput {
     std::string material;            // a name of the project's materials; empty: none given
     TextPosition materialAt;         // where "material" was read
     bool manningNGiven = false;      // beside the material: the two must agree
+    // An outfall's own receiving water, ft; none: the project's (or the storm's) tailwater.
+    std::optional<double> tailwaterElev;
 
     // Names the element and where it was read, for messages: `p.json:12:5: element 2 (entry 2 of
     // "elements")`, `e.csv:3: element 2 "MH 1-6"`.
@@ -99,6 +101,13 @@ struct ElementInput {
     // The parts of a message that names the element as label() does, about `field`.
     MessageParts parts(std::string_view field = {}) const;
 };
+
+// The receiving water at an outfall: its own tailwater, else `sharedFt` (the project's or the
+// storm's), ft.
+inline double outfallTailwater(const ElementInput &outfall, double sharedFt)
+{
+    return outfall.tailwaterElev.value_or(sharedFt);
+}
 
 // What a report's cover says about the project; the library never sees any of it.
 struct ProjectInfo {

@@ -46,7 +46,8 @@ std::vector<TreePath> coveringPaths(const Project &project, const NetworkOrder &
     // element whose farthest upstream element is not its parent's. Depth first from the outfall,
     // the starts of the elements on a path pushed so that its upper end's branches come first.
     std::vector<TreePath> paths;
-    std::vector<std::size_t> starts{order.outfall};
+    // Tree after tree, in the order of their outfalls.
+    std::vector<std::size_t> starts(order.outfalls.rbegin(), order.outfalls.rend());
     while (!starts.empty()) {
         const std::size_t start = starts.back();
         starts.pop_back();

@@ -97,7 +97,7 @@ std::vector<std::size_t> drainageOrder(const NetworkOrder &order)
     std::vector<std::size_t> sewers;
     sewers.reserve(order.parentFirst.size());
     for (auto k = order.parentFirst.rbegin(); k != order.parentFirst.rend(); ++k)
-        if (*k != order.outfall)
+        if (!order.isOutfall(*k))
             sewers.push_back(*k);
     return sewers;
 }
@@ -105,7 +105,7 @@ std::vector<std::size_t> drainageOrder(const NetworkOrder &order)
 std::string outfallName(const Project &project, std::size_t i, const NetworkOrder &order)
 {
     const ElementInput &e = project.elements[i];
-    if (i == order.outfall && e.name.empty())
+    if (order.isOutfall(i) && e.name.empty())
         return fmt::format("Outfall {}", std::int32_t{e.record.id});
     return elementName(e);
 }
@@ -174,9 +174,16 @@ Section cover(const Context &c)
     add("Engineer", info.engineer);
     add("Date", info.date);
     add("Project file", c.source);
-    add("Network",
-        fmt::format("{} sewers, {} manholes, outfall {}", c.project.elements.size() - 1,
-                    c.project.elements.size(), outfallName(c.project, c.order.outfall, c.order)));
+    const std::size_t outfalls = c.order.outfalls.size();
+    if (outfalls == 1)
+        add("Network", fmt::format("{} sewers, {} manholes, outfall {}",
+                                   c.project.elements.size() - 1, c.project.elements.size(),
+                                   outfallName(c.project, c.order.outfall, c.order)));
+    else
+        add("Network", fmt::format("{} sewers, {} manholes, {} outfalls (the first {}), each "
+                                   "the end of a tree designed on its own",
+                                   c.project.elements.size() - outfalls, c.project.elements.size(),
+                                   outfalls, outfallName(c.project, c.order.outfall, c.order)));
     if (info.crs)
         add("Coordinates", fmt::format("EPSG:{}, ft", *info.crs));
     add("Calculations", fmt::format("zev library {}, through its C interface", libraryVersion()));
@@ -329,7 +336,8 @@ Section criteria(const Context &c)
     f.rows.emplace_back("Flat sewers", fmt::format("sized for a full-section velocity of {:g} ft/s",
                                                    double{p.pressureVelocity}));
     f.rows.emplace_back("Tailwater",
-                        fmt::format("{:.2f} ft at the outfall", double{p.tailwaterElev}));
+                        fmt::format("{:.2f} ft at the outfall{}", double{p.tailwaterElev},
+                                    c.order.manyTrees() ? "s that give none of their own" : ""));
     f.rows.emplace_back(
         "Trench", fmt::format("bottom at least {:g} ft wide (outside width + 3 ft), sides {:g} "
                               "horizontal to 1 vertical from 1 ft above the conduit; wall 1 in per "
@@ -448,10 +456,10 @@ Reached reachedOf(const Context &c)
     return {[&c](std::size_t i) { return c.progress.reached(Stage::sizing, i); },
             [&c](std::size_t i) {
                 return c.progress.reached(Stage::backwater, i) ||
-                       (i == c.order.outfall && c.progress.complete(Stage::backwater));
+                       (c.order.isOutfall(i) && c.progress.complete(Stage::backwater));
             },
             [&c](std::size_t i) {
-                return c.progress.complete(Stage::excavation) && i != c.order.outfall;
+                return c.progress.complete(Stage::excavation) && !c.order.isOutfall(i);
             }};
 }
 
@@ -559,7 +567,7 @@ std::vector<double> lowestInverts(const Context &c)
     const auto &records = c.attempt.result.records;
     std::vector<double> lowest(records.size(), INFINITY);
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i == c.order.outfall)
+        if (c.order.isOutfall(i))
             continue;
         lowest[i] = std::min(lowest[i], double{records[i].upInvert});
         const std::size_t p = c.order.parent[i];
@@ -616,11 +624,11 @@ Section manholes(const Context &c)
     for (const std::size_t i : c.sewers)
         entering[c.order.parent[i]].push_back(i);
     std::vector<std::size_t> order = c.sewers;
-    order.push_back(c.order.outfall);
+    order.insert(order.end(), c.order.outfalls.begin(), c.order.outfalls.end());
     for (const std::size_t i : order) {
         const ManholeSewer &r = records[i];
         const ElementInput &e = c.project.elements[i];
-        const bool outfall = i == c.order.outfall;
+        const bool outfall = c.order.isOutfall(i);
         const bool graded = c.progress.reached(Stage::backwater, i) ||
                             (outfall && c.progress.complete(Stage::backwater));
         std::string in;

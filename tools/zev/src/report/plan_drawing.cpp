@@ -269,7 +269,7 @@ void drawSewers(const Sheet &s, const PlanView &v)
     const PlanFrame &f = s.f;
     const std::size_t n = v.project.elements.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i == v.order.outfall)
+        if (v.order.isOutfall(i))
             continue;
         const std::vector<PlanPoint> pts = sewerLine(v, i);
         for (std::size_t k = 0; k < pts.size(); ++k)
@@ -304,7 +304,7 @@ void claimSewerLines(const Sheet &s, const PlanView &v, Occupied &occupied)
     const PlanFrame &f = s.f;
     const std::size_t n = v.project.elements.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (i == v.order.outfall)
+        if (v.order.isOutfall(i))
             continue;
         const std::vector<PlanPoint> pts = sewerLine(v, i);
         const double pad = sewerLineWidth(v, i) / 2 + 1.0;
@@ -333,10 +333,10 @@ void drawManholes(const Sheet &s, const PlanView &v, Occupied &occupied)
     const double radius = manholeRadius(s);
     for (std::size_t i = 0; i < v.project.elements.size(); ++i) {
         const double x = s.f.px(v.layout.at[i].x), y = s.f.py(v.layout.at[i].y);
-        cairo_arc(cr, x, y, i == v.order.outfall ? radius * 1.6 : radius, 0, 2 * std::numbers::pi);
+        cairo_arc(cr, x, y, v.order.isOutfall(i) ? radius * 1.6 : radius, 0, 2 * std::numbers::pi);
         cairo_set_source_rgb(cr, 1, 1, 1);
         cairo_fill_preserve(cr);
-        stroke(cr, i == v.order.outfall ? outfallColor : manholeColor, 1.2);
+        stroke(cr, v.order.isOutfall(i) ? outfallColor : manholeColor, 1.2);
         occupied.add({x - radius, y - radius, x + radius, y + radius});
     }
 }
@@ -370,7 +370,7 @@ void nameManholes(const Sheet &s, const PlanView &v, Occupied &occupied)
     for (std::size_t i = 0; i < v.project.elements.size(); ++i) {
         const double x = s.f.px(v.layout.at[i].x), y = s.f.py(v.layout.at[i].y);
         const ElementInput &e = v.project.elements[i];
-        const std::string name = i == v.order.outfall && e.name.empty()
+        const std::string name = v.order.isOutfall(i) && e.name.empty()
                                      ? fmt::format("Outfall {}", std::int32_t{e.record.id})
                                      : elementName(e);
         const std::vector<Box> candidates =
@@ -379,7 +379,7 @@ void nameManholes(const Sheet &s, const PlanView &v, Occupied &occupied)
                                          [&](const Box &b) { return occupied.free(b); });
         const Box box = chosen == candidates.end() ? candidates.front() : *chosen;
         occupied.add(box);
-        setColor(cr, i == v.order.outfall ? outfallColor : textColor);
+        setColor(cr, v.order.isOutfall(i) ? outfallColor : textColor);
         text(cr, name, box.left, box.bottom - s.fontSize * 0.25, Align::left, s.fontSize, true);
     }
 }
@@ -442,7 +442,7 @@ Keyed labelSewers(const Sheet &s, const PlanView &v, Occupied &occupied)
 {
     Keyed out;
     for (std::size_t i = 0; i < v.project.elements.size(); ++i) {
-        if (i == v.order.outfall || v.order.parent[i] == noParent)
+        if (v.order.isOutfall(i))
             continue;
         const ManholeSewer &r = v.records[i];
         const std::string line1 =

@@ -35,7 +35,7 @@ std::vector<ManholeDepth> manholeDepths(const NetworkOrder &order,
 {
     std::vector<ManholeDepth> depths;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i == order.outfall)
+        if (order.isOutfall(i))
             continue;
         double lowest = records[i].upInvert;  // ft
         for (std::size_t c : order.children[i])
@@ -69,7 +69,7 @@ nlohmann::ordered_json costEstimate(const Project &project, const NetworkOrder &
     std::map<std::pair<std::string, std::string>, double> lengths;
     double excavationCuFt = 0;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i == order.outfall)
+        if (order.isOutfall(i))
             continue;
         const ManholeSewer &r = records[i];
         lengths[{project.elements[i].material, conduitSizeText(r.shape, r.rise, r.span)}] +=

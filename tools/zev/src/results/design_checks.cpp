@@ -92,7 +92,7 @@ public:
     // The rim against the highest water and energy level in manhole `i`.
     void freeboard(std::size_t i, const std::string &storm)
     {
-        if (i == order_.outfall || !reached_.graded(i))
+        if (order_.isOutfall(i) || !reached_.graded(i))
             return;
         const ManholeSewer &r = records_[i];
         double hgl = r.upHgl, egl = r.upEgl;
@@ -215,7 +215,7 @@ private:
             return;
         }
         const std::size_t p = order_.parent[i];
-        if (lowerSubcritical || p == order_.outfall || !reached_.graded(p))
+        if (lowerSubcritical || order_.isOutfall(p) || !reached_.graded(p))
             return;
         // It arrives supercritical; the sewer leaving the manhole starts subcritical.
         const ManholeSewer &next = records_[p];
@@ -252,7 +252,7 @@ std::vector<Finding> designChecks(const Project &project, const NetworkOrder &or
     Checker checker(project, order, result, limits, reached, found);
     for (auto k = order.parentFirst.rbegin(); k != order.parentFirst.rend(); ++k) {
         checker.freeboard(*k, {});
-        if (*k != order.outfall)
+        if (!order.isOutfall(*k))
             checker.sewer(*k);
     }
     return found;

@@ -96,9 +96,15 @@ void writeDesignOutputs(const DesignOutputFiles &files, const Project &project,
 
 std::string checkLine(const Project &project, const NetworkOrder &order, const std::string &source)
 {
-    return fmt::format("{}: {} elements, {} sewers draining to outfall {}: ready to design\n",
-                       source, project.elements.size(), project.elements.size() - 1,
-                       std::int32_t{project.elements[order.outfall].record.id});
+    const std::size_t outfalls = order.outfalls.size();
+    if (outfalls == 1)
+        return fmt::format("{}: {} elements, {} sewers draining to outfall {}: ready to design\n",
+                           source, project.elements.size(), project.elements.size() - 1,
+                           std::int32_t{project.elements[order.outfall].record.id});
+    return fmt::format("{}: {} elements, {} sewers draining to {} outfalls, each the end of a tree "
+                       "designed on its own: ready to design\n",
+                       source, project.elements.size(), project.elements.size() - outfalls,
+                       outfalls);
 }
 
 }  // namespace zev::cli

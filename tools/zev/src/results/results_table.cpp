@@ -170,16 +170,26 @@ namespace {
 void writeResultsTable(const Sink &out, const Project &project, const NetworkOrder &order,
                        const DesignResult &result)
 {
-    const ManholeSewer &outfall = result.records[order.outfall];
-    const std::size_t sewers = result.records.size() - 1;
     fmt::memory_buffer text;
     const auto put = std::back_inserter(text);
     fmt::format_to(put, "{}\n",
                    project.title.empty() ? "Storm sewer design" : printable(project.title));
-    // Fields of the packed records go to fmt by value: it would bind references to them.
-    fmt::format_to(put, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n\n",
-                   std::int32_t{outfall.id}, double{result.system.tailwaterElev},
-                   double{outfall.designFlow}, sewers);
+    // One line per outfall, in project order, each with the sewers of its tree.
+    std::vector<std::size_t> sewers(order.outfalls.size(), 0);
+    for (std::size_t i = 0; i < result.records.size(); ++i)
+        if (!order.isOutfall(i))
+            ++sewers[order.tree[i]];
+    for (std::size_t t = 0; t < order.outfalls.size(); ++t) {
+        const std::size_t o = order.outfalls[t];
+        const ManholeSewer &outfall = result.records[o];
+        // Fields of the packed records go to fmt by value: it would bind references to them.
+        fmt::format_to(put, "Outfall {}: tailwater {:.2f} ft, design flow {:.2f} cfs; {} sewers\n",
+                       std::int32_t{outfall.id},
+                       outfallTailwater(project.elements[o], result.system.tailwaterElev),
+                       double{outfall.designFlow}, sewers[t]);
+        flushWhenFull(out, text);
+    }
+    text.push_back('\n');
 
     const int tagWidth = nameWidth(project);
     std::string heading = fmt::format("{:>{}}{:>{}}", "from", tagWidth, "to", tagWidth);
@@ -204,7 +214,7 @@ void writeResultsTable(const Sink &out, const Project &project, const NetworkOrd
     for (std::size_t k = 0; k < widths.size(); ++k)
         widths[k] = columnWidth(*tableQuantities[k]);
     for (std::size_t i = 0; i < result.records.size(); ++i) {
-        if (i == order.outfall)
+        if (order.isOutfall(i))
             continue;
         fmt::format_to(put, "{:>{}}{:>{}}", elementTag(project.elements[i]), tagWidth,
                        elementTag(project.elements[order.parent[i]]), tagWidth);
@@ -254,7 +264,7 @@ void writeResultsCsv(OutputFile &out, const Project &project, const NetworkOrder
         fmt::format_to(put, ",{}", c.name);
     fmt::format_to(put, "\r\n");  // RFC 4180 line ends
     for (std::size_t i = 0; i < result.records.size(); ++i) {
-        if (i == order.outfall)
+        if (order.isOutfall(i))
             continue;
         const ManholeSewer &r = result.records[i];
         fmt::format_to(put, "{},{},{}", std::int32_t{r.id},

@@ -72,7 +72,7 @@ std::string checkStormTable(const Project &project, const NetworkOrder &order, c
     std::vector<std::string> surcharged;
     std::vector<std::string> flooded;
     for (std::size_t i = 0; i < records.size(); ++i) {
-        if (i == order.outfall)
+        if (order.isOutfall(i))
             continue;
         const ManholeSewer &r = records[i];
         const std::string from = elementTag(project.elements[i]);

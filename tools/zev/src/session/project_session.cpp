@@ -11,7 +11,9 @@
 #include "base/input_file.hpp"
 #include "base/output_file.hpp"
 #include "base/printable.hpp"
+#include "base/progress.hpp"
 #include "design/project_design.hpp"
+#include "design/tree_designs.hpp"
 #include "drawing/profile_outputs.hpp"
 #include "interchange/exchange_steps.hpp"
 #include "report/report_command.hpp"
@@ -126,7 +128,7 @@ const DesignAttempt &ProjectSession::designAttemptRun()
         // the host's memory).
         if (!project_->storms.empty() && !stormProject_)
             stormProject_ = storms::designStormProject(*project_);
-        design_ = designAttempt(designed(), order, source_, verbose_);
+        design_ = designAttempt(designed(), order, source_, verbose_, jobs_);
     }
     return *design_;
 }
@@ -135,7 +137,7 @@ const std::vector<storms::StormRun> &ProjectSession::checkRuns()
 {
     const DesignAttempt &attempt = designAttemptRun();
     if (!checks_)
-        checks_ = checkStormRuns(*project_, *order_, attempt.result, source_);
+        checks_ = checkStormRuns(*project_, *order_, attempt.result, source_, jobs_, verbose_);
     return *checks_;
 }
 
@@ -206,8 +208,7 @@ bool knownOutputKind(std::int32_t kind)
     return false;
 }
 
-void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path,
-                               std::string option)
+void ProjectSession::addOutput(OutputKind kind, std::optional<std::string> path, std::string option)
 {
     outputs_.push_back({kind, std::move(path), std::move(option)});
 }
@@ -277,6 +278,58 @@ bool isAssistant(OutputKind kind)
 
 }  // namespace
 
+struct ProjectSession::DesignedFiles {
+    OutputFile *reportHtml, *reportPdf, *json, *csv, *table, *profileSvg, *profilePng, *profileCsv,
+        *checksJson, *costJson;
+    const ExportTargets *exports;  // none: no export asked for
+};
+
+void ProjectSession::writeDesigned(const DesignedFiles &files, const Project &p,
+                                   const Project &designed, const NetworkOrder &order,
+                                   const DesignAttempt &attempt,
+                                   const std::vector<storms::StormRun> &checks, std::size_t start)
+{
+    Progress progress(verbose_);
+    if (files.reportHtml || files.reportPdf) {
+        progress.stage("writing the report");
+        reporting::writeReport({files.reportHtml, files.reportPdf}, p, designed, order, attempt,
+                               checks, source_);
+    }
+    progress.stage("writing the results");
+    if (files.json || files.csv || files.table || files.checksJson)
+        writeDesignOutputs({files.json, files.csv, files.table, files.checksJson}, p, designed,
+                           order, attempt.result, checks, source_);
+    if (OutputFile *out = files.costJson) {
+        const nlohmann::ordered_json cost = {
+            {"cost", costEstimate(p, order, attempt.result.records)}};
+        out->write(cost.dump(2) + "\n");
+        out->commit();
+    }
+    OutputFile *svg = files.profileSvg;
+    OutputFile *png = files.profilePng;
+    OutputFile *csv = files.profileCsv;
+    if (svg || png) {
+        const Profile profile = stormProfile(start, p, order, attempt.result, checks);
+        if (svg)
+            writeProfileSvg(profile, *svg, profileSize_);
+        if (png)
+            writeProfilePng(profile, *png, profileSize_);
+    }
+    if (csv)
+        writeProfileCsv(*csv, start, p, order, attempt.result);
+    for (OutputFile *out : {svg, png, csv})
+        if (out)
+            out->commit();
+    if (files.exports) {
+        progress.stage("writing the exports");
+        ExportTargets exports = *files.exports;
+        if (exports.dxf || exports.landxml)
+            exports.checks = &checks;  // the drawings show each check storm's water
+        writeExports(exports, p, order, attempt.result, source_);
+    }
+    progress.done();
+}
+
 void ProjectSession::write()
 {
     const std::vector<RequestedOutput> asked = std::move(outputs_);
@@ -342,47 +395,6 @@ void ProjectSession::write()
     }
     if (any(needsDesign)) {
         const DesignAttempt &attempt = designAttemptRun();
-        if (file(OutputKind::reportHtml) || file(OutputKind::reportPdf)) {
-            static const std::vector<storms::StormRun> none;
-            const std::vector<storms::StormRun> &checks = attempt.refusedBy ? none : checkRuns();
-            reporting::writeReport({file(OutputKind::reportHtml), file(OutputKind::reportPdf)}, p,
-                                   designed(), order, attempt, checks, source_);
-            if (attempt.refusedBy)
-                throw DesignError(
-                    fmt::format("{} (the report shows where)", refusalMessage(attempt, p, source_)),
-                    refusalParts(attempt, p, source_));
-        }
-        if (attempt.refusedBy)
-            throw DesignError(refusalMessage(attempt, designed(), source_),
-                              refusalParts(attempt, designed(), source_));
-        if (file(OutputKind::json) || file(OutputKind::csv) || file(OutputKind::table) ||
-            file(OutputKind::checksJson))
-            writeDesignOutputs({file(OutputKind::json), file(OutputKind::csv),
-                                file(OutputKind::table), file(OutputKind::checksJson)},
-                               p, designed(), order, attempt.result, checkRuns(), source_);
-        if (OutputFile *out = file(OutputKind::costJson)) {
-            const nlohmann::ordered_json cost = {
-                {"cost", costEstimate(p, order, attempt.result.records)}};
-            out->write(cost.dump(2) + "\n");
-            out->commit();
-        }
-        if (any(isProfile)) {
-            OutputFile *svg = file(OutputKind::profileSvg);
-            OutputFile *png = file(OutputKind::profilePng);
-            OutputFile *csv = file(OutputKind::profileCsv);
-            if (svg || png) {
-                const Profile profile = stormProfile(start, p, order, attempt.result, checkRuns());
-                if (svg)
-                    writeProfileSvg(profile, *svg, profileSize_);
-                if (png)
-                    writeProfilePng(profile, *png, profileSize_);
-            }
-            if (csv)
-                writeProfileCsv(*csv, start, p, order, attempt.result);
-            for (OutputFile *out : {svg, png, csv})
-                if (out)
-                    out->commit();
-        }
         ExportTargets exports;
         bool exporting = false;
         for (const RequestedOutput &out : asked) {
@@ -401,12 +413,52 @@ void ProjectSession::write()
         }
         exports.dxf = file(OutputKind::dxf);
         exports.landxml = file(OutputKind::landxml);
-        if (exports.dxf || exports.landxml) {
-            exports.checks = &checkRuns();
+        if (exports.dxf || exports.landxml)
             exporting = true;
+        const DesignedFiles outs{file(OutputKind::reportHtml),  file(OutputKind::reportPdf),
+                                 file(OutputKind::json),        file(OutputKind::csv),
+                                 file(OutputKind::table),       file(OutputKind::profileSvg),
+                                 file(OutputKind::profilePng),  file(OutputKind::profileCsv),
+                                 file(OutputKind::checksJson),  file(OutputKind::costJson),
+                                 exporting ? &exports : nullptr};
+        // Of several trees, those that passed are designed and shown as a project of their own;
+        // the refusal of the others follows.
+        const bool somePassed =
+            attempt.refusedBy && attempt.refusedTrees.size() < attempt.treeCount;
+        if (somePassed && !attempt.refusedTrees.empty()) {
+            const PassingTrees part = passingTrees(designed(), order, attempt);
+            const Project read = sameTrees(p, part);
+            const bool profileShown = !any(isProfile) || part.index[start] != noParent;
+            if (!profileShown)
+                throw DesignError(refusalMessage(attempt, designed(), source_),
+                                  refusalParts(attempt, designed(), source_));
+            const std::vector<storms::StormRun> checks =
+                checkStormRuns(read, part.order, part.attempt.result, source_, jobs_, verbose_);
+            writeDesigned(outs, read, part.project, part.order, part.attempt, checks,
+                          any(isProfile) ? part.index[start] : 0);
+            throw DesignError(refusalMessage(attempt, designed(), source_),
+                              refusalParts(attempt, designed(), source_));
         }
-        if (exporting)
-            writeExports(exports, p, order, attempt.result, source_);
+        if (outs.reportHtml || outs.reportPdf) {
+            static const std::vector<storms::StormRun> none;
+            const std::vector<storms::StormRun> &checks = attempt.refusedBy ? none : checkRuns();
+            Progress progress(verbose_);
+            progress.stage("writing the report");
+            reporting::writeReport({outs.reportHtml, outs.reportPdf}, p, designed(), order, attempt,
+                                   checks, source_);
+            progress.done();
+            if (attempt.refusedBy)
+                throw DesignError(
+                    fmt::format("{} (the report shows where)", refusalMessage(attempt, p, source_)),
+                    refusalParts(attempt, p, source_));
+        }
+        if (attempt.refusedBy)
+            throw DesignError(refusalMessage(attempt, designed(), source_),
+                              refusalParts(attempt, designed(), source_));
+        writeDesigned({nullptr, nullptr, outs.json, outs.csv, outs.table, outs.profileSvg,
+                       outs.profilePng, outs.profileCsv, outs.checksJson, outs.costJson,
+                       outs.exports},
+                      p, designed(), order, attempt, checkRuns(), start);
     }
     if (any(isAssistant)) {
         const assistant::AssistantRun &run = *assistant_;

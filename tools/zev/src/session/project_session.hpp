@@ -89,6 +89,10 @@ public:
     const std::string &source() const { return source_; }
     void setVerbose(bool verbose) { verbose_ = verbose; }
     bool verbose() const { return verbose_; }
+    // The worker processes the trees of a project of several outfalls (and its check storms)
+    // are designed in; 1: one after the other, in this process. The results do not depend on it.
+    void setJobs(std::size_t jobs) { jobs_ = jobs < 1 ? 1 : jobs; }
+    std::size_t jobs() const { return jobs_; }
 
     // The network checked (once, until the project changes). Throws InputError.
     const NetworkOrder &checked();
@@ -132,11 +136,18 @@ private:
     const Project &designed() const;  // the design storm's view
     const DesignAttempt &designAttemptRun();
     const std::vector<storms::StormRun> &checkRuns();
+    // The outputs that show a design: the results, profiles and exports of `attempt`, which
+    // passed. `start` is the profile's first element.
+    struct DesignedFiles;
+    void writeDesigned(const DesignedFiles &files, const Project &p, const Project &designed,
+                       const NetworkOrder &order, const DesignAttempt &attempt,
+                       const std::vector<storms::StormRun> &checks, std::size_t start);
 
     std::string source_;
     std::filesystem::path file_;  // empty when read from memory
     std::string text_;            // the project's text, when read from memory
     bool verbose_ = false;
+    std::size_t jobs_ = 1;
 
     std::optional<Project> project_;
     std::optional<NetworkOrder> order_;

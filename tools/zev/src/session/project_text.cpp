@@ -87,6 +87,8 @@ ordered_json elementJson(const ElementInput &e)
         entry[std::string(soilGroupFieldName)] = e.soil->soilGroup;
         entry[std::string(imperviousnessFieldName)] = e.soil->imperviousPercent;
     }
+    if (e.tailwaterElev)
+        entry[std::string(tailwaterFieldName)] = *e.tailwaterElev;
     return entry;
 }
 

@@ -42,6 +42,20 @@ def with_document(edit, text=SUBDIVISION):
     return json.dumps(document, ensure_ascii=False)
 
 
+def with_second_tree(text, tailwater=None):
+    """The example with the elements of `text` added as a second tree, ids and parents moved up by
+    100, its outfall with its own tailwater when one is given."""
+    def edit(document):
+        for element in json.loads(text)["elements"]:
+            element["id"] += 100
+            if "parent" in element:
+                element["parent"] += 100
+            elif tailwater is not None:
+                element["tailwaterElev"] = tailwater
+            document["elements"].append(element)
+    return with_document(edit)
+
+
 def elements(document):
     return document["elements"]
 
@@ -89,6 +103,8 @@ ROWS = [
     ("own parent", replaced(SUBDIVISION, SECOND, '{"id": 2, "parent": 2, '), {}, DESIGN),
     ("no elements", with_document(lambda d: d.update(elements=[])), {}, DESIGN),
     ("two outfalls", replaced(SUBDIVISION, SECOND, '{"id": 2, '), {}, DESIGN),
+    ("two trees designed", with_second_tree(SUBDIVISION, 90.5), {}, DESIGN),
+    ("two trees, one refused", with_second_tree(FIRST_LAYOUT), {}, DESIGN),
     ("duplicate id", replaced(SUBDIVISION, '{"id": 3, "parent": 2,', '{"id": 2, "parent": 2,'), {},
      DESIGN),
     ("loop", replaced(SUBDIVISION, SECOND, '{"id": 2, "parent": 3, '), {}, DESIGN),
@@ -210,7 +226,7 @@ ROWS = [
 REFUSED_INPUT = {
     "profile from a name that is none", "id 2.0", "parent 1.0", "parent 1e0", "shape 2.0",
     "invertGiven 1.5", "useIdfTable true", "unknown parent", "own parent", "no elements",
-    "two outfalls", "duplicate id", "loop", "slope as text", "slope null", "unknown key",
+    "duplicate id", "loop", "slope as text", "slope null", "unknown key",
     "key twice", "result field as input", "huge number", "system field missing",
     "system unknown key", "title of 65,537 bytes", "name with a bidirectional override",
     "negative length", "negative length, check", "manningN 0", "ground 1e7 ft up",
@@ -226,7 +242,7 @@ REFUSED_INPUT = {
 }
 EXPECTED_EXIT = {
     **{name: 1 for name in REFUSED_INPUT},
-    "design refused": 2,
+    "design refused": 2, "two trees, one refused": 2,
     "output in a folder that is none": 3, "output is a folder": 3,
     "--csv onto the project": 64, "--json onto the project": 64,
     "--csv onto the element file": 64, "--json and --csv one file": 64,
