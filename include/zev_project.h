@@ -218,8 +218,8 @@ zev_project_set_element(ZevProject *project, int32_t index, const char *fields, 
 ZEV_PROJECT_API(int32_t) zev_project_remove_element(ZevProject *project, int32_t index);
 
 /* Changes top-level keys of the project ("title", "system", "storms", "checks", "project",
- * "engineer", "date", "crs"), given as a JSON object, by the rules of a project file; a key in
- * "system" replaces that field alone. */
+ * "engineer", "license", "firm", "date", "crs", "revisions"), given as a JSON object, by the rules
+ * of a project file; a key in "system" replaces that field alone, "revisions" replaces the list. */
 ZEV_PROJECT_API(int32_t) zev_project_update(ZevProject *project, const char *fields, size_t length);
 
 /* The parameter block as the project gives it (the design storm's relation in it). */

@@ -1,8 +1,11 @@
 // Plan data of a project: the engineer's names for the manholes, their coordinates (ft) and what
-// the report's cover says (project, engineer, date, coordinate system), and the limits of the
-// report's checks. The host reads these; the library's records do not hold them.
+// the report's cover says (project, engineer, license, firm, date, revisions, coordinate system),
+// and the limits of the report's checks. The host reads these; the library's records do not hold
+// them.
 //
-//   project level: "project", "engineer", "date" (text), "crs" (EPSG code: 2263 or "EPSG:2263"),
+//   project level: "project", "engineer", "license", "firm", "date" (text),
+//                  "revisions": [ { "number", "date", "description" (text) }, ... ],
+//                  "crs" (EPSG code: 2263 or "EPSG:2263"),
 //                  "checks": { "minCover": ft, "hglFreeboard": ft, "minVelocity": ft/s,
 //                              "maxVelocity": ft/s }
 //   per element:   "name" (text), "x", "y" (ft, both or neither; every element or none)
@@ -38,12 +41,13 @@ inline constexpr std::array<std::string_view, 11> elementExtraNames{parentFieldN
                                                                    tailwaterFieldName};
 
 // The project-level keys of plan data.
-inline constexpr std::array<std::string_view, 5> planProjectKeys{"project", "engineer", "date",
-                                                                 "crs", "checks"};
+inline constexpr std::array<std::string_view, 8> planProjectKeys{
+    "project", "engineer", "date", "crs", "checks", "license", "firm", "revisions"};
 
 // The project-level plan data, one key at a time as the loader meets it; `label` places the value
 // in messages and `parts` part by part (the key is set in them). Each throws InputError.
-// "project", "engineer", "date": text without control characters.
+// "project", "engineer", "license", "firm", "date" and the texts of a revision: text without
+// control characters or bidirectional overrides.
 std::string checkedProjectText(std::string_view key, std::string text, const std::string &label,
                                MessageParts parts = {});
 // "crs": an EPSG code, positive and within 32 bits, as a number or as "EPSG:<digits>"; none when

@@ -109,12 +109,22 @@ inline double outfallTailwater(const ElementInput &outfall, double sharedFt)
     return outfall.tailwaterElev.value_or(sharedFt);
 }
 
+// One issue of the drawings and report, as the cover's revision block lists it; text as written.
+struct Revision {
+    std::string number;  // "0", "A", "2"
+    std::string date;
+    std::string description;
+};
+
 // What a report's cover says about the project; the library never sees any of it.
 struct ProjectInfo {
     std::string project;  // project name or number
     std::string engineer;
+    std::string license;  // the engineer's license number and state: "PE 081234 NY"
+    std::string firm;
     std::string date;                 // as written in the project file
     std::optional<std::int32_t> crs;  // EPSG code of the plan coordinates
+    std::vector<Revision> revisions;  // in the order given, the first issue first
 };
 
 // Which grade line the freeboard against the rim is judged on; the other is shown beside it.
@@ -194,7 +204,8 @@ ElementInput readElementEntry(ByteSource &source, std::uint32_t entry);
 
 // Changes `project` by a JSON object of its top-level keys in `source`: "title", "system" (a
 // field given replaces that field alone), "storms" with "designStorm", "checks" (a limit given
-// replaces that limit alone), "project", "engineer", "date" and "crs", each value by the rules
+// replaces that limit alone), "project", "engineer", "license", "firm", "date", "crs" and
+// "revisions" (the list given replaces the list), each value by the rules
 // and with the messages of a project file; "elements" and "elementsCsv" are refused. A refused
 // change leaves the project as it was. Throws InputError.
 void applyProjectKeys(Project &project, ByteSource &source);

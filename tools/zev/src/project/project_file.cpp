@@ -40,6 +40,9 @@ constexpr std::array<std::string_view, 8 + planProjectKeys.size()> projectKeys{"
                                                                                planProjectKeys[2],
                                                                                planProjectKeys[3],
                                                                                planProjectKeys[4],
+                                                                               planProjectKeys[5],
+                                                                               planProjectKeys[6],
+                                                                               planProjectKeys[7],
                                                                                "storms",
                                                                                "designStorm",
                                                                                materialsKeyName,
@@ -54,6 +57,9 @@ enum ProjectKey : std::size_t {
     dateKey,
     crsKey,
     checksKey,
+    licenseKey,
+    firmKey,
+    revisionsKey,
     stormsKey,
     designStormKey,
     materialsKey,
@@ -61,6 +67,7 @@ enum ProjectKey : std::size_t {
 };
 static_assert(projectKeys[checksKey] == "checks" && projectKeys[projectNameKey] == "project");
 static_assert(projectKeys[stormsKey] == "storms" && projectKeys[designStormKey] == "designStorm");
+static_assert(projectKeys[licenseKey] == "license" && projectKeys[revisionsKey] == "revisions");
 
 // "materials": { "extend": [ { ... } ] }; "costs": { "pipe": [ { ... } ], "manholes": [ ... ] }.
 constexpr std::size_t materialsDepth = 3;
@@ -79,6 +86,7 @@ std::string expectedRootValue(std::size_t key)
     case elementsCsvKey: return "\"elementsCsv\" must be a file name";
     case crsKey: return crsRule();
     case checksKey: return "\"checks\" must be a JSON object of limits";
+    case revisionsKey: return revisionsRule;
     case stormsKey: return "\"storms\" must be an array of storms";
     case designStormKey: return "\"designStorm\" must be text naming one of the storms";
     case materialsKey: return "\"materials\" must be a JSON object";
@@ -101,6 +109,7 @@ public:
           system_(json, project.system),
           checks_(json, project.checks),
           storms_(json),
+          revisions_(json, project.info.revisions),
           elements_(json, project.elements),
           materials_(json, materialsKeyName, materialsDepth),
           costs_(json, costsKeyName, costsDepth)
@@ -134,6 +143,7 @@ private:
     SystemSection system_;
     ChecksSection checks_;
     StormsSection storms_;
+    RevisionsSection revisions_;
     ElementsSection elements_;
     DocumentSection materials_;
     DocumentSection costs_;
@@ -203,6 +213,8 @@ void RootSection::value(Scalar &v)
         return;
     case projectNameKey:
     case engineerKey:
+    case licenseKey:
+    case firmKey:
     case dateKey: {
         if (!text)
             break;
@@ -211,6 +223,8 @@ void RootSection::value(Scalar &v)
         ProjectInfo &info = project_.info;
         (key_ == projectNameKey ? info.project
          : key_ == engineerKey  ? info.engineer
+         : key_ == licenseKey   ? info.license
+         : key_ == firmKey      ? info.firm
                                 : info.date) = std::move(checked);
         return;
     }
@@ -247,6 +261,10 @@ Section &RootSection::open(char opening, TextPosition at)
     if (key_ == stormsKey && opening == '[') {
         storms_.begin(at);
         return storms_;
+    }
+    if (key_ == revisionsKey && opening == '[') {
+        revisions_.begin();
+        return revisions_;
     }
     if ((key_ == materialsKey || key_ == costsKey) && opening == '{') {
         DocumentSection &section = key_ == materialsKey ? materials_ : costs_;

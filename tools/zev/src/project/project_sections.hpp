@@ -1,8 +1,10 @@
 // The sections of a project file, each read by a unit of its own:
 //
 //   { "title": ..., "system": { SystemSection }, "checks": { ChecksSection },
-//     "storms": [ StormsSection ], "elements": [ ElementsSection: { ElementEntrySection }, ... ],
-//     "elementsCsv", "designStorm", "project", "engineer", "date", "crs" }   (RootSection)
+//     "storms": [ StormsSection ], "revisions": [ RevisionsSection ],
+//     "elements": [ ElementsSection: { ElementEntrySection }, ... ],
+//     "elementsCsv", "designStorm", "project", "engineer", "license", "firm", "date",
+//     "crs" }   (RootSection)
 //
 // Each takes the keys and values of its own structure and refuses, with the file's messages,
 // whatever it cannot hold.
@@ -100,6 +102,38 @@ private:
     std::vector<nlohmann::json *> open_;  // the arrays and objects open, the outermost first
     std::string key_;                     // of the value next added to an object
     TextPosition at_;
+};
+
+// What "revisions" must be, for the message that refuses another value.
+inline constexpr const char *revisionsRule =
+    "\"revisions\" must be an array of revisions, each {\"number\", \"date\", \"description\"}";
+
+// "revisions": the issues the cover lists, each an object of its three texts, all given, into
+// `revisions` (replacing what it held).
+class RevisionsSection final : public Section {
+public:
+    RevisionsSection(const JsonContext &json, std::vector<Revision> &revisions)
+        : json_(json), revisions_(revisions)
+    {
+    }
+    // The array opens.
+    void begin();
+    void key(std::string &k) override;
+    void value(Scalar &v) override;
+    Section &open(char opening, TextPosition at) override;
+    // An entry closes, or the array.
+    void close() override;
+
+private:
+    // "p.json:4:20: \"revisions\" entry 2", for messages about the entry being read.
+    std::string entryLabel(TextPosition at) const;
+
+    const JsonContext &json_;
+    std::vector<Revision> &revisions_;
+    bool inEntry_ = false;
+    TextPosition entryAt_;
+    std::string key_;
+    std::bitset<3> seen_;  // by index in revisionKeys
 };
 
 // One entry of "elements": its keys kept until it closes, when its id, wherever it stands among

@@ -201,6 +201,17 @@ Section cover(const Context &c)
     s.blocks.emplace_back(std::move(facts));
     if (c.progress.refused())
         s.blocks.emplace_back(Paragraph{refusalText(c), true});
+    if (!info.revisions.empty()) {
+        Table revisions;
+        revisions.caption = "Revisions";
+        revisions.columns = {{"no.", "", false}, {"date", "", false}, {"description", "", false}};
+        for (const Revision &r : info.revisions)
+            revisions.rows.push_back({r.number, r.date, r.description});
+        s.blocks.emplace_back(std::move(revisions));
+    }
+    // A license or a firm makes the report one to sign; without them the cover has no block.
+    if (!info.license.empty() || !info.firm.empty())
+        s.blocks.emplace_back(Signature{info.engineer, info.license, info.firm, info.date});
     return s;
 }
 

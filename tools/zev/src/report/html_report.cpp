@@ -47,6 +47,13 @@ dl.legend dd { margin: 0; }
 figure { margin: 1em 0; break-inside: avoid; }
 figure svg { width: 100%; height: auto; border: 1px solid #ddd; }
 figcaption { font-size: 9pt; color: #333; margin-top: .3em; }
+.signature { display: flex; gap: 2em; align-items: flex-end; margin: 1.5em 0; break-inside: avoid; }
+.seal { width: 1.5in; height: 1.5in; border: 1px solid #1a1a1a; display: flex;
+        align-items: center; justify-content: center; color: #777; font-size: 8pt; }
+.signer { flex: 1; max-width: 28em; }
+.signer .line { border-top: 1px solid #1a1a1a; margin-top: 3em; padding-top: .2em; font-size: 8pt;
+                color: #555; }
+.signer p { margin: .15em 0; }
 .warning { border-left: 4px solid #c0392b; background: #fdecea; padding: .5em .8em; }
 @media print { body { max-width: none; margin: 0; padding: 0; } .scroll { overflow: visible; }
                section.wide table, section.tabloid table { font-size: 7pt; } }
@@ -114,6 +121,17 @@ void writeTable(std::string &out, const Table &t)
             out += fmt::format("<dt>{}</dt><dd>{}</dd>\n", escaped(heading), escaped(meaning));
         out += "</dl>\n";
     }
+}
+
+// The seal's square beside the signature line, with who signs under it.
+void writeSignature(std::string &out, const Signature &g)
+{
+    out += "<div class=\"signature\">\n<div class=\"seal\">seal</div>\n<div class=\"signer\">\n"
+           "<div class=\"line\">signature</div>\n";
+    for (const std::string *line : {&g.engineer, &g.license, &g.firm, &g.date})
+        if (!line->empty())
+            out += fmt::format("<p>{}</p>\n", escaped(*line));
+    out += "</div>\n</div>\n";
 }
 
 // Every id and every reference to one made unique in the document by `prefix`.
@@ -197,6 +215,8 @@ std::string htmlReport(const Document &d)
                 out += fmt::format("<h{0}>{1}</h{0}>\n", h->level + 2, escaped(h->text));
             else if (const auto *c = std::get_if<CodeBlock>(&b))
                 out += fmt::format("<pre>{}</pre>\n", escaped(c->text));
+            else if (const auto *g = std::get_if<Signature>(&b))
+                writeSignature(out, *g);
         }
         if (k == 0) {
             out += "<nav>\n<h3>Contents</h3>\n<ol>\n";

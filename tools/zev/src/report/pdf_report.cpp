@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -46,6 +47,8 @@ public:
                     paragraph(pages_, h->text, h->level == 1 ? 12 : 10.5, true, accent);
                 else if (const auto *c = std::get_if<CodeBlock>(&b))
                     codeBlock(pages_, c->text);
+                else if (const auto *g = std::get_if<Signature>(&b))
+                    signature(*g);
             }
             if (k == 0)
                 contents();
@@ -129,6 +132,47 @@ private:
             cairo_stroke(cr);
         }
         pages_.advance(6);
+    }
+
+    // An empty square marked "seal", and beside it a line to sign on with who signs under it.
+    void signature(const Signature &g)
+    {
+        const double seal = 108;  // pt, 1.5 in: room for an embossed or stamped seal
+        const double gap = 24;
+        const double lineWidth = 240;
+        cairo_t *cr = pages_.cr();
+        PdfText &t = pages_.text();
+        pages_.advance(12);
+        pages_.needRoom(seal + 4);
+        const double top = pages_.y();
+        cairo_rectangle(cr, margin, top, seal, seal);
+        setColor(cr, ink);
+        cairo_set_line_width(cr, 0.8);
+        cairo_stroke(cr);
+        const auto [sealWidth, sealHeight] = t.measure("seal", bodySize - 1.5, false, -1);
+        t.show(margin + (seal - sealWidth) / 2, top + (seal - sealHeight) / 2, rule);
+        std::vector<const std::string *> lines;
+        for (const std::string *line : {&g.engineer, &g.license, &g.firm, &g.date})
+            if (!line->empty())
+                lines.push_back(line);
+        // The lines under the signature end level with the seal's foot.
+        const double left = margin + seal + gap;
+        const double lineHeight = bodySize * 1.45;
+        double y = top + seal - lineHeight * static_cast<double>(lines.size());
+        const double signAt = y - bodySize * 2.2;
+        cairo_move_to(cr, left, signAt);
+        cairo_line_to(cr, left + lineWidth, signAt);
+        setColor(cr, ink);
+        cairo_set_line_width(cr, 0.6);
+        cairo_stroke(cr);
+        t.measure("signature", bodySize - 1.5, false, -1);
+        t.show(left, signAt + 1.5, rule);
+        for (const std::string *line : lines) {
+            t.measure(*line, bodySize, false, lineWidth);
+            t.show(left, y, ink);
+            y += lineHeight;
+        }
+        pages_.advance(seal + 10);
     }
 
     // The sections after the cover, numbered, each linked to its heading.

@@ -1,5 +1,5 @@
 // A design report as content, before it is laid out: sections of paragraphs, headings, fact
-// lists, tables, figures and fixed-width blocks. The HTML and the PDF writers lay out this one
+// lists, tables, figures, fixed-width blocks and the cover's signature block. The HTML and the PDF writers lay out this one
 // document, so that both say the same.
 #pragma once
 
@@ -33,6 +33,15 @@ struct Facts {
     std::vector<std::pair<std::string, std::string>> rows;
 };
 
+// The seal and signature block of the cover: who signs and for whom, an empty square for the
+// seal and a line for the signature. A line left empty is not shown.
+struct Signature {
+    std::string engineer;
+    std::string license;
+    std::string firm;
+    std::string date;
+};
+
 struct Column {
     std::string heading;
     std::string unit;  // empty for words and ratios
@@ -55,7 +64,7 @@ struct Figure {
     std::function<void(cairo_t *, double width, double height)> draw;
 };
 
-using Block = std::variant<Paragraph, Facts, Table, Figure, Heading, CodeBlock>;
+using Block = std::variant<Paragraph, Facts, Table, Figure, Heading, CodeBlock, Signature>;
 
 struct Section {
     std::string id;  // anchor and bookmark name

@@ -314,11 +314,26 @@ void writeRecordsJson(OutputFile &out, const Project &project, const NetworkOrde
     const ProjectInfo &info = project.info;
     for (const auto &[key, value] :
          {std::pair{"project", &info.project}, std::pair{"engineer", &info.engineer},
+          std::pair{"license", &info.license}, std::pair{"firm", &info.firm},
           std::pair{"date", &info.date}})
         if (!value->empty()) {
             fmt::format_to(std::back_inserter(text), ",\n  \"{}\": ", key);
             appendString(text, *value);
         }
+    if (!info.revisions.empty()) {
+        fmt::format_to(std::back_inserter(text), ",\n  \"revisions\": [");
+        for (std::size_t k = 0; k < info.revisions.size(); ++k) {
+            const Revision &r = info.revisions[k];
+            fmt::format_to(std::back_inserter(text), "{}\n    {{\"number\": ", k ? "," : "");
+            appendString(text, r.number);
+            fmt::format_to(std::back_inserter(text), ", \"date\": ");
+            appendString(text, r.date);
+            fmt::format_to(std::back_inserter(text), ", \"description\": ");
+            appendString(text, r.description);
+            fmt::format_to(std::back_inserter(text), "}}");
+        }
+        fmt::format_to(std::back_inserter(text), "\n  ]");
+    }
     if (info.crs)
         fmt::format_to(std::back_inserter(text), ",\n  \"crs\": {}", *info.crs);
     appendRun(out, text, project, order, result, 1);

@@ -20,7 +20,7 @@ void setElement(ProjectSession &session, std::size_t index, std::string_view fie
 void removeElement(ProjectSession &session, std::size_t index);
 
 // Changes top-level keys: "title", "system" (field by field), "storms", "designStorm", "checks",
-// "project", "engineer", "date", "crs".
+// "project", "engineer", "license", "firm", "date", "crs", "revisions".
 void updateProject(ProjectSession &session, std::string_view fields);
 
 }  // namespace zev::cli

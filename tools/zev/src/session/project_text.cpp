@@ -103,8 +103,19 @@ ordered_json projectJson(const Project &project, const std::string &text)
         root["project"] = project.info.project;
     if (!project.info.engineer.empty())
         root["engineer"] = project.info.engineer;
+    if (!project.info.license.empty())
+        root["license"] = project.info.license;
+    if (!project.info.firm.empty())
+        root["firm"] = project.info.firm;
     if (!project.info.date.empty())
         root["date"] = project.info.date;
+    if (!project.info.revisions.empty()) {
+        ordered_json revisions = ordered_json::array();
+        for (const Revision &r : project.info.revisions)
+            revisions.push_back(
+                {{"number", r.number}, {"date", r.date}, {"description", r.description}});
+        root["revisions"] = std::move(revisions);
+    }
     if (project.info.crs)
         root["crs"] = *project.info.crs;
     const CheckLimits defaults;

@@ -11,10 +11,13 @@ Writes the report of PROJECT with the zev command ZEV, then checks
   and its print to PDF has landscape pages for the wide sections;
 - the PDF: pdfinfo (title, page count, landscape pages, a named destination per section),
   pdftotext (each sewer's design flow and size as `zev design --csv` gives them, on the computation
-  sheet), pdftoppm (the first page and a profile page render to PNG).
+  sheet), pdftoppm (the first page and a profile page render to PNG);
+- the cover, in the HTML and on the PDF's first page: the license and firm the project gives, with
+  the square marked "seal", and each of its revisions (number, date, description).
 Exits 77, which ctest counts as skipped, when chromium or poppler-utils are missing.
 """
 import csv
+import html
 import html.parser
 import json
 import os
@@ -252,6 +255,23 @@ def check_plan_labels(pdf, pages, sewers):
     assert len(keyed) == len(set(keyed)), f"a sewer twice in the key: {keyed}"
 
 
+def check_cover(html_text, pdf, data):
+    """The cover's signing and revisions, when the project gives them, in the HTML and the PDF."""
+    wanted = [data[k] for k in ("license", "firm") if data.get(k)]
+    if wanted:
+        wanted.append("seal")
+    for r in data.get("revisions", []):
+        wanted += [r["number"], r["date"], r["description"]]
+    if not wanted:
+        return
+    start = html_text.index('<section id="cover"')
+    cover_html = html.unescape(html_text[start:html_text.index("</section>", start)])
+    cover_pdf = " ".join(run(["pdftotext", "-f", "1", "-l", "1", str(pdf), "-"]).stdout.split())
+    for w in wanted:
+        assert w in cover_html, f"the HTML cover does not show {w!r}"
+        assert w in cover_pdf, f"the PDF cover does not show {w!r}"
+
+
 def main():
     zev, project = sys.argv[1], sys.argv[2]
     expected_exit = int(sys.argv[3]) if len(sys.argv) > 3 else 0
@@ -279,6 +299,7 @@ def main():
         check_storms(parsed, json.loads(pathlib.Path(project).read_text()).get("storms", []))
         check_in_chromium(html_file, work, parsed, profiles)
         check_pdf(pdf, work, sewers, title, refused)
+        check_cover(text, pdf, json.loads(pathlib.Path(project).read_text()))
     print(f"{project}: HTML and PDF report checked in Chromium and poppler")
     return 0
 
