@@ -35,6 +35,14 @@ public:
     LibrarySession(const LibrarySession &) = delete;
     LibrarySession &operator=(const LibrarySession &) = delete;
 
+    // The lock held across a fork, so that no other thread holds it at that moment: a child
+    // process starts with a copy of the lock as the forking thread left it, and only that thread
+    // lives on in the child to release it.
+    static std::unique_lock<std::mutex> heldAcrossFork()
+    {
+        return std::unique_lock<std::mutex>(networkMutex());
+    }
+
 private:
     static std::mutex &networkMutex();
     std::lock_guard<std::mutex> lock_;

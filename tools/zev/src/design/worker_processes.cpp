@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <vector>
 
 #include <fmt/format.h>
@@ -134,7 +135,11 @@ bool runInWorkers(std::size_t count, std::size_t jobs,
             ::close(down[1]);
             break;
         }
-        const pid_t pid = ::fork();
+        pid_t pid = -1;
+        {
+            const std::unique_lock<std::mutex> held = LibrarySession::heldAcrossFork();
+            pid = ::fork();
+        }
         if (pid == 0) {
             ::close(down[1]);
             ::close(up[0]);
