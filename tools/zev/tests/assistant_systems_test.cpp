@@ -2,6 +2,8 @@
 // the same proposals in the same order, the same revised project, on one worker and on several.
 // The network: one outfall collecting systems, some of them the refused first layout of the
 // shipped example (its refusals met in each copy), the others the example as designed.
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -46,7 +48,9 @@ Project systemsProject(const std::vector<std::string> &layouts)
         }
     }
     project["elements"] = elements;
-    const fs::path file = fs::temp_directory_path() / "zev-assistant-systems.json";
+    // Each case runs as a process of its own, at the same time as the others: a file of its own.
+    const fs::path file = fs::temp_directory_path() /
+                          ("zev-assistant-systems-" + std::to_string(::getpid()) + ".json");
     std::ofstream(file) << project.dump();
     Project p = loadProject(file);
     fs::remove(file);
