@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -206,23 +205,6 @@ void checkOutputsDistinct(const std::vector<NamedOutput> &outputs,
                         out.option, printable(out.name)));
         seen.emplace_back(&out, id);
     }
-}
-
-void reportWriteFailuresAsErrors()
-{
-    // A standard stream the command was started without is held by /dev/null opened for reading:
-    // a file opened later would otherwise take its number and receive what goes to the stream,
-    // and a write to it now fails and is reported.
-    for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF) {
-            const int held = ::open("/dev/null", O_RDONLY);
-            if (held >= 0 && held != fd) {
-                ::dup2(held, fd);
-                ::close(held);
-            }
-        }
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace zev::cli

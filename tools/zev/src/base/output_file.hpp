@@ -67,9 +67,4 @@ struct NamedOutput {
 void checkOutputsDistinct(const std::vector<NamedOutput> &outputs,
                           const std::vector<FileId> &inputs);
 
-// Standard output is written by the command itself (results table, or an output named "-"): a
-// closed pipe gives an error to report instead of a signal, and a file-size limit the same; a
-// closed standard stream is held so that no file opened later takes its place.
-void reportWriteFailuresAsErrors();
-
 }  // namespace zev::cli
